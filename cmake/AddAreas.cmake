@@ -9,3 +9,12 @@ function(pelimoor_add_present_subdirs)
     endif()
   endforeach()
 endfunction()
+
+# A static library of every .cpp in the current folder (several people add files
+# to one area, so the area's sources are the folder's contents).
+function(pelimoor_area_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
