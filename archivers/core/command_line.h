@@ -1,6 +1,22 @@
 // Parsing of the command lines that the program hands to the archiver libraries.
 // The engine parses a command line back with these same functions before it
 // calls a library, so that no name can change what a command names.
+//
+// Rules (nothing in a command line is escaped):
+// - Standard and single-file forms: [option text] "ARCHIVE" "DESTINATION".
+//   The line holds exactly four double quotes. The text before the first
+//   quote is the option text; it is empty or ends in a space. The archive and
+//   the destination are separated by exactly one space, and the closing quote
+//   of the destination ends the line. A name that contains a double quote adds
+//   a fifth quote, so the parse fails instead of naming something else.
+// - ISH form: [option tokens] ARCHIVE /F=DESTINATION. The destination is what
+//   follows the last " /F=". Before it, the option tokens are the leading
+//   space-separated tokens that start with "/" or "-" and hold no further "/"
+//   (so "/m" is an option, "/home/u/a.ish" is not); everything after them is
+//   the archive, spaces included. Consequently an archive given as a bare name
+//   that starts with "-", or one directly in the POSIX root ("/a.ish"), is read
+//   as an option; the program always passes full paths below a folder.
+// - In every form the archive and the destination must not be empty.
 #pragma once
 
 #include <optional>
