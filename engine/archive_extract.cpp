@@ -1,0 +1,162 @@
+// Archive_Extract: one archive from its queue entry to the target folder.
+#include "engine/archive_extract.h"
+
+#include "engine/app_settings.h"
+#include "engine/extract_command_line.h"
+#include "engine/extract_file_ops.h"
+#include "engine/extract_routes.h"
+#include "engine/path_rules.h"
+#include "engine/result_check.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace pelimoor {
+
+namespace {
+
+constexpr int kOutputSize = 256;
+
+QString &outputArea() {
+    static QString area(kOutputSize, u' ');
+    return area;
+}
+
+QMutex &outputMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+// The text a library left in the output area, left-aligned in 256 characters.
+void keepOutput(const QByteArray &bytes) {
+    const qsizetype end = bytes.indexOf('\0');
+    QString text = QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end));
+    text = text.left(kOutputSize).leftJustified(kOutputSize, u' ');
+    QMutexLocker lock(&outputMutex());
+    outputArea() = text;
+}
+
+QByteArray outputBytes() {
+    QMutexLocker lock(&outputMutex());
+    QByteArray bytes = outputArea().toLocal8Bit().left(kOutputSize);
+    return bytes.leftJustified(kOutputSize, ' ');
+}
+
+struct Target {
+    QString dest;          // D, ending in the separator
+    QString folder;        // D without its trailing separator
+    bool made = false;     // made by this archive: removed again on failure while empty
+    bool escapes = false;  // the folder name would lead out of the output folder
+};
+
+Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, const PathSyntax &syntax) {
+    Target t;
+    if (mode == ModeNormal) {
+        t.dest = outDir;
+        return t;
+    }
+    QString name;
+    if (mode == ModeDigitCut)
+        name = Digit_Cut(BaseName_Get(n, syntax));
+    else if (mode == ModeFileName)
+        name = FileName_Get(n, syntax);
+    else
+        name = BaseName_Get(n, syntax);
+    t.folder = outDir + name;
+    t.dest = t.folder + syntax.separator;
+    if (name == u"..") { // "...lzh" names the parent of the output folder
+        t.escapes = true;
+        return t;
+    }
+    t.made = makeTargetFolder(t.folder);
+    return t;
+}
+
+// Steps of one family: check, extraction line, command line, busy query, call.
+// Returns false when the chain goes on with the next family (check refused).
+bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target, const QString &baseName,
+              const ExtractHost &host, int32_t &code) {
+    const FamilyNames &names = familyNames(route.family);
+    ArchiverLibrary &library = host.libraries.library(route.family);
+    const QByteArray archive8 = archive.toLocal8Bit();
+    if (route.check) {
+        host.log.AddExec(QString::fromUtf16(names.checkLine));
+        const std::optional<int32_t> accepted =
+            host.run([&library, &archive8] { return library.checkArchive(archive8, 1); });
+        if (!accepted)
+            return true; // the calls of this family cannot be made: the chain ends
+        if (*accepted != 1)
+            return false;
+    }
+    host.log.AddExec(QString::fromUtf16(names.extractLine));
+
+    const QString cmdLine = buildCommandLine(route.form, route.option, archive, target.dest, baseName);
+    const QByteArray cmdLine8 = cmdLine.toLocal8Bit();
+    const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
+    if (target.escapes || !commandLineNames(route.form, cmdLine8, archive8, namedDest.toLocal8Bit()))
+        return true; // the line would name something else: no library is called
+
+    const std::optional<int32_t> running = library.getRunning();
+    if (running && *running != 0) {
+        host.messageBox.showOkMessage(busyMessage(route.family));
+        code = kCodeBusy;
+        return true;
+    }
+
+    QByteArray output = outputBytes();
+    const std::optional<int32_t> result = host.run([&library, &cmdLine8, &output] {
+        return library.extract(cmdLine8, output.data(), static_cast<uint32_t>(kOutputSize));
+    });
+    keepOutput(output);
+    if (result)
+        code = *result;
+    return true;
+}
+
+void postAction(int16_t action, const QString &archive, const Target &target, const PathSyntax &syntax,
+                LogSink &log) {
+    bool remove = action == PostDelete;
+    if (action == PostCopy || action == PostMove) {
+        const bool copied = copyFileKeepingExisting(archive, target.dest + FileName_Get(archive, syntax));
+        remove = action == PostMove && copied;
+    }
+    if (remove && deleteFile(archive) == DeleteOutcome::AccessDenied)
+        log.AddExec(QStringLiteral("　削除できませんでした"));
+}
+
+} // namespace
+
+const QString &strArcOutput() {
+    // Read on the caller's thread after the call has returned.
+    return outputArea();
+}
+
+int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode, const ExtractHost &host) {
+    const PathSyntax &syntax = PathSyntax::native();
+    const ExtractSettings &settings = appSettings().extract;
+    const QString upper = Path_UpperCase(archive);
+    const QString &nameSource = settings.upperCaseFolders ? upper : archive;
+
+    const Target target = prepareTarget(nameSource, outDir, mode, syntax);
+    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(archive, syntax) + QStringLiteral(" ]"));
+
+    int32_t code = kCodeNone;
+    const QString baseName = BaseName_Get(archive, syntax);
+    for (const ExtractRoute &route : extractRoutes(Ext_Get(upper, syntax), settings)) {
+        if (runRoute(route, archive, target, baseName, host, code))
+            break;
+    }
+
+    const int16_t result = Result_Check(code, host.log);
+    if (result != 0) {
+        if (target.made)
+            removeFolderIfEmpty(target.folder);
+        host.log.AddExec(QStringLiteral("　解凍できませんでした"));
+        return result;
+    }
+    postAction(settings.postAction, archive, target, syntax, host.log);
+    host.log.AddExec(QStringLiteral("　解凍正常終了しました"));
+    return 0;
+}
+
+} // namespace pelimoor
