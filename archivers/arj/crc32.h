@@ -1,0 +1,12 @@
+// CRC-32 as ARJ uses it (the zlib polynomial, preset and final complement).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace arj {
+
+// Continues a CRC over more bytes; start with crc = 0.
+uint32_t crc32Update(uint32_t crc, const uint8_t *data, size_t size);
+
+} // namespace arj

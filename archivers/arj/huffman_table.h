@@ -1,0 +1,44 @@
+// Canonical Huffman decoding table for code lengths of 1..16 bits: a root
+// table indexed by the next `rootBits` bits, and 16 - rootBits bit second
+// level tables for the longer codes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "archivers/arj/bit_reader.h"
+
+namespace arj {
+
+class HuffmanTable {
+public:
+    static constexpr unsigned kMaxCodeLength = 16;
+
+    // maxSymbols: the alphabet size this table will hold at most.
+    HuffmanTable(unsigned maxSymbols, unsigned rootBits);
+
+    // Builds from code lengths (0 = symbol unused). False, and the table
+    // unusable, unless the lengths form a complete prefix code.
+    bool build(const uint8_t *lengths, unsigned count);
+    // A code of one symbol that decodes without consuming a bit.
+    void setSingle(uint16_t symbol);
+
+    // Needs at least 16 bits in the state.
+    inline uint32_t decode(BitReader::State &s) const
+    {
+        uint32_t e = entries_[BitReader::peek(s, rootBits_)];
+        if (e & kSubtable) {
+            const uint32_t low = BitReader::peek(s, kMaxCodeLength) & ((1u << (kMaxCodeLength - rootBits_)) - 1);
+            e = entries_[(e & 0xFFFF) + low];
+        }
+        BitReader::drop(s, e >> 16);
+        return e & 0xFFFF;
+    }
+
+private:
+    static constexpr uint32_t kSubtable = 0x80000000u;
+    unsigned rootBits_;
+    std::vector<uint32_t> entries_; // symbol | length << 16, or offset | kSubtable
+};
+
+} // namespace arj
