@@ -1,0 +1,28 @@
+#include "controls/resources.h"
+#include "controls/icon_button.h"
+
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace pelimoor {
+
+IconButton::IconButton(const QString &iconName, const QString &toolTip, QWidget *parent)
+    : QToolButton(parent)
+{
+    initControlResources();
+    setIcon(QIcon(QStringLiteral(":/pelimoor/icons/%1.svg").arg(iconName)));
+    setIconSize(QSize(32, 32));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolTip(toolTip);
+    setAutoRaise(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void IconButton::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    const int side = std::clamp(std::min(event->size().width(), event->size().height()) - 6, 8, 32);
+    setIconSize(QSize(side, side));
+}
+
+} // namespace pelimoor

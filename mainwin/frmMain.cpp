@@ -1,0 +1,681 @@
+#include "mainwin/frmMain.h"
+
+#include "controls/help_window.h"
+#include "controls/message_box.h"
+#include "controls/resources.h"
+#include "controls/volumes.h"
+#include "engine/app_settings.h"
+#include "engine/cmdline_queue.h"
+#include "engine/dll_check.h"
+#include "engine/path_rules.h"
+#include "engine/settings_store.h"
+#include "engine/window_geometry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace pelimoor {
+
+namespace {
+
+const QString kCaptionLoaded = QStringLiteral("Pelimoor for Win32");
+const QString kOutputHeading = QStringLiteral("解凍先フォルダ名");
+const QString kQueueFull = QStringLiteral("連続で実行できるファイル数は最大１０００までです。");
+const QString kDeletePrompt = QStringLiteral("Pelimoorで使用したレジストリを削除します");
+const QString kNoPattern = QStringLiteral("abcdzyxw.___");
+constexpr int kQueueLimit = 1000;
+
+QChar separator()
+{
+    return PathSyntax::native().separator;
+}
+
+QString withTrailingSeparator(QString path)
+{
+    if (!path.endsWith(separator()))
+        path += separator();
+    return path;
+}
+
+// Paths of the lists as the platform spells them.
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The duplicate test of the queue. Where the file system ignores letter case
+// the folded forms are compared; on a case-sensitive file system two names
+// that differ in case are two files, so the normalised paths compare exactly.
+bool sameQueueEntry(const QString &a, const QString &b)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return Path_UpperCase(a) == Path_UpperCase(b);
+#else
+    return a == b;
+#endif
+}
+
+QFont designFont()
+{
+    QFont font(QStringLiteral("ＭＳ 明朝"));
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    initControlResources();
+    setWindowTitle(QStringLiteral("Pelimoor"));
+    setWindowIcon(QIcon(QStringLiteral(":/pelimoor/icons/pelimoor.svg")));
+    setFont(designFont());
+    buildControls();
+    buildMenu();
+    connectHandlers();
+    layout_ = MainLayout_Design();
+    const double tpp = perPixel();
+    resize(twipsToPixels(designClientWidth, tpp),
+           twipsToPixels(designClientHeight, tpp) + menuBar()->sizeHint().height());
+}
+
+frmMain::~frmMain() = default;
+
+double frmMain::perPixel() const
+{
+    return twipsPerPixel(this);
+}
+
+void frmMain::buildControls()
+{
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    pnlDown = new Panel3D(client);
+    pnlLeft = new Panel3D(client);
+    pnlRight = new Panel3D(client);
+
+    const char *runCaptions[] = {"Trivo解凍", "通常解凍", "数除解凍", "FileN解凍"};
+    for (int i = 0; i < 4; ++i)
+        btnTrivo[i] = new QPushButton(QString::fromUtf8(runCaptions[i]), pnlDown);
+    btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
+
+    lblDriveIn = new QLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
+    btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
+                                   QStringLiteral("解凍先を圧縮ファイルのフォルダにします"), pnlLeft);
+    dlbDriveIn = new DriveListBox(pnlLeft);
+    dlbDirIn = new DirListBox(pnlLeft);
+    flbFileIn = new FileListBox(pnlLeft);
+    btnOneAdd = new IconButton(QStringLiteral("add-one"), QStringLiteral("選択したファイルを追加"), pnlLeft);
+    btnAllAdd = new IconButton(QStringLiteral("add-all"), QStringLiteral("全てのファイルを追加"), pnlLeft);
+    btnOneDel = new IconButton(QStringLiteral("remove-one"), QStringLiteral("選択した項目を削除"), pnlLeft);
+    btnAllDel = new IconButton(QStringLiteral("remove-all"), QStringLiteral("全ての項目を削除"), pnlLeft);
+    btnDirCopy = new IconButton(QStringLiteral("dir-copy"),
+                                QStringLiteral("選択した項目のフォルダを開きます"), pnlLeft);
+    ltbKaitouIn = new QListWidget(pnlLeft);
+    ltbKaitouIn->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ltbKaitouIn->setUniformItemSizes(true);
+
+    btnDirInCopy = new IconButton(QStringLiteral("dir-in-copy"),
+                                  QStringLiteral("圧縮ファイルのフォルダを解凍先にします"), pnlRight);
+    lblDriveOut = new QLabel(kOutputHeading, pnlRight);
+    dlbDriveOut = new DriveListBox(pnlRight);
+    dlbDirOut = new DirListBox(pnlRight);
+    txbDirOutPath = new QLineEdit(pnlRight);
+    txbDirOutPath->setReadOnly(true);
+    lstExec = new ExecLog(pnlRight);
+
+    for (QLabel *label : {lblDriveIn, lblDriveOut}) {
+        label->setTextFormat(Qt::PlainText); // no mnemonic, no markup
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAutoFillBackground(false);
+    }
+    // A click on the file list only selects.
+    flbFileIn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void frmMain::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    // The menus keep the system font whatever font the form takes.
+    const QFont systemFont = QApplication::font();
+    QFont menuFont(systemFont.family());
+    menuFont.setPointSizeF(systemFont.pointSizeF());
+    bar->setFont(menuFont);
+
+    mnuExit = bar->addAction(QStringLiteral("E(&x)it"));
+    mnuFont = bar->addAction(QStringLiteral("Fon(&t)"));
+    mnuLog = bar->addMenu(QStringLiteral("(&L)og"));
+    mnuLog->setFont(menuFont);
+    mnuLogCopy = mnuLog->addAction(QStringLiteral("Log(&C)opy"));
+    mnuLogSave = mnuLog->addAction(QStringLiteral("Log(&S)ave"));
+    mnuDefault = bar->addAction(QStringLiteral("(&D)efault"));
+    mnuOption = bar->addAction(QStringLiteral("(&O)ption"));
+    mnuMkdir = bar->addAction(QStringLiteral("M(&k)dir"));
+    mnuHelp = bar->addAction(QStringLiteral("(&H)elp"));
+    mnuAbout = bar->addAction(QStringLiteral("(&A)bout"));
+
+    // Their dialogs are not part of this window yet.
+    for (QAction *dialogCommand : {mnuFont, mnuDefault, mnuOption, mnuMkdir, mnuAbout})
+        dialogCommand->setEnabled(false);
+}
+
+void frmMain::connectHandlers()
+{
+    connect(dlbDriveIn, &DriveListBox::changed, this, &frmMain::dlbDriveIn_Change);
+    connect(dlbDriveIn, &DriveListBox::keyPress, this, &frmMain::dlbDriveIn_KeyPress);
+    connect(dlbDirIn, &DirListBox::changed, this, &frmMain::dlbDirIn_Change);
+    connect(dlbDirIn, &DirListBox::keyPress, this, &frmMain::dlbDirIn_KeyPress);
+    connect(dlbDriveOut, &DriveListBox::changed, this, &frmMain::dlbDriveOut_Change);
+    connect(dlbDriveOut, &DriveListBox::keyPress, this, &frmMain::dlbDriveOut_KeyPress);
+    connect(dlbDirOut, &DirListBox::changed, this, &frmMain::dlbDirOut_Change);
+    connect(dlbDirOut, &DirListBox::keyPress, this, &frmMain::dlbDirOut_KeyPress);
+
+    connect(btnOneAdd, &QAbstractButton::clicked, this, &frmMain::btnOneAdd_Click);
+    connect(btnAllAdd, &QAbstractButton::clicked, this, &frmMain::btnAllAdd_Click);
+    connect(btnOneDel, &QAbstractButton::clicked, this, &frmMain::btnOneDel_Click);
+    connect(btnAllDel, &QAbstractButton::clicked, this, &frmMain::btnAllDel_Click);
+    connect(btnDirCopy, &QAbstractButton::clicked, this, &frmMain::btnDirCopy_Click);
+    connect(btnDirOutCopy, &QAbstractButton::clicked, this, &frmMain::btnDirOutCopy_Click);
+    connect(btnDirInCopy, &QAbstractButton::clicked, this, &frmMain::btnDirInCopy_Click);
+
+    for (int i = 0; i < 4; ++i)
+        connect(btnTrivo[i], &QAbstractButton::clicked, this, [this, i] { btnTrivo_Click(i); });
+    connect(btnCancel, &QAbstractButton::clicked, this, &frmMain::btnCancel_Click);
+
+    connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuLogCopy, &QAction::triggered, this, &frmMain::mnuLogCopy_Click);
+    connect(mnuLogSave, &QAction::triggered, this, &frmMain::mnuLogSave_Click);
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+bool frmMain::Form_Load(const QString &commandLine)
+{
+    // 1-2. "/U" in any letter case asks to delete every stored setting and ends.
+    if (commandLine.toUpper() == QLatin1String("/U")) {
+        if (MsgBox_YesNo(nullptr, kDeletePrompt))
+            Setting_DeleteAll();
+        return false;
+    }
+
+    setWindowTitle(kCaptionLoaded); // 3
+    Setting_Load();                 // 4
+    Dll_Check();                    // 5
+    Font_Set();                     // 6: fonts, layout, shown
+    geometryRestore();              // 7
+
+    // 8
+    cancelRequested = false;
+    btnCancel->setEnabled(false);
+    RunButton_Check();
+
+    // 9-10
+    const AppSettings &s = appSettings();
+    paneOpen(dlbDriveIn, dlbDirIn, s.dirInEnabled ? s.dirIn : s.lastDirIn);
+    paneOpen(dlbDriveOut, dlbDirOut, s.dirOutEnabled ? s.dirOut : s.lastDirOut);
+
+    // 11
+    txbDirOutPath->setText(Path_Abbreviate(withTrailingSeparator(nativePath(dlbDirOut->path()))));
+
+    Pattern_Make();   // 12
+    FreeSpace_Show(); // 13
+    lstExec->clear(); // 14
+
+    // 15
+    if (!commandLine.isEmpty()) {
+        QStringList queue = queueEntries();
+        CmdLine_Queue(commandLine, queue);
+        ltbKaitouIn->clear();
+        ltbKaitouIn->addItems(queue);
+        RunButton_Check();
+    }
+    return true;
+}
+
+void frmMain::paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder)
+{
+    if (!drive->setDrive(folder))
+        paneToCurrentDirectory(drive, dir);
+    if (!dir->setPath(folder))
+        paneToCurrentDirectory(drive, dir);
+}
+
+void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir)
+{
+    const QString current = QDir::currentPath();
+    drive->setDrive(current);
+    dir->setPath(current);
+}
+
+void frmMain::Font_Set()
+{
+    const AppSettings &s = appSettings();
+    hide();
+    QFont font(s.fontName);
+    font.setPointSize(s.fontSize > 0 ? s.fontSize : 10);
+    font.setBold(s.fontBold);
+    font.setItalic(s.fontItalic);
+    const QList<QWidget *> targets = {this,        pnlDown,    btnTrivo[0], btnTrivo[1],
+                                      btnTrivo[2], btnTrivo[3], btnCancel,  pnlLeft,
+                                      lblDriveIn,  dlbDriveIn, dlbDirIn,    flbFileIn,
+                                      ltbKaitouIn, pnlRight,   lblDriveOut, dlbDriveOut,
+                                      dlbDirOut,   txbDirOutPath, lstExec};
+    for (QWidget *target : targets)
+        target->setFont(font);
+    Form_Resize();
+    show();
+}
+
+void frmMain::geometryRestore()
+{
+    const double tpp = perPixel();
+    const double left = Geometry_Read(GeometryKey::MainLeft);
+    const double top = Geometry_Read(GeometryKey::MainTop);
+    const double width = Geometry_Read(GeometryKey::MainWidth);
+    const double height = Geometry_Read(GeometryKey::MainHeight);
+    const QSize frameExtra = frameGeometry().size() - size();
+    move(twipsToPixels(left, tpp), twipsToPixels(top, tpp));
+    resize(std::max(1, twipsToPixels(width, tpp) - frameExtra.width()),
+           std::max(1, twipsToPixels(height, tpp) - frameExtra.height()));
+    storedPlace_ = StoredPlace{left, top, width, height, frameGeometry()};
+
+    switch (WindowState_Read(windowStateNumber())) {
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+// ---- shut-down ---------------------------------------------------------------
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (Batch_DeferClose()) {
+        event->ignore();
+        return;
+    }
+    if (!closing_) {
+        closing_ = true;
+        geometryWrite();
+        appSettings().lastDirIn = nativePath(dlbDirIn->path());
+        appSettings().lastDirOut = nativePath(dlbDirOut->path());
+        if (!Setting_Save())
+            MsgBox_Ok(this, QStringLiteral("設定を保存できませんでした。\n%1")
+                                .arg(QDir::toNativeSeparators(Setting_FilePath())));
+    }
+    event->accept();
+}
+
+void frmMain::geometryWrite()
+{
+    const double tpp = perPixel();
+    const int16_t state = windowStateNumber();
+    const QRect frame = frameGeometry();
+    double left = pixelsToTwips(frame.x(), tpp);
+    double top = pixelsToTwips(frame.y(), tpp);
+    double width = pixelsToTwips(frame.width(), tpp);
+    double height = pixelsToTwips(frame.height(), tpp);
+    if (storedPlace_ && storedPlace_->frame == frame) {
+        // Unmoved since start-up: keep the stored twips that pixels cannot hold exactly.
+        left = storedPlace_->left;
+        top = storedPlace_->top;
+        width = storedPlace_->width;
+        height = storedPlace_->height;
+    }
+    WindowState_Write(state);
+    Geometry_Write(GeometryKey::MainLeft, float(left));
+    Geometry_Write(GeometryKey::MainTop, float(top));
+    Geometry_Write(GeometryKey::MainWidth, float(width));
+    Geometry_Write(GeometryKey::MainHeight, float(height));
+}
+
+int16_t frmMain::windowStateNumber() const
+{
+    return isMinimized() ? 1 : isMaximized() ? 2 : 0;
+}
+
+void frmMain::mnuExit_Click()
+{
+    close();
+}
+
+void frmMain::mnuHelp_Click()
+{
+    HelpWindow::openContents(this, QStringLiteral("TRIVO.HLP"));
+}
+
+// ---- layout ------------------------------------------------------------------
+
+double frmMain::clientWidthTwips() const
+{
+    return pixelsToTwips(centralWidget()->width(), perPixel());
+}
+
+double frmMain::clientHeightTwips() const
+{
+    return pixelsToTwips(centralWidget()->height(), perPixel());
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::Form_Resize()
+{
+    readAutoSizes();
+    const QSize size = centralWidget()->size();
+    const double tpp = perPixel();
+    layout_ = MainLayout_Apply(layout_, pixelsToTwips(size.width(), tpp),
+                               pixelsToTwips(size.height(), tpp));
+    placeControls();
+}
+
+void frmMain::readAutoSizes()
+{
+    const double tpp = perPixel();
+    // Labels size themselves to their text.
+    for (auto [label, rect] : {std::pair{lblDriveIn, &layout_.lblDriveIn},
+                               std::pair{lblDriveOut, &layout_.lblDriveOut}}) {
+        const QSize hint = label->sizeHint();
+        rect->width = pixelsToTwips(hint.width(), tpp);
+        rect->height = pixelsToTwips(hint.height(), tpp);
+    }
+    // Drive lists and the path text take the height of their font.
+    layout_.dlbDriveIn.height = pixelsToTwips(dlbDriveIn->sizeHint().height(), tpp);
+    layout_.dlbDriveOut.height = pixelsToTwips(dlbDriveOut->sizeHint().height(), tpp);
+    layout_.txbDirOutPath.height = pixelsToTwips(txbDirOutPath->sizeHint().height(), tpp);
+}
+
+void frmMain::placeControls()
+{
+    const double tpp = perPixel();
+    const auto place = [tpp](QWidget *widget, const TwipsRect &rect) {
+        widget->setGeometry(twipsToPixels(rect, tpp));
+    };
+    place(pnlDown, layout_.pnlDown);
+    place(pnlLeft, layout_.pnlLeft);
+    place(pnlRight, layout_.pnlRight);
+    for (int i = 0; i < 4; ++i)
+        place(btnTrivo[i], layout_.btnTrivo[i]);
+    place(btnCancel, layout_.btnCancel);
+    place(lblDriveIn, layout_.lblDriveIn);
+    place(btnDirOutCopy, layout_.btnDirOutCopy);
+    place(dlbDriveIn, layout_.dlbDriveIn);
+    place(dlbDirIn, layout_.dlbDirIn);
+    place(flbFileIn, layout_.flbFileIn);
+    place(btnOneAdd, layout_.btnOneAdd);
+    place(btnAllAdd, layout_.btnAllAdd);
+    place(btnOneDel, layout_.btnOneDel);
+    place(btnAllDel, layout_.btnAllDel);
+    place(btnDirCopy, layout_.btnDirCopy);
+    place(ltbKaitouIn, layout_.ltbKaitouIn);
+    place(btnDirInCopy, layout_.btnDirInCopy);
+    place(lblDriveOut, layout_.lblDriveOut);
+    place(dlbDriveOut, layout_.dlbDriveOut);
+    place(dlbDirOut, layout_.dlbDirOut);
+    place(txbDirOutPath, layout_.txbDirOutPath);
+    place(lstExec, layout_.lstExec);
+}
+
+// ---- panes -------------------------------------------------------------------
+
+void frmMain::dlbDriveIn_Change()
+{
+    const QString drive = dlbDriveIn->drive();
+    if (!dlbDirIn->setPath(driveFolder(drive)) && !dlbDirIn->setPath(driveRoot(drive)))
+        dlbDriveIn->setDrive(dlbDirIn->path()); // back to the drive the folder list shows
+}
+
+void frmMain::dlbDriveIn_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        dlbDirIn->setFocus();
+}
+
+void frmMain::dlbDirIn_Change()
+{
+    flbFileIn->setPath(dlbDirIn->path());
+    RunButton_Check();
+}
+
+void frmMain::dlbDirIn_KeyPress(int keyAscii)
+{
+    folderKeyPress(dlbDirIn, keyAscii);
+}
+
+void frmMain::dlbDriveOut_Change()
+{
+    const QString drive = dlbDriveOut->drive();
+    if (!dlbDirOut->setPath(driveFolder(drive)) && !dlbDirOut->setPath(driveRoot(drive)))
+        dlbDriveOut->setDrive(dlbDirOut->path());
+    FreeSpace_Show();
+}
+
+void frmMain::dlbDriveOut_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        dlbDirOut->setFocus();
+}
+
+void frmMain::dlbDirOut_Change()
+{
+    const QString shown = nativePath(dlbDirOut->path());
+    QString normalized = Path_Normalize(shown);
+    if (normalized.isEmpty())
+        normalized = shown;
+    txbDirOutPath->setText(Path_Abbreviate(withTrailingSeparator(normalized)));
+}
+
+void frmMain::dlbDirOut_KeyPress(int keyAscii)
+{
+    folderKeyPress(dlbDirOut, keyAscii);
+}
+
+void frmMain::folderKeyPress(DirListBox *dir, int keyAscii)
+{
+    const int highlighted = dir->listIndex();
+    if (keyAscii == 13) {
+        dir->setPath(dir->entryPath(highlighted));
+    } else if (keyAscii == 8) {
+        const int above = highlighted - 1;
+        if (above >= -dir->ancestorCount())
+            dir->setPath(dir->entryPath(above));
+    }
+}
+
+// ---- file pattern ------------------------------------------------------------
+
+void frmMain::Pattern_Make()
+{
+    const ExtractSettings &x = appSettings().extract;
+    const auto qualifies = [](const auto &family) { return family.enabled && family.available; };
+    QString pattern;
+    const auto add = [&pattern](const char *part) {
+        if (!pattern.isEmpty())
+            pattern += QLatin1Char(';');
+        pattern += QLatin1String(part);
+    };
+    if (qualifies(x.lzh))
+        add("*.LZH");
+    if (qualifies(x.zip))
+        add("*.ZIP");
+    if (qualifies(x.ish))
+        add("*.ISH");
+    if (qualifies(x.arj))
+        add("*.ARJ");
+    if (qualifies(x.cab))
+        add("*.CAB");
+    if (qualifies(x.tar)) {
+        if (x.tar.tar)
+            add("*.TAR");
+        if (x.tar.targz)
+            add("*.TAR.GZ");
+        if (x.tar.tgz)
+            add("*.TGZ");
+        if (x.tar.tarz)
+            add("*.TAR.Z");
+        if (x.tar.taz)
+            add("*.TAZ");
+        if (x.tar.gz)
+            add("*.GZ");
+        if (x.tar.z)
+            add("*.Z");
+    }
+    if ((qualifies(x.lzh) && x.lzh.exe) || (qualifies(x.zip) && x.zip.exe)
+        || (qualifies(x.arj) && x.arj.exe) || (qualifies(x.cab) && x.cab.exe))
+        add("*.EXE");
+    if (qualifies(x.lzh) && x.lzh.x)
+        add("*.X");
+    if (qualifies(x.lzh) && x.lzh.lha)
+        add("*.LHA");
+    if (qualifies(x.ish) && x.ish.log)
+        add("*.LOG");
+    flbFileIn->setPattern(pattern.isEmpty() ? kNoPattern : pattern);
+}
+
+// ---- queue -------------------------------------------------------------------
+
+QStringList frmMain::queueEntries() const
+{
+    QStringList entries;
+    entries.reserve(ltbKaitouIn->count());
+    for (int i = 0; i < ltbKaitouIn->count(); ++i)
+        entries.append(ltbKaitouIn->item(i)->text());
+    return entries;
+}
+
+void frmMain::Queue_Add(const QString &path)
+{
+    for (int i = 0; i < ltbKaitouIn->count(); ++i) {
+        if (sameQueueEntry(ltbKaitouIn->item(i)->text(), path))
+            return;
+    }
+    ltbKaitouIn->addItem(path);
+}
+
+void frmMain::btnOneAdd_Click()
+{
+    addFiles(true);
+}
+
+void frmMain::btnAllAdd_Click()
+{
+    addFiles(false);
+}
+
+void frmMain::addFiles(bool selectedOnly)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString folder = withTrailingSeparator(nativePath(dlbDirIn->path()));
+    for (int i = 0; i < flbFileIn->count(); ++i) {
+        if (selectedOnly && !flbFileIn->isSelected(i))
+            continue;
+        const QFileInfo file(folder + flbFileIn->fileName(i));
+        if (!file.isFile() || file.isHidden())
+            continue; // gone since it was listed
+        const QString normalized = Path_Normalize(folder + file.fileName());
+        if (normalized.isEmpty())
+            continue;
+        if (ltbKaitouIn->count() >= kQueueLimit) {
+            MsgBox_Ok(this, kQueueFull);
+            break;
+        }
+        Queue_Add(normalized);
+    }
+    flbFileIn->deselectAll();
+    RunButton_Check();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMain::btnOneDel_Click()
+{
+    for (int i = 0; i < ltbKaitouIn->count();) {
+        if (ltbKaitouIn->item(i)->isSelected())
+            delete ltbKaitouIn->takeItem(i);
+        else
+            ++i;
+    }
+    RunButton_Check();
+}
+
+void frmMain::btnAllDel_Click()
+{
+    ltbKaitouIn->clear();
+    RunButton_Check();
+}
+
+void frmMain::RunButton_Check()
+{
+    const bool any = ltbKaitouIn->count() > 0;
+    for (QPushButton *button : btnTrivo)
+        button->setEnabled(any);
+}
+
+void frmMain::Clear_Cbx()
+{
+    flbFileIn->deselectAll();
+    ltbKaitouIn->clear();
+    lstExec->clear();
+    RunButton_Check();
+}
+
+void frmMain::Path_Check()
+{
+    dlbDirIn->refresh();
+    dlbDirOut->refresh();
+    flbFileIn->refresh();
+}
+
+void frmMain::FreeSpace_Show()
+{
+    lblDriveOut->setText(kOutputHeading + FreeSpace_Make(dlbDriveOut->drive()));
+    const double tpp = perPixel();
+    const QSize hint = lblDriveOut->sizeHint();
+    layout_.lblDriveOut.width = pixelsToTwips(hint.width(), tpp);
+    layout_.lblDriveOut.height = pixelsToTwips(hint.height(), tpp);
+    lblDriveOut->setGeometry(twipsToPixels(layout_.lblDriveOut, tpp));
+    lblDriveOut->repaint();
+}
+
+// ---- folder copy buttons -----------------------------------------------------
+
+void frmMain::btnDirOutCopy_Click()
+{
+    dlbDriveOut->setDrive(dlbDriveIn->drive());
+    dlbDirOut->setPath(dlbDirIn->path());
+}
+
+void frmMain::btnDirInCopy_Click()
+{
+    dlbDriveIn->setDrive(dlbDriveOut->drive());
+    dlbDirIn->setPath(dlbDirOut->path());
+}
+
+void frmMain::btnDirCopy_Click()
+{
+    if (ltbKaitouIn->count() == 0)
+        return;
+    const QListWidgetItem *current = ltbKaitouIn->currentItem();
+    const QString folder = Parent_Get(current ? current->text() : QString());
+    dlbDriveIn->setDrive(folder);
+    dlbDirIn->setPath(folder);
+}
+
+} // namespace pelimoor

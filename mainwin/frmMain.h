@@ -1,0 +1,164 @@
+// frmMain: the main window. Start-up and shut-down, the command line, the
+// archive queue and the two folder panes, the menu, and the layout of the
+// controls (kept in twips and converted to pixels in one place). The batch
+// run and the log commands are defined in frmMain_batch.cpp.
+#pragma once
+
+#include "controls/drive_list.h"
+#include "controls/exec_log.h"
+#include "controls/file_list.h"
+#include "controls/folder_list.h"
+#include "controls/icon_button.h"
+#include "controls/panel_3d.h"
+#include "mainwin/main_layout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <array>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace pelimoor {
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The load handler. commandLine is the argument text after the program's
+    // name. Returns false when the program must end at once ("/U"); the window
+    // was then never shown and its shut-down does not run.
+    bool Form_Load(const QString &commandLine);
+
+    // Controls, named as the form has them.
+    Panel3D *pnlDown;
+    Panel3D *pnlLeft;
+    Panel3D *pnlRight;
+    std::array<QPushButton *, 4> btnTrivo;
+    QPushButton *btnCancel;
+    QLabel *lblDriveIn;
+    IconButton *btnDirOutCopy;
+    DriveListBox *dlbDriveIn;
+    DirListBox *dlbDirIn;
+    FileListBox *flbFileIn;
+    IconButton *btnOneAdd;
+    IconButton *btnAllAdd;
+    IconButton *btnOneDel;
+    IconButton *btnAllDel;
+    IconButton *btnDirCopy;
+    QListWidget *ltbKaitouIn;
+    IconButton *btnDirInCopy;
+    QLabel *lblDriveOut;
+    DriveListBox *dlbDriveOut;
+    DirListBox *dlbDirOut;
+    QLineEdit *txbDirOutPath;
+    ExecLog *lstExec;
+
+    // Menu bar.
+    QAction *mnuExit;
+    QAction *mnuFont;
+    QMenu *mnuLog;
+    QAction *mnuLogCopy;
+    QAction *mnuLogSave;
+    QAction *mnuDefault;
+    QAction *mnuOption;
+    QAction *mnuMkdir;
+    QAction *mnuHelp;
+    QAction *mnuAbout;
+
+    // Set by btnCancel during a batch run; false outside a run.
+    bool cancelRequested = false;
+
+    // Procedures other forms and the batch run call.
+    void Pattern_Make();
+    void Clear_Cbx();
+    void Path_Check();
+    void RunButton_Check();
+    void FreeSpace_Show();
+    void Queue_Add(const QString &path);
+
+    // Event handlers of the panes and the queue.
+    void dlbDriveIn_Change();
+    void dlbDriveIn_KeyPress(int keyAscii);
+    void dlbDirIn_Change();
+    void dlbDirIn_KeyPress(int keyAscii);
+    void dlbDriveOut_Change();
+    void dlbDriveOut_KeyPress(int keyAscii);
+    void dlbDirOut_Change();
+    void dlbDirOut_KeyPress(int keyAscii);
+    void btnOneAdd_Click();
+    void btnAllAdd_Click();
+    void btnOneDel_Click();
+    void btnAllDel_Click();
+    void btnDirCopy_Click();
+    void btnDirOutCopy_Click();
+    void btnDirInCopy_Click();
+
+    // Menu commands.
+    void mnuExit_Click();
+    void mnuHelp_Click();
+
+    // Batch run and log commands (frmMain_batch.cpp).
+    void btnTrivo_Click(int index);
+    void btnCancel_Click();
+    void mnuLogCopy_Click();
+    void mnuLogSave_Click();
+    bool Log_Write(const QString &path);
+    // True when a close must wait for a running batch to end.
+    bool Batch_DeferClose();
+
+    // The layout handler: lays the controls out for the present client size.
+    void Form_Resize();
+    // The control geometry in twips as last laid out.
+    const MainLayout &layoutTwips() const { return layout_; }
+    // The client area (below the menu bar) in twips.
+    double clientWidthTwips() const;
+    double clientHeightTwips() const;
+
+    // The queue entries in order.
+    QStringList queueEntries() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Size changes of the client area run the layout handler.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void connectHandlers();
+    void Font_Set();
+    void geometryRestore();
+    void geometryWrite();
+    void paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder);
+    void paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir);
+    void folderKeyPress(DirListBox *dir, int keyAscii);
+    void addFiles(bool selectedOnly);
+    void readAutoSizes();
+    void placeControls();
+    double perPixel() const;
+    int16_t windowStateNumber() const; // 0 normal, 1 minimised, 2 maximised
+
+    MainLayout layout_;
+    // The window's place in twips as last set from the store, with the pixel
+    // rectangle it gave, so that an unmoved window writes back what it read.
+    struct StoredPlace {
+        double left, top, width, height;
+        QRect frame;
+    };
+    std::optional<StoredPlace> storedPlace_;
+    bool closing_ = false;
+
+    // Batch run state (frmMain_batch.cpp).
+    void Batch_Lock(bool locked);
+    bool batchRunning_ = false;
+    bool closeAfterBatch_ = false; // the close box was used during the run
+};
+
+} // namespace pelimoor

@@ -1,0 +1,56 @@
+// The main window's layout rules as a pure function on twips: the client size
+// and the current control geometry (which carries the font-dependent heights
+// of the labels, the drive lists, the path text and the buttons) in, the new
+// control geometry out. Positions are relative to the containing panel.
+#pragma once
+
+#include "controls/twips.h"
+
+#include <array>
+
+namespace pelimoor {
+
+struct MainLayout {
+    TwipsRect pnlDown;
+    TwipsRect pnlLeft;
+    TwipsRect pnlRight;
+    std::array<TwipsRect, 4> btnTrivo;
+    TwipsRect btnCancel;
+    // pnlLeft
+    TwipsRect lblDriveIn;
+    TwipsRect btnDirOutCopy;
+    TwipsRect dlbDriveIn;
+    TwipsRect dlbDirIn;
+    TwipsRect flbFileIn;
+    TwipsRect btnOneAdd;
+    TwipsRect btnAllAdd;
+    TwipsRect btnOneDel;
+    TwipsRect btnAllDel;
+    TwipsRect btnDirCopy;
+    TwipsRect ltbKaitouIn;
+    // pnlRight
+    TwipsRect btnDirInCopy;
+    TwipsRect lblDriveOut;
+    TwipsRect dlbDriveOut;
+    TwipsRect dlbDirOut;
+    TwipsRect txbDirOutPath;
+    TwipsRect lstExec;
+
+    bool operator==(const MainLayout &) const = default;
+};
+
+// The client area of the window as designed.
+inline constexpr double designClientWidth = 6240;
+inline constexpr double designClientHeight = 4965;
+
+// The geometry of every control as designed.
+MainLayout MainLayout_Design();
+
+// Lays the window out for a client area of the given size. Controls the rules
+// do not name keep their geometry.
+MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight);
+
+// Rounds to the nearest integer, an exact half to the even neighbour.
+double roundHalfEven(double value);
+
+} // namespace pelimoor
