@@ -1,0 +1,209 @@
+#include "archivers/core/libarchive_bridge.h"
+
+#include "archivers/include/archiver_api.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace archcore {
+namespace {
+
+constexpr size_t kWindowBuffer = 1 << 20;
+
+locale_t utf8Locale()
+{
+    static locale_t loc = [] {
+        locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (!l)
+            l = newlocale(LC_ALL_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+        return l;
+    }();
+    return loc;
+}
+
+la_ssize_t windowRead(archive *, void *data, const void **buffer)
+{
+    auto *w = static_cast<FileWindow *>(data);
+    if (w->position >= w->length)
+        return 0;
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowBuffer, w->length - w->position));
+    for (;;) {
+        const ssize_t n = ::pread(w->fd, w->buffer.get(), want, static_cast<off_t>(w->offset + w->position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        w->position += static_cast<uint64_t>(n);
+        *buffer = w->buffer.get();
+        return n;
+    }
+}
+
+la_int64_t windowSkip(archive *, void *data, la_int64_t request)
+{
+    auto *w = static_cast<FileWindow *>(data);
+    const uint64_t left = w->length - w->position;
+    const uint64_t n = std::min<uint64_t>(left, static_cast<uint64_t>(request < 0 ? 0 : request));
+    w->position += n;
+    return static_cast<la_int64_t>(n);
+}
+
+la_int64_t windowSeek(archive *, void *data, la_int64_t offset, int whence)
+{
+    auto *w = static_cast<FileWindow *>(data);
+    int64_t target;
+    switch (whence) {
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = static_cast<int64_t>(w->position) + offset; break;
+    case SEEK_END: target = static_cast<int64_t>(w->length) + offset; break;
+    default: return ARCHIVE_FATAL;
+    }
+    if (target < 0)
+        return ARCHIVE_FATAL;
+    w->position = std::min<uint64_t>(static_cast<uint64_t>(target), w->length);
+    return static_cast<la_int64_t>(w->position);
+}
+
+bool containsCase(const char *text, const char *needle)
+{
+    return text && strcasestr(text, needle) != nullptr;
+}
+
+} // namespace
+
+ScopedUtf8Locale::ScopedUtf8Locale()
+{
+    if (locale_t loc = utf8Locale()) {
+        previous_ = uselocale(loc);
+        active_ = true;
+    }
+}
+
+ScopedUtf8Locale::~ScopedUtf8Locale()
+{
+    if (active_)
+        uselocale(previous_);
+}
+
+Entry entryFromLibarchive(archive_entry *e)
+{
+    Entry entry;
+    if (const char *p = archive_entry_pathname(e))
+        entry.rawName = p;
+    const mode_t type = archive_entry_filetype(e);
+    const char *hardlink = archive_entry_hardlink(e);
+    if (hardlink && *hardlink) {
+        entry.kind = EntryKind::Hardlink;
+        entry.linkTarget = hardlink;
+    } else if (type == AE_IFREG || type == 0) {
+        entry.kind = EntryKind::File;
+    } else if (type == AE_IFDIR) {
+        entry.kind = EntryKind::Directory;
+    } else if (type == AE_IFLNK) {
+        entry.kind = EntryKind::Symlink;
+        if (const char *t = archive_entry_symlink(e))
+            entry.linkTarget = t;
+    } else {
+        entry.kind = EntryKind::Other;
+    }
+    if (archive_entry_size_is_set(e) && archive_entry_size(e) >= 0)
+        entry.size = static_cast<uint64_t>(archive_entry_size(e));
+    if (archive_entry_mtime_is_set(e))
+        entry.mtime = Timestamp{archive_entry_mtime(e), static_cast<uint32_t>(archive_entry_mtime_nsec(e))};
+    const mode_t perm = archive_entry_perm(e);
+    if (perm != 0)
+        entry.mode = static_cast<uint32_t>(perm);
+    return entry;
+}
+
+int32_t codeForLibarchiveError(archive *a)
+{
+    const char *text = archive_error_string(a);
+    if (containsCase(text, "passphrase") || containsCase(text, "encrypt") || containsCase(text, "decrypt"))
+        return ARC_ERROR_ENCRYPTED;
+    if (containsCase(text, "unsupported") || containsCase(text, "not supported"))
+        return ARC_ERROR_UNSUPPORTED;
+    return ARC_ERROR_DAMAGED;
+}
+
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why)
+{
+    uint64_t position = 0;
+    for (;;) {
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return 0;
+        if (r != ARCHIVE_OK) {
+            const char *text = archive_error_string(a);
+            if (why)
+                *why = text ? text : "the data cannot be read";
+            return codeForLibarchiveError(a);
+        }
+        if (offset < 0 || static_cast<uint64_t>(offset) < position) {
+            if (why)
+                *why = "data blocks out of order";
+            return ARC_ERROR_DAMAGED;
+        }
+        if (static_cast<uint64_t>(offset) > position) {
+            if (!session.writeZeros(static_cast<uint64_t>(offset) - position))
+                return -1;
+            position = static_cast<uint64_t>(offset);
+        }
+        if (size > 0 && !session.writeData(block, size))
+            return -1; // the session gave the entry up and recorded why
+        position += size;
+    }
+}
+
+int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder)
+{
+    holder = std::make_unique<FileWindow>();
+    holder->fd = fd;
+    holder->offset = offset;
+    holder->length = length;
+    holder->buffer = std::make_unique<char[]>(kWindowBuffer);
+    archive_read_set_callback_data(a, holder.get());
+    archive_read_set_read_callback(a, windowRead);
+    archive_read_set_skip_callback(a, windowSkip);
+    archive_read_set_seek_callback(a, windowSeek);
+    return archive_read_open1(a);
+}
+
+bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames)
+{
+    for (;;) {
+        archive_entry *ae = nullptr;
+        const int r = archive_read_next_header(a, &ae);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN) {
+            const char *text = archive_error_string(a);
+            session.outcome().failed(codeForLibarchiveError(a), "",
+                                     std::string("cannot read the next entry: ") + (text ? text : "damaged archive"));
+            return false;
+        }
+        Entry entry = entryFromLibarchive(ae);
+        decodeNames(entry);
+        const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+        if (archive_entry_is_encrypted(ae)) {
+            session.outcome().failed(ARC_ERROR_ENCRYPTED, display, "encrypted entry (no passphrase is asked)");
+            archive_read_data_skip(a);
+        } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
+            std::string why;
+            const int32_t status = copyEntryData(a, session, &why);
+            if (status >= 0)
+                session.endEntry(status, why);
+        } else {
+            archive_read_data_skip(a);
+        }
+        if (session.stopped())
+            return true;
+    }
+}
+
+} // namespace archcore

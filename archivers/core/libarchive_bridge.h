@@ -1,0 +1,64 @@
+// Helpers for readers built on libarchive: entries in our model, the data
+// copy into the session, the per-thread UTF-8 locale, a view of a file from
+// an offset (self-extracting archives), and the whole extraction loop.
+#pragma once
+
+#include "archivers/core/entry.h"
+#include "archivers/core/extract_session.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <functional>
+#include <locale.h>
+#include <memory>
+#include <string>
+
+namespace archcore {
+
+// Switches the calling thread (only) to a UTF-8 locale while it lives, so that
+// libarchive hands back names it converts as UTF-8. Never calls setlocale().
+class ScopedUtf8Locale {
+public:
+    ScopedUtf8Locale();
+    ~ScopedUtf8Locale();
+    ScopedUtf8Locale(const ScopedUtf8Locale &) = delete;
+    ScopedUtf8Locale &operator=(const ScopedUtf8Locale &) = delete;
+
+private:
+    locale_t previous_ = nullptr;
+    bool active_ = false;
+};
+
+// Kind, size, time and mode of a libarchive entry; rawName and linkTarget hold
+// the stored bytes (archive_entry_pathname / symlink / hardlink), name is left
+// empty for the reader to decode.
+Entry entryFromLibarchive(archive_entry *entry);
+
+// A libarchive result and message as our code: ARC_ERROR_ENCRYPTED for a
+// passphrase, ARC_ERROR_UNSUPPORTED for an unsupported method, else DAMAGED.
+int32_t codeForLibarchiveError(archive *a);
+
+// Copies the data of the current entry into the session's open file, holes
+// included; 0 when all of it arrived, else the code (why: libarchive's text).
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why);
+
+// Opens the archive over [offset, offset + length) of fd (seekable).
+// Returns libarchive's result of archive_read_open1.
+// holder keeps the window's state; it must outlive the archive handle.
+struct FileWindow {
+    int fd = -1;
+    uint64_t offset = 0, length = 0, position = 0;
+    std::unique_ptr<char[]> buffer;
+};
+int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder);
+
+// The loop over every entry: encrypted entries refused with their code, names
+// decoded by decodeNames (fills name and linkTarget from the raw bytes), data
+// copied, each entry ended with its status; stops when the session stops.
+// A header that cannot be read ends the loop with ARC_ERROR_DAMAGED. Returns
+// true when the archive was read to its end without a header failure.
+bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames);
+
+} // namespace archcore

@@ -1,0 +1,103 @@
+#include "archivers/core/outcome.h"
+
+#include "archivers/include/archiver_api.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace archcore {
+namespace {
+constexpr size_t kMaxDetails = 12;
+}
+
+std::string_view describeCode(int32_t code)
+{
+    switch (code) {
+    case ARC_OK: return "ok";
+    case ARC_ERROR_DISK_FULL: return "no room on the disk";
+    case ARC_ERROR_CANNOT_WRITE: return "the destination cannot be written";
+    case ARC_ERROR_BAD_COMMAND: return "bad command line";
+    case ARC_ERROR_CANNOT_OPEN: return "the archive cannot be opened";
+    case ARC_ERROR_NOT_ARCHIVE: return "not an archive of this kind";
+    case ARC_ERROR_DAMAGED: return "damaged data";
+    case ARC_ERROR_UNSUPPORTED: return "unsupported method";
+    case ARC_ERROR_ENCRYPTED: return "encrypted entry";
+    case ARC_ERROR_VOLUME: return "volume part or missing volume";
+    case ARC_ERROR_FILE_EXISTS: return "a different file exists and was kept";
+    case ARC_ERROR_INTERNAL: return "internal failure";
+    case ARC_ERROR_ALREADY_RUNNING: return "already running";
+    default: return "error";
+    }
+}
+
+void Outcome::note(std::string line)
+{
+    if (details_.size() < kMaxDetails)
+        details_.push_back(std::move(line));
+}
+
+void Outcome::extracted(std::string_view)
+{
+    ++extracted_;
+}
+
+void Outcome::skipped(std::string_view name, std::string_view why)
+{
+    ++skipped_;
+    note("skipped " + std::string(name) + ": " + std::string(why));
+}
+
+void Outcome::failed(int32_t code, std::string_view name, std::string_view why)
+{
+    if (code == ARC_ERROR_DISK_FULL)
+        diskFull_ = true;
+    else if (code == ARC_ERROR_CANNOT_WRITE)
+        cannotWrite_ = true;
+    else if (firstFailure_ == 0)
+        firstFailure_ = code;
+    std::string line = "error";
+    if (!name.empty())
+        line += " " + std::string(name);
+    line += ": " + std::string(why.empty() ? describeCode(code) : why);
+    note(std::move(line));
+}
+
+int32_t Outcome::code() const
+{
+    if (diskFull_)
+        return ARC_ERROR_DISK_FULL;
+    if (cannotWrite_)
+        return ARC_ERROR_CANNOT_WRITE;
+    if (firstFailure_ != 0)
+        return firstFailure_;
+    return static_cast<int32_t>(std::min<uint32_t>(skipped_, 32767));
+}
+
+std::string Outcome::report() const
+{
+    const int32_t result = code();
+    std::string text;
+    if (result > 0x8000)
+        text = "failed (" + std::to_string(result) + ", " + std::string(describeCode(result)) + "): ";
+    else
+        text = "done: ";
+    text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped\n";
+    for (const std::string &line : details_)
+        text += line + "\n";
+    return text;
+}
+
+void writeOutputArea(char *output, uint32_t size, std::string_view text)
+{
+    if (!output || size == 0)
+        return;
+    size_t n = std::min<size_t>(text.size(), size - 1);
+    // Do not cut a UTF-8 sequence in two.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    std::memcpy(output, text.data(), n);
+    output[n] = '\0';
+}
+
+} // namespace archcore

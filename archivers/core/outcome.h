@@ -1,0 +1,54 @@
+// What one extraction call did: entries written, entries skipped, failures,
+// and the result code that follows from them.
+//
+// Result code rule: a full disk comes first, then an unwritable destination,
+// then the first other failure; without a failure the code is the number of
+// skipped entries (capped at 32767), and 0 when nothing was skipped.
+// "Skipped" is only for entries whose loss loses nothing: refused as hostile,
+// or already on disk with the same content. Content that could not be written
+// is a failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace archcore {
+
+// Short English name of a result code, for reports ("damaged data").
+std::string_view describeCode(int32_t code);
+
+class Outcome {
+public:
+    void extracted(std::string_view name);
+    void skipped(std::string_view name, std::string_view why);
+    void failed(int32_t code, std::string_view name, std::string_view why);
+
+    int32_t code() const;
+    uint32_t extractedCount() const { return extracted_; }
+    uint32_t skippedCount() const { return skipped_; }
+    bool hasFailure() const { return firstFailure_ != 0; }
+    // True once a full disk or an unwritable destination was met: readers stop.
+    bool fatal() const { return diskFull_ || cannotWrite_; }
+
+    // The report for the output area: a summary line, then the first details.
+    std::string report() const;
+
+private:
+    void note(std::string line);
+
+    uint32_t extracted_ = 0;
+    uint32_t skipped_ = 0;
+    bool diskFull_ = false;
+    bool cannotWrite_ = false;
+    int32_t firstFailure_ = 0;
+    std::vector<std::string> details_;
+};
+
+// Copies text into a caller's output area of size bytes: cut to size - 1
+// bytes at a UTF-8 character boundary and NUL-terminated. Null or size 0:
+// nothing is written.
+void writeOutputArea(char *output, uint32_t size, std::string_view text);
+
+} // namespace archcore

@@ -1,0 +1,315 @@
+#include "archivers/core/extract_session.h"
+#include "archivers/include/archiver_api.h"
+#include "scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace archcore;
+namespace fs = std::filesystem;
+using testutil::readFile;
+using testutil::ScratchDir;
+using testutil::writeFile;
+
+namespace {
+
+struct Item {
+    std::string name;
+    EntryKind kind = EntryKind::File;
+    std::string data;
+    std::string linkTarget;
+    int32_t status = 0; // what the reader says at the end of the data
+};
+
+Item file(std::string name, std::string data) { return {std::move(name), EntryKind::File, std::move(data), {}}; }
+Item dir(std::string name) { return {std::move(name), EntryKind::Directory, {}, {}}; }
+Item symlink(std::string name, std::string target) { return {std::move(name), EntryKind::Symlink, {}, std::move(target)}; }
+Item hardlink(std::string name, std::string target) { return {std::move(name), EntryKind::Hardlink, {}, std::move(target)}; }
+
+int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOptions options = {},
+                Outcome *out = nullptr)
+{
+    Outcome local;
+    Outcome &outcome = out ? *out : local;
+    ExtractSession session(outcome, options);
+    if (!session.openDestination(dest.string()))
+        return outcome.code();
+    for (const Item &item : items) {
+        Entry e;
+        e.rawName = e.name = item.name;
+        e.kind = item.kind;
+        e.linkTarget = item.linkTarget;
+        e.size = item.data.size();
+        e.mtime = Timestamp{1000000000, 0};
+        if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
+            // Two chunks, as readers hand data over in pieces.
+            const size_t half = item.data.size() / 2;
+            if (session.writeData(item.data.data(), half) &&
+                session.writeData(item.data.data() + half, item.data.size() - half))
+                session.endEntry(item.status, item.status ? "CRC error" : "");
+        }
+        if (session.stopped())
+            break;
+    }
+    session.finish();
+    return outcome.code();
+}
+
+// Every file below root, as relative paths; links are listed with " -> target".
+std::set<std::string> tree(const fs::path &root)
+{
+    std::set<std::string> names;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string rel = it->path().lexically_relative(root).string();
+        if (it->is_symlink())
+            rel += " -> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            rel += "/";
+        names.insert(rel);
+    }
+    return names;
+}
+
+struct HostileCase {
+    const char *what;
+    std::vector<Item> items;
+    int32_t expected;
+    std::set<std::string> expectedTree; // inside the destination
+};
+
+// Extracts into scratch/dest; nothing may appear in scratch besides dest and
+// the sentinel.
+TEST(ExtractSession, HostileNamesAndLinks)
+{
+    const HostileCase cases[] = {
+        {"dot-dot climbs out", {file("safe.txt", "safe\n"), file("../escape.txt", "x")}, 1, {"safe.txt"}},
+        {"dot-dot in the middle", {file("a/../../escape.txt", "x")}, 1, {}},
+        {"backslash dot-dot", {file("..\\escape.txt", "x"), file("a\\b.txt", "x")}, 1, {"a/", "a/b.txt"}},
+        {"absolute name made relative", {file("/tmp/abs.txt", "x")}, 0, {"tmp/", "tmp/abs.txt"}},
+        {"drive prefix made relative", {file("C:/win/x.txt", "x"), file("D:y.txt", "y")}, 0,
+         {"win/", "win/x.txt", "y.txt"}},
+        {"doubled separators and dots", {file(".//a/./b.txt", "x")}, 0, {"a/", "a/b.txt"}},
+        {"symlink to the parent refused", {symlink("outlink", ".."), file("outlink/escape.txt", "x")}, 1,
+         {"outlink/", "outlink/escape.txt"}},
+        {"absolute symlink refused", {symlink("abs", "/etc/passwd")}, 1, {}},
+        {"symlink that climbs after descending", {dir("a"), symlink("a/l", "b/../../..")}, 1, {"a/"}},
+        {"symlink inside kept", {file("d/t.txt", "t"), symlink("d/l", "t.txt"), symlink("up", "d/t.txt")}, 0,
+         {"d/", "d/t.txt", "d/l -> t.txt", "up -> d/t.txt"}},
+        {"symlink one level up inside kept", {dir("d"), file("t.txt", "t"), symlink("d/l", "../t.txt")}, 0,
+         {"d/", "t.txt", "d/l -> ../t.txt"}},
+        {"nothing written through a link",
+         {dir("real"), symlink("l", "real"), file("l/x.txt", "x"), dir("l/sub")}, 2, {"real/", "l -> real"}},
+        {"hard link out refused", {hardlink("h", "../outside.txt"), file("h", "new")}, 1, {"h"}},
+        {"hard link to an unknown entry refused", {hardlink("h", "nothere.txt")}, 1, {}},
+        {"hard link inside kept", {file("a.txt", "aaa"), hardlink("b.txt", "a.txt")}, 0, {"a.txt", "b.txt"}},
+        {"devices refused", {{"dev", EntryKind::Other, {}, {}}}, 1, {}},
+        {"empty and root names", {dir("./"), file("/", "x")}, 1, {}},
+    };
+    for (const HostileCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        const fs::path dest = scratch.path() / "dest";
+        writeFile(scratch.path() / "outside.txt", "keep");
+        EXPECT_EQ(extract(dest, c.items), c.expected);
+        EXPECT_EQ(tree(dest), c.expectedTree);
+        EXPECT_EQ(tree(scratch.path()).size(), 2 + c.expectedTree.size()) << "written beside the destination";
+        EXPECT_EQ(readFile(scratch.path() / "outside.txt"), "keep");
+        EXPECT_EQ(fs::hard_link_count(scratch.path() / "outside.txt"), 1u);
+        EXPECT_FALSE(fs::exists("/tmp/abs.txt") && readFile("/tmp/abs.txt") == "x");
+    }
+}
+
+TEST(ExtractSession, HardLinkSharesContent)
+{
+    ScratchDir scratch;
+    ASSERT_EQ(extract(scratch.path(), {file("a.txt", "aaa"), hardlink("b.txt", "a.txt")}), 0);
+    EXPECT_EQ(fs::hard_link_count(scratch.path() / "b.txt"), 2u);
+}
+
+struct ExistingCase {
+    const char *what;
+    std::string existing; // content on disk before; "<dir>" for a folder
+    bool overwrite;
+    int32_t expected;
+    std::string after; // content afterwards
+};
+
+TEST(ExtractSession, ExistingFiles)
+{
+    const ExistingCase cases[] = {
+        {"identical file skipped", "same", false, 1, "same"},
+        {"different file kept", "other content", false, ARC_ERROR_FILE_EXISTS, "other content"},
+        {"different file of the same size kept", "emas", false, ARC_ERROR_FILE_EXISTS, "emas"},
+        {"overwrite replaces", "other content", true, 0, "same"},
+        {"folder in the way", "<dir>", false, ARC_ERROR_FILE_EXISTS, "<dir>"},
+        {"folder in the way with overwrite", "<dir>", true, ARC_ERROR_FILE_EXISTS, "<dir>"},
+    };
+    for (const ExistingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        const fs::path target = scratch.path() / "f.txt";
+        if (c.existing == "<dir>")
+            fs::create_directory(target);
+        else
+            writeFile(target, c.existing);
+        ExtractOptions options;
+        options.overwrite = c.overwrite;
+        // The other entries are still extracted.
+        EXPECT_EQ(extract(scratch.path(), {file("f.txt", "same"), file("g.txt", "g")}, options), c.expected);
+        if (c.after == "<dir>")
+            EXPECT_TRUE(fs::is_directory(target));
+        else
+            EXPECT_EQ(readFile(target), c.after);
+        EXPECT_EQ(readFile(scratch.path() / "g.txt"), "g");
+        EXPECT_EQ(tree(scratch.path()).size(), 2u) << "temporary file left";
+    }
+}
+
+TEST(ExtractSession, RerunSkipsEverything)
+{
+    ScratchDir scratch;
+    const std::vector<Item> items = {dir("d"), file("d/a.txt", "a"), symlink("l", "d/a.txt"),
+                                     hardlink("d/b.txt", "d/a.txt"), file("e.txt", "")};
+    ASSERT_EQ(extract(scratch.path(), items), 0);
+    EXPECT_EQ(extract(scratch.path(), items), 4); // the folder is not counted
+}
+
+TEST(ExtractSession, FailedEntryLeavesNoFile)
+{
+    ScratchDir scratch;
+    Item bad = file("bad.txt", "damaged data");
+    bad.status = ARC_ERROR_DAMAGED;
+    Outcome outcome;
+    EXPECT_EQ(extract(scratch.path(), {bad, file("good.txt", "good")}, {}, &outcome), ARC_ERROR_DAMAGED);
+    EXPECT_EQ(tree(scratch.path()), (std::set<std::string>{"good.txt"}));
+    EXPECT_NE(outcome.report().find("bad.txt: CRC error"), std::string::npos);
+}
+
+TEST(ExtractSession, DeferredCommitWaitsForTheStream)
+{
+    for (bool good : {true, false}) {
+        ScratchDir scratch;
+        Outcome outcome;
+        ExtractOptions options;
+        options.deferCommit = true;
+        ExtractSession session(outcome, options);
+        ASSERT_TRUE(session.openDestination(scratch.path().string()));
+        for (const char *name : {"a.txt", "d/b.txt"}) {
+            Entry e;
+            e.name = name;
+            ASSERT_EQ(session.beginEntry(e), ExtractSession::Begin::WriteData);
+            session.writeData("xyz", 3);
+            session.endEntry(0);
+        }
+        Entry link;
+        link.name = "h.txt";
+        link.kind = EntryKind::Hardlink;
+        link.linkTarget = "a.txt";
+        session.beginEntry(link);
+        EXPECT_FALSE(fs::exists(scratch.path() / "a.txt")) << "named before the stream was verified";
+        if (good)
+            session.commitPending();
+        else
+            session.discardPending(ARC_ERROR_DAMAGED, "CRC error in the gzip trailer");
+        session.finish();
+        if (good) {
+            EXPECT_EQ(outcome.code(), 0);
+            EXPECT_EQ(tree(scratch.path()), (std::set<std::string>{"a.txt", "d/", "d/b.txt", "h.txt"}));
+        } else {
+            EXPECT_EQ(outcome.code(), ARC_ERROR_DAMAGED);
+            EXPECT_EQ(tree(scratch.path()), (std::set<std::string>{"d/"}));
+        }
+    }
+}
+
+TEST(ExtractSession, ModesAndTimes)
+{
+    ScratchDir scratch;
+    Outcome outcome;
+    ExtractSession session(outcome);
+    ASSERT_TRUE(session.openDestination((scratch.path() / "new/deeper").string()));
+    Entry e;
+    e.name = "suid";
+    e.mode = 04755;
+    e.mtime = Timestamp{946684800, 500};
+    ASSERT_EQ(session.beginEntry(e), ExtractSession::Begin::WriteData);
+    session.endEntry(0);
+    Entry ro;
+    ro.name = "ro.txt";
+    ro.dosAttributes = kDosReadOnly;
+    ASSERT_EQ(session.beginEntry(ro), ExtractSession::Begin::WriteData);
+    session.endEntry(0);
+    Entry d;
+    d.name = "folder";
+    d.kind = EntryKind::Directory;
+    d.mtime = Timestamp{946684800, 0};
+    session.beginEntry(d);
+    Entry inner;
+    inner.name = "folder/x";
+    ASSERT_EQ(session.beginEntry(inner), ExtractSession::Begin::WriteData);
+    session.endEntry(0);
+    session.finish();
+    EXPECT_EQ(outcome.code(), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((scratch.path() / "new/deeper/suid").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07000, 0u);
+    EXPECT_EQ(st.st_mode & 0100, 0100u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 946684800);
+    ASSERT_EQ(::stat((scratch.path() / "new/deeper/ro.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    ASSERT_EQ(::stat((scratch.path() / "new/deeper/folder").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 946684800) << "folder time restored after its contents";
+}
+
+TEST(ExtractSession, LargeDataInManyChunks)
+{
+    ScratchDir scratch;
+    std::string data(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 131 % 251);
+    Outcome outcome;
+    ExtractSession session(outcome);
+    ASSERT_TRUE(session.openDestination(scratch.path().string()));
+    Entry e;
+    e.name = "big.bin";
+    ASSERT_EQ(session.beginEntry(e), ExtractSession::Begin::WriteData);
+    for (size_t pos = 0; pos < data.size(); pos += 10000)
+        ASSERT_TRUE(session.writeData(data.data() + pos, std::min<size_t>(10000, data.size() - pos)));
+    session.endEntry(0);
+    Entry sparse;
+    sparse.name = "sparse.bin";
+    ASSERT_EQ(session.beginEntry(sparse), ExtractSession::Begin::WriteData);
+    session.writeData("ab", 2);
+    session.writeZeros(5000);
+    session.writeData("cd", 2);
+    session.writeZeros(10);
+    session.endEntry(0);
+    session.finish();
+    EXPECT_EQ(readFile(scratch.path() / "big.bin"), data);
+    EXPECT_EQ(readFile(scratch.path() / "sparse.bin"), "ab" + std::string(5000, '\0') + "cd" + std::string(10, '\0'));
+}
+
+TEST(ExtractSession, SafeRelativePaths)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"a/b", "a/b"},       {"/a", "a"},         {"//srv/share/a", "srv/share/a"},
+        {"C:/a", "a"},        {"C:a", "a"},        {"\\a", "a"},
+        {"./a/./b/", "a/b"},  {"a/..", nullptr},   {"..", nullptr},
+        {"a/../b", nullptr},  {"", nullptr},       {"/", nullptr},
+        {"...", "..."},       {"..a", "..a"},
+    };
+    for (auto [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        auto safe = safeRelativePath(name);
+        if (expected)
+            EXPECT_EQ(safe.value_or("<refused>"), expected);
+        else
+            EXPECT_FALSE(safe);
+    }
+}
+
+} // namespace

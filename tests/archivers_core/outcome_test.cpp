@@ -1,0 +1,109 @@
+#include "archivers/core/outcome.h"
+#include "archivers/core/switches.h"
+#include "archivers/include/archiver_api.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace archcore;
+
+namespace {
+
+struct Event {
+    int32_t code; // 0: a skipped entry
+};
+
+struct PriorityCase {
+    std::vector<Event> events;
+    int32_t expected;
+};
+
+TEST(Outcome, CodePriority)
+{
+    const PriorityCase cases[] = {
+        {{}, 0},
+        {{{0}, {0}, {0}}, 3},
+        {{{0}, {ARC_ERROR_DAMAGED}}, ARC_ERROR_DAMAGED},
+        {{{ARC_ERROR_ENCRYPTED}, {ARC_ERROR_DAMAGED}}, ARC_ERROR_ENCRYPTED},
+        {{{ARC_ERROR_FILE_EXISTS}, {ARC_ERROR_CANNOT_WRITE}}, ARC_ERROR_CANNOT_WRITE},
+        {{{ARC_ERROR_CANNOT_WRITE}, {ARC_ERROR_DISK_FULL}, {ARC_ERROR_DAMAGED}}, ARC_ERROR_DISK_FULL},
+        {{{ARC_ERROR_DISK_FULL}, {ARC_ERROR_CANNOT_WRITE}}, ARC_ERROR_DISK_FULL},
+    };
+    for (const PriorityCase &c : cases) {
+        Outcome outcome;
+        for (const Event &e : c.events) {
+            if (e.code == 0)
+                outcome.skipped("x", "hostile");
+            else
+                outcome.failed(e.code, "x", "why");
+        }
+        EXPECT_EQ(outcome.code(), c.expected);
+    }
+}
+
+TEST(Outcome, SkippedCountIsCapped)
+{
+    Outcome outcome;
+    for (int i = 0; i < 40000; ++i)
+        outcome.skipped("x", "same");
+    EXPECT_EQ(outcome.code(), 32767);
+}
+
+TEST(Outcome, OutputAreaIsCutAndTerminated)
+{
+    char area[8];
+    std::memset(area, 'X', sizeof area);
+    writeOutputArea(area, sizeof area, "0123456789");
+    EXPECT_STREQ(area, "0123456");
+
+    // Never cut inside a UTF-8 character: 表 is three bytes.
+    char small[6];
+    writeOutputArea(small, sizeof small, "ab\xe8\xa1\xa8" "cd");
+    EXPECT_STREQ(small, "ab\xe8\xa1\xa8");
+    char tiny[5];
+    writeOutputArea(tiny, sizeof tiny, "ab\xe8\xa1\xa8" "cd");
+    EXPECT_STREQ(tiny, "ab");
+
+    char one[1] = {'X'};
+    writeOutputArea(one, 1, "abc");
+    EXPECT_EQ(one[0], '\0');
+    writeOutputArea(nullptr, 10, "abc"); // must not crash
+}
+
+TEST(Outcome, ReportNamesTheFailure)
+{
+    Outcome outcome;
+    outcome.extracted("a");
+    outcome.failed(ARC_ERROR_DAMAGED, "readme.txt", "CRC error");
+    const std::string report = outcome.report();
+    EXPECT_NE(report.find("32787"), std::string::npos);
+    EXPECT_NE(report.find("readme.txt: CRC error"), std::string::npos);
+}
+
+TEST(Switches, FamiliesParseTheirTexts)
+{
+    const SwitchSpec tar{"xfoGU", {}, true};
+    auto s = parseSwitches({"-xfo"}, tar);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->has('x') && s->has('f') && s->has('o') && !s->has('G'));
+    s = parseSwitches({"-Gxf"}, tar);
+    ASSERT_TRUE(s && s->has('G'));
+    s = parseSwitches({"xf"}, tar);
+    ASSERT_TRUE(s && s->has('x'));
+
+    const SwitchSpec lzh{"+n", {"x", "e"}, false};
+    s = parseSwitches({"x", "-+"}, lzh);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->hasWord("x") && s->has('+'));
+
+    std::string error;
+    EXPECT_FALSE(parseSwitches({"-xq"}, tar, &error));
+    EXPECT_NE(error.find("-xq"), std::string::npos);
+    EXPECT_FALSE(parseSwitches({"-"}, tar, &error));
+    EXPECT_FALSE(parseSwitches({"d"}, lzh, &error));
+    EXPECT_FALSE(parseSwitches({"-g"}, tar, &error)); // letters are case-sensitive
+}
+
+} // namespace
