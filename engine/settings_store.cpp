@@ -1,0 +1,161 @@
+// The settings store over QSettings: every value is written as a QString and
+// read back as text, so that the text forms are ours and not QSettings' types.
+#include "engine/settings_store.h"
+
+#include "engine/app_settings.h"
+#include "engine/setting_text_forms.h"
+#include "engine/settings_keys.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QVariant>
+
+namespace pelimoor {
+
+namespace {
+
+const QString storeSection = QStringLiteral("Pelimoor Win32");
+
+QSettings openStore() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
+}
+
+// The stored text of a key, or nothing when it is absent or holds no text. A
+// value with unquoted commas, written by hand, reads as a list: its items are
+// joined again with ",".
+std::optional<QString> storedText(const QSettings &store, const QString &key) {
+    if (!store.contains(key))
+        return std::nullopt;
+    const QVariant value = store.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    if (!value.isValid() || !value.canConvert<QString>())
+        return std::nullopt;
+    return value.toString();
+}
+
+struct LoadVisitor {
+    const QSettings &store;
+
+    QString read(const char *key, QStringView fallback) const {
+        return storedText(store, QString::fromLatin1(key)).value_or(fallback.toString());
+    }
+    void boolean(const char *key, bool &field, QStringView fallback) const {
+        const bool byDefault = textToBool(fallback.toString()).value_or(false);
+        field = textToBool(read(key, fallback)).value_or(byDefault);
+    }
+    void integer(const char *key, int16_t &field, QStringView fallback, int min, int max) const {
+        const int16_t byDefault = textToInt16(fallback.toString()).value_or(0);
+        const std::optional<int16_t> value = textToInt16(read(key, fallback));
+        field = value && *value >= min && *value <= max ? *value : byDefault;
+    }
+    void text(const char *key, QString &field, QStringView fallback) const { field = read(key, fallback); }
+};
+
+struct SaveVisitor {
+    QSettings &store;
+
+    void boolean(const char *key, bool &field, QStringView) { put(key, boolToText(field)); }
+    void integer(const char *key, int16_t &field, QStringView, int, int) { put(key, int16ToText(field)); }
+    void text(const char *key, QString &field, QStringView) { put(key, field); }
+    void put(const char *key, const QString &value) { store.setValue(QString::fromLatin1(key), value); }
+};
+
+struct KeyListVisitor {
+    QStringList keys;
+
+    void boolean(const char *key, bool &, QStringView) { keys.append(QString::fromLatin1(key)); }
+    void integer(const char *key, int16_t &, QStringView, int, int) { keys.append(QString::fromLatin1(key)); }
+    void text(const char *key, QString &, QStringView) { keys.append(QString::fromLatin1(key)); }
+};
+
+// The file held lines QSettings could not read: write it anew with what was
+// read of this section (the values just set included), dropping the rest.
+QSettings::Status rewriteSection() {
+    QSettings store = openStore();
+    store.beginGroup(storeSection);
+    QList<std::pair<QString, QVariant>> kept;
+    for (const QString &key : store.childKeys())
+        kept.append({key, store.value(key)});
+    store.endGroup();
+    store.clear();
+    store.beginGroup(storeSection);
+    for (const auto &[key, value] : kept)
+        store.setValue(key, value);
+    store.endGroup();
+    store.sync();
+    return store.status();
+}
+
+// Sets values in the section and writes the file; true when it was written.
+template <typename Fill> bool writeStore(Fill fill) {
+    QSettings::Status status;
+    {
+        QSettings store = openStore();
+        store.beginGroup(storeSection);
+        fill(store);
+        store.endGroup();
+        store.sync();
+        status = store.status();
+    }
+    if (status == QSettings::FormatError)
+        status = rewriteSection();
+    return status == QSettings::NoError;
+}
+
+} // namespace
+
+void Setting_Load() {
+    QSettings store = openStore();
+    store.beginGroup(storeSection);
+    const LoadVisitor visitor{store};
+    forEachSettingKey(appSettings(), visitor, currentDirectoryText());
+}
+
+bool Setting_Save() {
+    return writeStore([](QSettings &store) {
+        SaveVisitor visitor{store};
+        forEachSettingKey(appSettings(), visitor, QString());
+    });
+}
+
+bool Setting_DeleteAll() {
+    QString path;
+    QSettings::Status status;
+    {
+        QSettings store = openStore();
+        path = store.fileName();
+        if (!QFileInfo::exists(path))
+            return true;
+        store.clear();
+        store.sync();
+        status = store.status();
+    }
+    // FormatError only says that unreadable lines were dropped with the rest.
+    if (status == QSettings::AccessError)
+        return false;
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
+QString Setting_FilePath() {
+    return openStore().fileName();
+}
+
+QStringList Setting_Keys() {
+    AppSettings scratch;
+    KeyListVisitor visitor;
+    forEachSettingKey(scratch, visitor, QString());
+    return visitor.keys;
+}
+
+QString Setting_ReadText(const QString &key, const QString &fallback) {
+    QSettings store = openStore();
+    store.beginGroup(storeSection);
+    return storedText(store, key).value_or(fallback);
+}
+
+bool Setting_WriteText(const QString &key, const QString &value) {
+    return writeStore([&](QSettings &store) { store.setValue(key, value); });
+}
+
+} // namespace pelimoor
