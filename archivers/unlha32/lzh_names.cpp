@@ -1,0 +1,41 @@
+#include "archivers/unlha32/lzh_names.h"
+
+namespace archcore::lzh {
+
+NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
+    std::vector<std::string> raw;
+    for (const Header &h : entries) {
+        if (h.codePage == 65001u)
+            return NameDecoder(NameCharset::Utf8);
+        if (h.codePage == 932u)
+            return NameDecoder(NameCharset::Cp932);
+        for (const std::string &part : h.rawFolder)
+            raw.push_back(part);
+        raw.push_back(h.rawName);
+    }
+    NameDecoder decoder;
+    decoder.decideFrom(raw);
+    return decoder;
+}
+
+std::string entryPath(const Header &h, const NameDecoder &decoder) {
+    std::string path;
+    for (size_t i = 0; i < h.rawFolder.size(); ++i) {
+        if (i > 0)
+            path += '/';
+        path += decoder.decode(h.rawFolder[i]);
+    }
+    if (!h.rawFolder.empty() && !h.rawName.empty())
+        path += '/';
+    path += decoder.decode(h.rawName);
+    return path;
+}
+
+std::string rawEntryPath(const Header &h) {
+    std::string path;
+    for (const std::string &part : h.rawFolder)
+        path += part + "\\";
+    return path + h.rawName;
+}
+
+} // namespace archcore::lzh

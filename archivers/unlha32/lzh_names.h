@@ -1,0 +1,26 @@
+// Entry names of an LZH archive: decided once per archive from the raw bytes
+// of every header, then decoded component by component.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archivers/core/name_decoder.h"
+#include "archivers/unlha32/lzh_header.h"
+
+namespace archcore::lzh {
+
+// UTF-8 or CP932 for the whole archive: a code page declared in a header
+// (65001 or 932) decides; otherwise every raw name does.
+NameDecoder nameDecoderFor(const std::vector<Header> &entries);
+
+// The entry's path as UTF-8 with "/" separators. The folder header's 0xFF
+// separators are split before decoding and "\" is read only after, so the
+// 0x5C trail byte of a CP932 character is never taken for a separator. A
+// folder header that starts with a separator gives an absolute path.
+std::string entryPath(const Header &h, const NameDecoder &decoder);
+
+// The raw name bytes as stored, for reports.
+std::string rawEntryPath(const Header &h);
+
+} // namespace archcore::lzh
