@@ -1,0 +1,221 @@
+// Archive_Extract through the real archiver libraries beside the program, on
+// real archives: extracted trees with their contents, the log, the modes and
+// the post actions. A family whose library is not built is skipped.
+#include "engine/archive_extract.h"
+#include "engine/archiver_qlibrary.h"
+#include "engine/dll_check.h"
+#include "engine/sys_dir.h"
+#include "engine_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include "engine/path_rules.h"
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace pelimoor::testing {
+namespace {
+
+struct Fixture {
+    QString file;
+    QString family;
+    QString expected; // expected tree file, or "-"
+    QString result;   // "ok ...", "skipped N", "fail: ..."
+};
+
+QString dataDir() { return QStringLiteral(PELIMOOR_TESTDATA "/engine/"); }
+
+std::vector<Fixture> manifest() {
+    std::vector<Fixture> rows;
+    QFile file(dataDir() + QStringLiteral("MANIFEST.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    QTextStream in(&file);
+    in.readLine();
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(u'\t');
+        if (f.size() >= 4)
+            rows.push_back({f[0], f[1], f[2], f[3]});
+    }
+    return rows;
+}
+
+void PrintTo(const Fixture &f, std::ostream *os) { *os << f.file.toStdString(); }
+
+ArchiverFamily familyOf(const QString &tag) {
+    for (ArchiverFamily f : kAllFamilies)
+        if (familyTag(f).compare(tag, Qt::CaseInsensitive) == 0)
+            return f;
+    return ArchiverFamily::Lzh;
+}
+
+bool built(ArchiverFamily f) { return QFileInfo(QDir(SysDir_Get()).filePath(libraryFileName(f))).isFile(); }
+
+// "path size sha256" lines of a tree; folders end in "/" with "- -".
+QStringList treeOf(const QString &root) {
+    QStringList lines;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString rel = QDir(root).relativeFilePath(info.filePath());
+        if (info.isDir()) {
+            lines.append(rel + QStringLiteral("/\t-\t-"));
+            continue;
+        }
+        QFile f(info.filePath());
+        f.open(QIODevice::ReadOnly);
+        lines.append(rel + u'\t' + QString::number(info.size()) + u'\t' +
+                     QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList expectedTree(const QString &name) {
+    QFile file(dataDir() + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("missing ") + name};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeFirst();
+    lines.sort();
+    return lines;
+}
+
+class RealLibraries : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        resetAppSettings(); // the stored defaults, option texts included
+        Dll_Check(real);
+        appSettings().extract.upperCaseFolders = false;
+    }
+    bool copyIn(const QString &file) { return QFile::copy(dataDir() + file, inDir + file); }
+    ExtractHost realHost() { return ExtractHost{log, box, real}; }
+    QLibraryArchivers real{SysDir_Get()};
+};
+
+class RealFixtures : public RealLibraries, public ::testing::WithParamInterface<Fixture> {};
+
+TEST_P(RealFixtures, ExtractsTheExpectedTree) {
+    const Fixture &fx = GetParam();
+    const ArchiverFamily family = familyOf(fx.family);
+    if (!built(family))
+        GTEST_SKIP() << libraryFileName(family).toStdString() << " is not built";
+    ASSERT_TRUE(copyIn(fx.file));
+    appSettings().extract.lzh.exe = true;
+    const QString archive = inDir + fx.file;
+    const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+    const QString folder = outDir + BaseName_Get(archive);
+    if (fx.result.startsWith(u"fail")) {
+        EXPECT_EQ(result, 1) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+        EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
+        return;
+    }
+    EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+    EXPECT_EQ(treeOf(folder), expectedTree(fx.expected));
+    EXPECT_EQ(log.lines.first(), QStringLiteral("[ /tmp/.../in/") + fx.file + QStringLiteral(" ]"));
+    EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍正常終了しました"));
+    if (fx.result.startsWith(u"skipped"))
+        EXPECT_EQ(log.lines[log.lines.size() - 2],
+                  QStringLiteral("　スキップされたファイルが ") + fx.result.section(u' ', 1, 1) +
+                      QStringLiteral("あります"));
+    EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/escape.txt")));
+    EXPECT_TRUE(QFileInfo::exists(archive));
+    EXPECT_EQ(strArcOutput().size(), 256);
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, RealFixtures, ::testing::ValuesIn(manifest()),
+                         [](const ::testing::TestParamInfo<Fixture> &info) {
+                             QString name = info.param.file;
+                             for (QChar &c : name)
+                                 if (!c.isLetterOrNumber() || c.unicode() > 127)
+                                     c = u'_';
+                             return name.toStdString();
+                         });
+
+// The four modes and the post actions on one real archive of each landed family.
+struct ModeCase {
+    int16_t mode;
+    bool upper;
+    int16_t postAction;
+    QString folder;     // the target folder relative to out/, "" for out/ itself
+    bool copyInFolder;  // the archive copied into the target folder
+    bool archiveRemains;
+};
+
+TEST_F(RealLibraries, ModesAndPostActions) {
+    struct Sample {
+        QString file;
+        ArchiverFamily family;
+        QString stem; // base name with digits cut
+    };
+    const Sample samples[] = {{"h1_tree.lzh", ArchiverFamily::Lzh, "h"},
+                              {"tree_deflate.zip", ArchiverFamily::Zip, "tree_deflate"},
+                              {"tree.tgz", ArchiverFamily::Tar, "tree"},
+                              {"tree_mszip.cab", ArchiverFamily::Cab, "tree_mszip"},
+                              {"m1.arj", ArchiverFamily::Arj, "m"},
+                              {"one_sjis.ish", ArchiverFamily::Ish, "one_sjis"}};
+    int ran = 0;
+    for (const Sample &sample : samples) {
+        if (!built(sample.family))
+            continue;
+        ++ran;
+        const QString base = QFileInfo(sample.file).completeBaseName().section(u'.', 0, 0);
+        const QString fileName = sample.file;
+        const ModeCase modes[] = {
+            {0, false, PostNothing, base, false, true},
+            {0, true, PostCopy, base.toUpper(), true, true},
+            {1, false, PostMove, "", true, false},
+            {2, false, PostDelete, sample.stem, false, false},
+            {2, true, PostMove, sample.stem.toUpper(), true, false},
+            {3, false, PostCopy, fileName, true, true},
+            {3, true, PostNothing, fileName.toUpper(), false, true},
+        };
+        for (const ModeCase &m : modes) {
+            SCOPED_TRACE(QStringLiteral("%1 mode %2 upper %3 post %4")
+                             .arg(sample.file)
+                             .arg(m.mode)
+                             .arg(m.upper)
+                             .arg(m.postAction)
+                             .toStdString());
+            QDir(outDir).removeRecursively();
+            QDir().mkpath(outDir);
+            QFile::remove(inDir + sample.file);
+            ASSERT_TRUE(copyIn(sample.file));
+            log.lines.clear();
+            appSettings().extract.upperCaseFolders = m.upper;
+            appSettings().extract.postAction = m.postAction;
+            const QString archive = inDir + sample.file;
+            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()), 0)
+                << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+            const QString target = m.folder.isEmpty() ? outDir : outDir + m.folder + u'/';
+            EXPECT_TRUE(QFileInfo(target).isDir());
+            EXPECT_GT(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+            EXPECT_EQ(QFileInfo::exists(target + sample.file), m.copyInFolder);
+            EXPECT_EQ(QFileInfo::exists(archive), m.archiveRemains);
+            EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍正常終了しました"));
+        }
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no archiver library is built yet";
+}
+
+// A rerun into the same folders: nothing is overwritten, the archive is not lost.
+TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    ASSERT_TRUE(copyIn(QStringLiteral("h1_tree.lzh")));
+    const QString archive = inDir + QStringLiteral("h1_tree.lzh");
+    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0);
+    appSettings().extract.postAction = PostMove;
+    log.lines.clear();
+    const int16_t again = Archive_Extract(archive, outDir, 0, realHost());
+    // Identical files are skipped and count as success; the move then happens.
+    EXPECT_EQ(again, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archive) || QFileInfo::exists(outDir + QStringLiteral("h1_tree/h1_tree.lzh")));
+    EXPECT_EQ(treeOf(outDir + QStringLiteral("h1_tree")).filter(QStringLiteral("readme.txt")).size(), 1);
+}
+
+} // namespace
+} // namespace pelimoor::testing
