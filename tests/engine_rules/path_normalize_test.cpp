@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,4 +165,37 @@ TEST_F(FolderTree, FileExistIsFalseWithoutReadAccess) {
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
     EXPECT_FALSE(File_Exist(path));
     chmod(QFile::encodeName(path).constData(), 0644);
+}
+
+// On a case-insensitive folder the typed spelling finds the entry, and the
+// output takes the spelling the folder lists.
+TEST(PathNormalizeCaseInsensitive, TakesTheListedSpelling) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a case-folding tmpfs needs root";
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray target = QFile::encodeName(mountPoint.path());
+    if (mount("none", target.constData(), "tmpfs", 0, "casefold") != 0)
+        GTEST_SKIP() << "this kernel mounts no case-folding tmpfs: " << strerror(errno);
+    const QString folder = mountPoint.path() + u"/fold"_qs;
+    bool folding = QDir().mkdir(folder);
+    if (folding) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        folding = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                  (flags |= FS_CASEFOLD_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (folding) {
+        QDir().mkdir(folder + u"/Sub Folder"_qs);
+        makeFile(folder + u"/Sub Folder/Data.LZH"_qs);
+        EXPECT_EQ(Path_Normalize(folder + u"/SUB FOLDER/data.lzh"_qs, PathSyntax::posix()),
+                  folder + u"/Sub Folder/Data.LZH"_qs);
+        EXPECT_EQ(Path_Normalize(folder + u"/sub folder/"_qs, PathSyntax::posix()),
+                  folder + u"/Sub Folder"_qs);
+    }
+    umount(target.constData());
+    if (!folding)
+        GTEST_SKIP() << "the tmpfs does not fold case on this kernel";
 }
