@@ -1,0 +1,61 @@
+// Decompression of a gzip file on a worker thread, with the CRC32 and the
+// length of every member checked against its trailer (zlib's gzip mode).
+// The reader takes the output in large blocks while the next ones inflate.
+#pragma once
+
+#include "archivers/core/input_file.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tar32 {
+
+bool looksLikeGzip(const archcore::InputFile &file);
+
+class GzipStream {
+public:
+    explicit GzipStream(const archcore::InputFile &file);
+    ~GzipStream();
+    GzipStream(const GzipStream &) = delete;
+    GzipStream &operator=(const GzipStream &) = delete;
+
+    // The next block of output; false at the end of the data (or on a failure).
+    // The block stays valid until the next call.
+    bool next(const char **data, size_t *size);
+
+    // After next() returned false: 0 when every member was complete and its
+    // CRC32 and length matched, else ARC_ERROR_DAMAGED (or INTERNAL) and why.
+    int32_t status() const { return status_; }
+    const std::string &why() const { return why_; }
+    // The modification time of the first member's header, when it has one.
+    std::optional<int64_t> mtime() const;
+
+    // Stops the worker early (the reader gave up).
+    void cancel();
+
+private:
+    void run();
+    void finishWith(int32_t status, std::string why);
+
+    const archcore::InputFile &file_;
+    std::thread worker_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::vector<char>> buffers_;
+    std::deque<std::pair<size_t, size_t>> ready_; // buffer index, bytes
+    std::deque<size_t> free_;
+    int current_ = -1;
+    bool done_ = false;
+    bool cancelled_ = false;
+    int32_t status_ = 0;
+    std::string why_;
+    std::optional<int64_t> mtime_;
+};
+
+} // namespace tar32

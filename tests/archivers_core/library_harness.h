@@ -1,0 +1,211 @@
+// Drives an archiver library through its exported C functions, as the
+// program does: dlopen from the folder of the test executable (bin/), the
+// command lines in the engine's forms, and the fixtures' manifests.
+#pragma once
+
+#include "archivers/include/archiver_api.h"
+#include "tests/archivers_core/scratch_dir.h"
+#include "tests/archivers_core/sha256.h"
+
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testutil {
+
+namespace fs = std::filesystem;
+
+inline fs::path binFolder()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+class Library {
+public:
+    explicit Library(const std::string &file)
+    {
+        handle_ = dlopen((binFolder() / file).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_)
+            throw std::runtime_error(std::string("cannot load ") + file + ": " + dlerror());
+    }
+    ~Library() { dlclose(handle_); }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    template <typename Fn> Fn get(const char *name) const
+    {
+        void *sym = dlsym(handle_, name);
+        if (!sym)
+            throw std::runtime_error(std::string("missing export ") + name);
+        return reinterpret_cast<Fn>(sym);
+    }
+
+private:
+    void *handle_ = nullptr;
+};
+
+struct CallResult {
+    int32_t code = 0;
+    std::string output; // the text left in the 256-byte output area
+};
+
+inline CallResult callExtract(ArchiverExtractFn fn, const std::string &commandLine)
+{
+    char area[256];
+    std::memset(area, 'X', sizeof area);
+    CallResult r;
+    r.code = fn(0, commandLine.c_str(), area, sizeof area);
+    r.output.assign(area, strnlen(area, sizeof area));
+    if (strnlen(area, sizeof area) == sizeof area)
+        r.output = "<output area not terminated>";
+    return r;
+}
+
+// The standard form: P "A" "D/" (the destination ends in a separator).
+inline std::string standardCommand(const std::string &options, const fs::path &archive, const fs::path &dest)
+{
+    return options + " \"" + archive.string() + "\" \"" + dest.string() + "/\"";
+}
+
+// The single-file form: P "A" "D/B".
+inline std::string singleFileCommand(const std::string &options, const fs::path &archive, const fs::path &output)
+{
+    return options + " \"" + archive.string() + "\" \"" + output.string() + "\"";
+}
+
+struct ManifestRow {
+    std::string fixture, what, expected, result;
+};
+
+inline std::vector<ManifestRow> readManifest(const fs::path &file)
+{
+    std::vector<ManifestRow> rows;
+    std::ifstream in(file);
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (line.empty())
+            continue;
+        std::vector<std::string> cols;
+        std::stringstream ss(line);
+        std::string col;
+        while (std::getline(ss, col, '\t'))
+            cols.push_back(col);
+        cols.resize(4);
+        rows.push_back({cols[0], cols[1], cols[2], cols[3]});
+    }
+    return rows;
+}
+
+// path -> "size sha256" for files, "-" for folders ("dir/"); links as "-> target".
+using Tree = std::map<std::string, std::string>;
+
+inline Tree expectedTree(const fs::path &folder, const std::string &spec)
+{
+    Tree tree;
+    if (spec == "-")
+        return tree;
+    if (spec.rfind("expected/", 0) == 0) {
+        for (const ManifestRow &row : readManifest(folder / spec)) {
+            // columns: path size sha256
+            if (row.what == "-")
+                tree[row.fixture] = "-";
+            else
+                tree[row.fixture] = row.what + " " + row.expected;
+        }
+        return tree;
+    }
+    std::stringstream ss(spec);
+    std::string path, size, sha;
+    ss >> path >> size >> sha;
+    tree[path] = size + " " + sha;
+    return tree;
+}
+
+inline Tree actualTree(const fs::path &root)
+{
+    Tree tree;
+    if (!fs::exists(root))
+        return tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string rel = it->path().lexically_relative(root).string();
+        if (it->is_symlink())
+            tree[rel] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[rel + "/"] = "-";
+        else {
+            const std::string data = readFile(it->path());
+            tree[rel] = std::to_string(data.size()) + " " + sha256Hex(data);
+        }
+    }
+    return tree;
+}
+
+inline std::string describe(const Tree &tree)
+{
+    std::string text;
+    for (const auto &[path, value] : tree)
+        text += "  " + path + "  " + value + "\n";
+    return text;
+}
+
+// Code expected from a manifest result: ok 0, "skipped N" N, "fail: ..." the
+// code its reason names (0x8000 for "some failure").
+inline int32_t expectedCode(const std::string &result)
+{
+    if (result == "ok")
+        return 0;
+    if (result.rfind("skipped ", 0) == 0)
+        return std::stoi(result.substr(8));
+    if (result.find("not an archive") != std::string::npos)
+        return ARC_ERROR_NOT_ARCHIVE;
+    if (result.find("encrypt") != std::string::npos)
+        return ARC_ERROR_ENCRYPTED;
+    if (result.find("CRC") != std::string::npos || result.find("truncated") != std::string::npos ||
+        result.find("length") != std::string::npos || result.find("damaged") != std::string::npos)
+        return ARC_ERROR_DAMAGED;
+    return 0x8000;
+}
+
+// A small tmpfs for the full-disk and read-only cases; only root can mount.
+class SmallTmpfs {
+public:
+    SmallTmpfs(const fs::path &where, const std::string &options)
+    {
+        fs::create_directories(where);
+        if (geteuid() != 0)
+            return;
+        if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+            path_ = where;
+        }
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted_)
+            ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    bool remountReadOnly()
+    {
+        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    bool mounted_ = false;
+    fs::path path_;
+};
+
+} // namespace testutil

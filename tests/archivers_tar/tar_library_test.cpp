@@ -1,0 +1,225 @@
+#include "tests/archivers_core/library_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace testutil;
+
+namespace {
+
+const fs::path kData = PELIMOOR_TESTDATA "/tar";
+
+class TarLibrary : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { library = new Library("libtar32.so"); }
+    static void TearDownTestSuite() { delete library; }
+    static ArchiverExtractFn tar() { return library->get<ArchiverExtractFn>("Tar"); }
+    static Library *library;
+};
+Library *TarLibrary::library = nullptr;
+
+bool endsWith(const std::string &s, const std::string &suffix)
+{
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// ".gz" and ".Z" alone take the single-file form; the output is the name
+// without that extension, as the program builds it.
+bool singleFile(const std::string &name)
+{
+    return (endsWith(name, ".gz") && !endsWith(name, ".tar.gz")) || (endsWith(name, ".Z") && !endsWith(name, ".tar.Z"));
+}
+
+std::string baseName(const std::string &name)
+{
+    return name.substr(0, name.rfind('.'));
+}
+
+CallResult extractFixture(const std::string &fixture, const fs::path &dest, const std::string &options = "")
+{
+    const fs::path archive = kData / fixture;
+    if (singleFile(fixture))
+        return callExtract(TarLibrary::library->get<ArchiverExtractFn>("Tar"),
+                           singleFileCommand(options.empty() ? "-Gxf" : options, archive, dest / baseName(fixture)));
+    return callExtract(TarLibrary::library->get<ArchiverExtractFn>("Tar"),
+                       standardCommand(options.empty() ? "-xfo" : options, archive, dest));
+}
+
+void checkManifest(const fs::path &manifest)
+{
+    for (const ManifestRow &row : readManifest(manifest)) {
+        SCOPED_TRACE(row.fixture + ": " + row.what);
+        ScratchDir scratch;
+        const fs::path dest = scratch.path() / "dest";
+        fs::create_directory(dest);
+        writeFile(scratch.path() / "outside.txt", "sentinel\n");
+        ASSERT_FALSE(fs::exists("/tmp/abs.txt"));
+
+        const CallResult r = extractFixture(row.fixture, dest);
+        int32_t expected = expectedCode(row.result);
+        // Absolute names are made relative, not refused: the entry lands
+        // inside the destination and nothing is skipped.
+        const bool absoluteMadeRelative = row.fixture.rfind("evil_abs", 0) == 0;
+        if (absoluteMadeRelative) {
+            expected = 0;
+            EXPECT_TRUE(fs::is_regular_file(dest / "tmp/abs.txt"));
+        }
+        if (expected == 0x8000)
+            EXPECT_GT(r.code, 0x8000) << r.output;
+        else
+            EXPECT_EQ(r.code, expected) << r.output;
+        EXPECT_FALSE(r.output.empty());
+
+        const Tree want = expectedTree(kData, row.expected);
+        const Tree got = actualTree(dest);
+        if (row.result == "ok") {
+            EXPECT_EQ(got, want) << "got:\n" << describe(got) << "want:\n" << describe(want);
+        } else if (row.result.rfind("skipped", 0) == 0) {
+            for (const auto &[path, value] : want) {
+                auto it = got.find(path);
+                ASSERT_NE(it, got.end()) << path << " missing; got:\n" << describe(got);
+                EXPECT_EQ(it->second, value) << path;
+            }
+        } else {
+            // A failed stream leaves no file: the names wait for its checksum.
+            for (const auto &[path, value] : got)
+                EXPECT_EQ(value, "-") << path << " left behind";
+        }
+        // Nothing beside the destination, the sentinel untouched.
+        EXPECT_EQ(actualTree(scratch.path()).size(), got.size() + 2) << describe(actualTree(scratch.path()));
+        EXPECT_EQ(readFile(scratch.path() / "outside.txt"), "sentinel\n");
+        EXPECT_EQ(fs::hard_link_count(scratch.path() / "outside.txt"), 1u);
+        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+        EXPECT_FALSE(fs::exists(scratch.path() / "escape_via_symlink.txt"));
+        EXPECT_FALSE(fs::exists(scratch.path() / "escape.txt"));
+    }
+}
+
+TEST_F(TarLibrary, SharedFixturesMatchTheirManifest)
+{
+    checkManifest(kData / "MANIFEST.tsv");
+}
+
+TEST_F(TarLibrary, LocalFixturesMatchTheirManifest)
+{
+    checkManifest(kData / "LOCAL_MANIFEST.tsv");
+}
+
+TEST_F(TarLibrary, ExportsAndIdleState)
+{
+    EXPECT_EQ(library->get<ArchiverVersionFn>("TarGetVersion")(), 100);
+    EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
+    library->get<ArchiverBackgroundFn>("TarSetBackGroundMode")(-1);
+    EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
+}
+
+TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting)
+{
+    ScratchDir scratch;
+    ASSERT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 0);
+    // A rerun finds the same three files: skipped, success.
+    EXPECT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 3);
+    writeFile(scratch.path() / "readme.txt", "changed by the user\n");
+    const CallResult kept = extractFixture("tree.tar", scratch.path());
+    EXPECT_EQ(kept.code, ARC_ERROR_FILE_EXISTS) << kept.output;
+    EXPECT_NE(kept.output.find("readme.txt"), std::string::npos) << kept.output;
+    EXPECT_EQ(readFile(scratch.path() / "readme.txt"), "changed by the user\n");
+    EXPECT_EQ(extractFixture("tree.tar", scratch.path(), "-xfoU").code, 0);
+    EXPECT_EQ(readFile(scratch.path() / "readme.txt").size(), 3360u);
+
+    writeFile(scratch.path() / "readme.txt", "changed again\n");
+    EXPECT_EQ(extractFixture("readme.txt.gz", scratch.path()).code, ARC_ERROR_FILE_EXISTS);
+    EXPECT_EQ(readFile(scratch.path() / "readme.txt"), "changed again\n");
+    EXPECT_EQ(extractFixture("readme.txt.gz", scratch.path(), "-GxfU").code, 0);
+    EXPECT_EQ(readFile(scratch.path() / "readme.txt").size(), 3360u);
+}
+
+TEST_F(TarLibrary, BadCommandLines)
+{
+    ScratchDir scratch;
+    const fs::path archive = kData / "tree.tar";
+    struct Case {
+        std::string line;
+        int32_t code;
+        std::string says;
+    } cases[] = {
+        {standardCommand("-xq", archive, scratch.path()), ARC_ERROR_BAD_COMMAND, "-xq"},
+        {standardCommand("-f", archive, scratch.path()), ARC_ERROR_BAD_COMMAND, "x"},
+        {standardCommand("--xfo", archive, scratch.path()), ARC_ERROR_BAD_COMMAND, "--xfo"},
+        {"-xfo \"" + archive.string() + "\" \"" + scratch.path().string() + "/a\" \"/etc/\"", ARC_ERROR_BAD_COMMAND,
+         "quote"},
+        {"-xfo " + archive.string() + " " + scratch.path().string(), ARC_ERROR_BAD_COMMAND, "quote"},
+        {standardCommand("-xfo", kData / "no-such.tar", scratch.path()), ARC_ERROR_CANNOT_OPEN, "no-such.tar"},
+        {standardCommand("-xfo", kData, scratch.path()), ARC_ERROR_CANNOT_OPEN, "open"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const CallResult r = callExtract(tar(), c.line);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(fs::is_empty(scratch.path()));
+    EXPECT_EQ(tar()(0, nullptr, nullptr, 0), ARC_ERROR_BAD_COMMAND);
+}
+
+TEST_F(TarLibrary, CallsOnSeveralThreadsAtOnce)
+{
+    ScratchDir scratch;
+    std::vector<std::thread> threads;
+    std::vector<int32_t> codes(6, -1);
+    for (size_t i = 0; i < codes.size(); ++i)
+        threads.emplace_back([&, i] {
+            codes[i] = extractFixture(i % 2 ? "tree.tar.gz" : "sjis_names.tar", scratch.path() / std::to_string(i)).code;
+        });
+    for (auto &t : threads)
+        t.join();
+    for (int32_t code : codes)
+        EXPECT_EQ(code, 0);
+    EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
+}
+
+TEST_F(TarLibrary, FullDiskRemovesThePartialEntry)
+{
+    ScratchDir scratch;
+    SmallTmpfs disk(scratch.path() / "small", "size=256k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    for (const std::string fixture : {"big_zeros.tar.gz", "big_zeros.tar.gz-single"}) {
+        SCOPED_TRACE(fixture);
+        const fs::path dest = scratch.path() / "small" / "out";
+        const CallResult r =
+            fixture == "big_zeros.tar.gz"
+                ? extractFixture(fixture, dest)
+                : callExtract(tar(), singleFileCommand("-Gxf", kData / "big_zeros.tar.gz", dest / "big_zeros.tar"));
+        EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
+        for (const auto &[path, value] : actualTree(dest))
+            EXPECT_EQ(value, "-") << path << " left on the full disk";
+        fs::remove_all(dest);
+    }
+}
+
+TEST_F(TarLibrary, UnwritableDestination)
+{
+    ScratchDir scratch;
+    const fs::path dest = scratch.path() / "ro";
+    std::unique_ptr<SmallTmpfs> mount;
+    if (geteuid() == 0) {
+        mount = std::make_unique<SmallTmpfs>(dest, "size=256k");
+        if (!mount->mounted() || !mount->remountReadOnly())
+            GTEST_SKIP() << "cannot mount a read-only tmpfs";
+    } else {
+        fs::create_directory(dest);
+        fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    for (const std::string fixture : {"tree.tar", "tree.tar.gz", "readme.txt.gz"}) {
+        SCOPED_TRACE(fixture);
+        const CallResult r = extractFixture(fixture, dest);
+        EXPECT_EQ(r.code, ARC_ERROR_CANNOT_WRITE) << r.output;
+    }
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Writes the fixtures listed in LOCAL_MANIFEST.tsv (run once; the outputs are committed)."""
+import gzip, hashlib, io, os, subprocess, tarfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MTIME = 946684800
+
+# Names whose CP932 bytes hold 0x5C (表 ソ 能), NEC/IBM extensions (① 髙),
+# the wave dash ～ and half-width kana.
+NAMES = {
+    "日本語/": None,
+    "日本語/ソフト表.txt": b"soft hyou\n",
+    "能力.txt": b"nouryoku\n",
+    "①髙～.txt": b"maru ichi, hashigo-daka, wave\n",
+    "ｱｲｳｴｵ.txt": b"hankaku kana\n",
+}
+
+
+def add(tf, name, data):
+    info = tarfile.TarInfo(name.rstrip("/"))
+    info.mtime = MTIME
+    if data is None:
+        info.type = tarfile.DIRTYPE
+        info.mode = 0o755
+        tf.addfile(info)
+    else:
+        info.size = len(data)
+        info.mode = 0o644
+        tf.addfile(info, io.BytesIO(data))
+
+
+def tar_bytes(fmt, encoding, names):
+    buf = io.BytesIO()
+    with tarfile.open(fileobj=buf, mode="w", format=fmt, encoding=encoding) as tf:
+        for name, data in names.items():
+            add(tf, name, data)
+    return buf.getvalue()
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+def expected(name, names):
+    rows = ["path\tsize\tsha256"]
+    for path, data in sorted(names.items()):
+        if data is None:
+            rows.append(f"{path}\t-\t-")
+        else:
+            rows.append(f"{path}\t{len(data)}\t{hashlib.sha256(data).hexdigest()}")
+    with open(os.path.join(HERE, "expected", name + ".tsv"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def gz(data):
+    return gzip.compress(data, compresslevel=9, mtime=0)
+
+
+sjis = tar_bytes(tarfile.GNU_FORMAT, "cp932", NAMES)
+write("sjis_names.tar", sjis)
+write("sjis_names.tar.gz", gz(sjis))
+expected("sjis_names.tar", NAMES)
+expected("sjis_names.tar.gz", NAMES)
+
+utf8 = tar_bytes(tarfile.PAX_FORMAT, "utf-8", NAMES)
+write("utf8_pax.tar", utf8)
+expected("utf8_pax.tar", NAMES)
+
+# A megabyte that does not fit on a 256 KB file system, then a small file.
+big = {"zeros.bin": bytes(1 << 20), "small.txt": b"small\n"}
+write("big_zeros.tar.gz", gz(tar_bytes(tarfile.GNU_FORMAT, "utf-8", big)))
+expected("big_zeros.tar.gz", big)
+
+# A gzip member that inflates fine but whose stored length is wrong.
+good = gz(tar_bytes(tarfile.GNU_FORMAT, "utf-8", {"a.txt": b"length check\n"}))
+bad_len = good[:-4] + ((int.from_bytes(good[-4:], "little") + 1) & 0xFFFFFFFF).to_bytes(4, "little")
+write("bad_length.tar.gz", bad_len)
+
+# Two gzip members back to back (as "cat a.gz b.gz" makes): one stream.
+whole = tar_bytes(tarfile.GNU_FORMAT, "utf-8", {"first.txt": b"first\n", "second.txt": b"second\n"})
+write("two_members.tar.gz", gz(whole[:1024]) + gz(whole[1024:]))
+expected("two_members.tar.gz", {"first.txt": b"first\n", "second.txt": b"second\n"})
+
+write("zero.tar", b"")
+write("zero.gz", b"")
+write("text.tar", b"This is a plain text file, not a tar archive.\n" * 20)
+write("text.gz", b"This is a plain text file, not gzip data.\n")
+# A gzip file whose stored name climbs out: the name is never used.
+write("evil_name.gz", bytes.fromhex("1f8b0808") + (0).to_bytes(4, "little") + b"\x00\x03"
+      + b"../escape.txt\x00" + gzip.compress(b"escape\n", mtime=0)[10:])
+write("empty.gz", gz(b""))
+subprocess.run(["sh", "-c", f"printf 'compressed\\n' | compress -f -c > '{HERE}/small.Z'"], check=True)
