@@ -50,7 +50,8 @@ std::optional<QString> lookupEntry(const QString &path) {
     if (slash < 0)
         return std::nullopt;
     const QString name = path.mid(slash + 1);
-    if (name.isEmpty() || name == u"."_qs || name == u".."_qs)
+    // A NUL would cut the path short where the system reads it.
+    if (name.isEmpty() || name == u"."_qs || name == u".."_qs || path.contains(QChar(0)))
         return std::nullopt;
     const QByteArray encodedPath = QFile::encodeName(path);
     struct stat target {};

@@ -13,8 +13,8 @@
 namespace pelimoor {
 
 bool File_Exist(const QString &path) {
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return false; // a NUL would open a shorter path
 #ifdef Q_OS_WIN
     if (QFileInfo(path).isDir())
         return false;

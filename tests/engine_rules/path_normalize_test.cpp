@@ -90,6 +90,7 @@ TEST_F(FolderTree, PosixPathsTakeTheSpellingOnDisk) {
         {root + u"/Program Files/App/nothing.lzh"_qs, u""_qs},
         {root + u"//Program Files"_qs, u""_qs}, // an empty component names nothing
         {root + u"/./Program Files"_qs, u""_qs},
+        {root + u"/Program Files"_qs + QChar(0) + u"junk"_qs, u""_qs},
         {root + u"/Program Files/../Program Files"_qs, u""_qs},
         {u"/"_qs, u"/"_qs},
         {u"Program Files/App"_qs, u""_qs}, // not a full path
@@ -150,6 +151,7 @@ TEST_F(FolderTree, FileExistOpensFilesOnly) {
         {root + u"/Program Files/App"_qs, false},
         {root + u"/Program Files/App/missing.lzh"_qs, false},
         {root + u"/dangling"_qs, false},
+        {root + u"/Program Files/App/data.LZH"_qs + QChar(0) + u"x"_qs, false},
         {u""_qs, false},
     };
     for (const auto &row : table) {
