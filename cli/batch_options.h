@@ -1,0 +1,29 @@
+// The command line of pelimoor-batch:
+//   pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] ARCHIVE...
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace pelimoor {
+
+struct BatchOptions {
+    int16_t mode = 0;
+    QString outDir;       // absolute, as resolved against the current folder
+    QStringList archives; // absolute, in the order given
+    bool help = false;
+    bool stats = false;   // print the time spent in and outside the libraries
+};
+
+struct BatchOptionsResult {
+    BatchOptions options;
+    QString error; // empty when the command line is usable
+};
+
+// `args` without the program name; relative paths are resolved against `currentDir`.
+BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &currentDir);
+
+QString batchUsage();
+
+} // namespace pelimoor

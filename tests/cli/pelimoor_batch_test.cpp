@@ -1,0 +1,198 @@
+// Whole runs of pelimoor-batch through the real libraries: the printed log,
+// the extracted trees, exit codes, relative paths, and a settings store that
+// is read and never written.
+#include "engine/archiver_family.h"
+#include "tests/support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace pelimoor {
+namespace {
+
+QString data(const QString &name) { return QStringLiteral(PELIMOOR_TESTDATA "/engine/") + name; }
+
+bool built(ArchiverFamily f) {
+    return QFileInfo(QFileInfo(QStringLiteral(PELIMOOR_BATCH)).dir().filePath(libraryFileName(f))).isFile();
+}
+
+struct BatchRun {
+    int exit = -1;
+    QStringList out;
+    QString err;
+};
+
+class PelimoorBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        QDir r(root.path());
+        ASSERT_TRUE(r.mkpath(QStringLiteral("in")) && r.mkpath(QStringLiteral("out")) &&
+                    r.mkpath(QStringLiteral("config")));
+        in = root.path() + QStringLiteral("/in/");
+        out = root.path() + QStringLiteral("/out/");
+        ini = root.path() + QStringLiteral("/config/TRIVO.ini");
+    }
+    QString archive(const QString &fixture, const QString &as = {}) {
+        const QString target = in + (as.isEmpty() ? fixture : as);
+        EXPECT_TRUE(QFile::copy(data(fixture), target)) << fixture.toStdString();
+        return target;
+    }
+    BatchRun run(const QStringList &args, const QString &cwd = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(cwd.isEmpty() ? root.path() : cwd);
+        p.start(QStringLiteral(PELIMOOR_BATCH), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        BatchRun r;
+        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QStringList entries(const QString &folder) const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QTemporaryDir root{QStringLiteral("/tmp/pelimoor-batch-XXXXXX")};
+    QString in, out, ini;
+};
+
+const QString kOk = QStringLiteral("　解凍正常終了しました");
+const QString kFail = QStringLiteral("　解凍できませんでした");
+
+TEST_F(PelimoorBatch, HelpAndUsageErrors) {
+    const BatchRun help = run({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    ASSERT_FALSE(help.out.isEmpty());
+    EXPECT_TRUE(help.out.first().startsWith(QStringLiteral("Usage: pelimoor-batch")));
+
+    const QList<QStringList> bad = {{"--bogus", "--out", out, in + "a.lzh"},
+                                    {"--mode", "9", "--out", out, in + "a.lzh"},
+                                    {in + "a.lzh"},
+                                    {"--out", root.path() + "/nowhere", in + "a.lzh"},
+                                    {"--out", out},
+                                    {"--out"}};
+    for (const QStringList &args : bad) {
+        const BatchRun r = run(args);
+        EXPECT_EQ(r.exit, 64) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("pelimoor-batch: "))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Usage:")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ini));
+}
+
+TEST_F(PelimoorBatch, ExtractsEveryArchiveAndPrintsTheLog) {
+    struct Item {
+        QString fixture, as;
+        ArchiverFamily family;
+        QString line, folder, probe; // extraction line, folder made (upper case by default), a file in it
+    };
+    const Item items[] = {
+        {"h1_tree.lzh", "ツリー.lzh", ArchiverFamily::Lzh, "　ＬＺＨ解凍中です", "ツリー", "dir1/sub/deep.txt"},
+        {"sjis_h0.lzh", "", ArchiverFamily::Lzh, "　ＬＺＨ解凍中です", "SJIS_H0", "日本語/ソフト表.txt"},
+        {"cp932_name.zip", "", ArchiverFamily::Zip, "　ＺＩＰ解凍中です", "CP932_NAME", "表.txt"},
+        {"tree.tgz", "", ArchiverFamily::Tar, "　ＴＡＲ解凍中です", "TREE", "dir1/sub/deep.txt"},
+        {"readme.txt.gz", "", ArchiverFamily::Tar, "　ＴＡＲ解凍中です", "README.TXT", "readme.txt"},
+        {"tree_mszip.cab", "", ArchiverFamily::Cab, "　ＣＡＢ解凍中です", "TREE_MSZIP", "readme.txt"},
+        {"sjis_name.arj", "", ArchiverFamily::Arj, "　ＡＲＪ解凍中です", "SJIS_NAME", "日本語/メモ.txt"},
+        {"readme_sjis.ish", "", ArchiverFamily::Ish, "　ＩＳＨ解凍中です", "README_SJIS", "README.TXT"},
+    };
+    QStringList args = {"--out", out};
+    QStringList expected;
+    QList<const Item *> used;
+    for (const Item &item : items) {
+        if (!built(item.family))
+            continue;
+        const QString path = archive(item.fixture, item.as);
+        args.append(path);
+        expected << QStringLiteral("[ /tmp/.../in/") + QFileInfo(path).fileName() + QStringLiteral(" ]") << item.line
+                 << kOk;
+        used.append(&item);
+    }
+    if (used.isEmpty())
+        GTEST_SKIP() << "no archiver library is built yet";
+    expected << QStringLiteral("全て終了しました");
+    const BatchRun r = run(args);
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, expected);
+    for (const Item *item : used)
+        EXPECT_TRUE(QFileInfo(out + item->folder + u'/' + item->probe).isFile()) << item->fixture.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ini)); // nothing was written to the store
+}
+
+TEST_F(PelimoorBatch, SomeFailExitOne) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    const QString good = archive(QStringLiteral("h1_tree.lzh"));
+    const QString unknown = archive(QStringLiteral("h1_tree.lzh"), QStringLiteral("notes.rar"));
+    const QString damaged = archive(QStringLiteral("corrupt_crc.lzh"));
+    const BatchRun r = run({"--mode", "1", "--out", out, unknown, damaged, good});
+    EXPECT_EQ(r.exit, 1);
+    ASSERT_GE(r.out.size(), 6);
+    EXPECT_EQ(r.out.mid(0, 2), QStringList({"[ /tmp/.../in/notes.rar ]", kFail}));
+    EXPECT_EQ(r.out.mid(2, 3), QStringList({"[ /tmp/.../in/corrupt_crc.lzh ]", "　ＬＺＨ解凍中です", kFail}));
+    EXPECT_EQ(r.out.last(), QStringLiteral("全て終了しました"));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("dir1/sub/deep.txt")).isFile()); // mode 1: into DIR itself
+}
+
+TEST_F(PelimoorBatch, RelativePathsAgainstTheCurrentFolder) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    archive(QStringLiteral("h1_tree.lzh"));
+    const BatchRun r = run({"--mode=3", "--out", "../out", "h1_tree.lzh"}, in);
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.value(0), QStringLiteral("[ /tmp/.../in/h1_tree.lzh ]"));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("H1_TREE.LZH/readme.txt")).isFile());
+}
+
+TEST_F(PelimoorBatch, StoredSettingsAreUsedAndNeverWritten) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    const QByteArray stored = "[Pelimoor%20Win32]\nFile=2\nUCase=False\nLzh_Opt=x -+\nZip=False\n";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+    }
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString lzh = archive(QStringLiteral("h1_tree.lzh"));
+    const QString zip = archive(QStringLiteral("tree_deflate.zip"));
+    const BatchRun r = run({"--mode", "2", "--out", out, lzh, zip});
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/h1_tree.lzh ]", "　ＬＺＨ解凍中です", kOk,
+                                  "[ /tmp/.../in/tree_deflate.zip ]", kFail, "全て終了しました"}));
+    // File=2 moved the archive into its folder, cut before its first digit.
+    EXPECT_FALSE(QFileInfo::exists(lzh));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("h/h1_tree.lzh")).isFile());
+    EXPECT_TRUE(QFileInfo::exists(zip));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), stored);
+    EXPECT_EQ(entries(root.path() + QStringLiteral("/config")), QStringList({"TRIVO.ini"}));
+}
+
+TEST_F(PelimoorBatch, AnUnwritableOutputStopsTheRunExitTwo) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder";
+    const QString a = archive(QStringLiteral("h1_tree.lzh"));
+    const QString b = archive(QStringLiteral("sjis_h0.lzh"));
+    ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+    const BatchRun r = run({"--mode", "1", "--out", out, a, b});
+    QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/h1_tree.lzh ]", "　ＬＺＨ解凍中です", "　解凍先が書き込みできません",
+                                  kFail, "中断しました"}));
+}
+
+} // namespace
+} // namespace pelimoor
