@@ -141,6 +141,14 @@ void DirListBox::rebuild()
         addItem(item);
     }
     setCurrentRow(rowOf(-1));
+    scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
+}
+
+void DirListBox::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    if (QListWidgetItem *current = currentItem())
+        scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
 int DirListBox::listIndex() const

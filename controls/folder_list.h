@@ -38,6 +38,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Keeps the open folder in view when the list changes size.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();

@@ -103,10 +103,15 @@ QString driveRoot(const QString &text)
 #ifdef Q_OS_WIN
     return text.left(2).toUpper() + QLatin1Char('/');
 #else
-    if (text.endsWith(QLatin1Char(']'))) {
-        const qsizetype open = text.lastIndexOf(QStringLiteral(" ["));
-        if (open >= 0)
-            return text.left(open);
+    // The label is the bracketed text at the end, brackets inside it balanced.
+    if (!text.endsWith(QLatin1Char(']')))
+        return text;
+    int depth = 0;
+    for (qsizetype i = text.size() - 1; i > 0; --i) {
+        if (text[i] == QLatin1Char(']'))
+            ++depth;
+        else if (text[i] == QLatin1Char('[') && --depth == 0)
+            return text[i - 1] == QLatin1Char(' ') ? text.left(i - 1) : text;
     }
     return text;
 #endif

@@ -1,0 +1,205 @@
+// The layout rules on twips, and the real window following its size.
+#include "mainwin/main_layout.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+namespace pelimoor::test {
+namespace {
+
+// The design geometry with the heights the rules' own example uses.
+MainLayout exampleGeometry()
+{
+    MainLayout g = MainLayout_Design();
+    g.lblDriveIn.height = 195;
+    g.lblDriveOut.height = 195;
+    g.dlbDriveIn.height = 315;
+    g.dlbDriveOut.height = 315;
+    g.txbDirOutPath.height = 375;
+    return g;
+}
+
+TEST(MainLayout, DesignSizeGivesHalfWidthsAndThreeEqualInputLists)
+{
+    const MainLayout g = MainLayout_Apply(exampleGeometry(), 6240, 4965);
+    EXPECT_EQ(g.pnlLeft.width, 3120);
+    EXPECT_EQ(g.pnlRight.width, 3120);
+    EXPECT_EQ(g.pnlRight.left, 3120);
+    EXPECT_EQ(g.pnlLeft.height, 4335);
+    for (const TwipsRect &list : {g.dlbDriveIn, g.dlbDirIn, g.flbFileIn, g.ltbKaitouIn, g.dlbDriveOut,
+                                  g.dlbDirOut, g.txbDirOutPath, g.lstExec}) {
+        EXPECT_EQ(list.width, 2880);
+        EXPECT_EQ(list.left, 120);
+    }
+    // r = (4335 - 350 - 195 - 315 - 375) / 3 = 1033 (1033.33 rounded)
+    EXPECT_EQ(g.lblDriveIn.top, 50);
+    EXPECT_EQ(g.dlbDriveIn.top, 295);
+    EXPECT_EQ(g.dlbDirIn.top, 660);
+    EXPECT_EQ(g.dlbDirIn.height, 1033);
+    EXPECT_EQ(g.flbFileIn.top, 1743);
+    EXPECT_EQ(g.flbFileIn.height, 1033);
+    for (const TwipsRect &button : {g.btnOneAdd, g.btnAllAdd, g.btnOneDel, g.btnAllDel, g.btnDirCopy})
+        EXPECT_EQ(button.top, 2826);
+    EXPECT_EQ(g.ltbKaitouIn.top, 3251);
+    EXPECT_EQ(g.ltbKaitouIn.height, 1033);
+    // s = (4335 - 300 - 195 - 315 - 375) / 2 = 1575
+    EXPECT_EQ(g.lblDriveOut.top, 50);
+    EXPECT_EQ(g.dlbDriveOut.top, 295);
+    EXPECT_EQ(g.dlbDirOut.top, 660);
+    EXPECT_EQ(g.dlbDirOut.height, 1575);
+    EXPECT_EQ(g.txbDirOutPath.top, 2285);
+    EXPECT_EQ(g.lstExec.top, 2710);
+    EXPECT_EQ(g.lstExec.height, 1575);
+    // The small buttons line up with the lists' right edge; the cancel button
+    // sits at the right end of the bar; the rest keep their design places.
+    EXPECT_EQ(g.btnDirOutCopy.left, 2625);
+    EXPECT_EQ(g.btnDirCopy.left, 2625);
+    EXPECT_EQ(g.btnCancel.left, 4920);
+    EXPECT_EQ(g.btnTrivo[3], MainLayout_Design().btnTrivo[3]);
+    EXPECT_EQ(g.lblDriveOut.left, 600);
+    EXPECT_EQ(g.btnDirInCopy, MainLayout_Design().btnDirInCopy);
+}
+
+TEST(MainLayout, PanesEndAboutFiftyTwipsAboveTheBottom)
+{
+    // Larger fonts: taller labels and drive lists, shorter lists.
+    MainLayout start = exampleGeometry();
+    start.lblDriveIn.height = start.lblDriveOut.height = 285;
+    start.dlbDriveIn.height = start.dlbDriveOut.height = 420;
+    start.txbDirOutPath.height = 405;
+    const MainLayout g = MainLayout_Apply(start, 6240, 4965);
+    const double H = g.pnlLeft.height;
+    EXPECT_NEAR(H - (g.ltbKaitouIn.top + g.ltbKaitouIn.height), 50, 2);
+    EXPECT_NEAR(H - (g.lstExec.top + g.lstExec.height), 50, 1);
+    EXPECT_LT(g.dlbDirIn.height, 1033);
+}
+
+struct NarrowCase {
+    double clientWidth;
+    double panelWidth;
+    bool listsResized;
+};
+
+TEST(MainLayout, NarrowWindowKeepsListWidthsButHalvesPanels)
+{
+    const NarrowCase cases[] = {
+        {481, 240, false}, // 240.5 rounds to the even 240: W - 240 is 0
+        {480, 240, false},
+        {100, 50, false},
+        {483, 242, true}, // 241.5 rounds to 242
+    };
+    for (const NarrowCase &c : cases) {
+        const MainLayout before = MainLayout_Apply(exampleGeometry(), 6240, 4965);
+        const MainLayout g = MainLayout_Apply(before, c.clientWidth, 4965);
+        SCOPED_TRACE(c.clientWidth);
+        EXPECT_EQ(g.pnlLeft.width, c.panelWidth);
+        EXPECT_EQ(g.pnlRight.width, c.panelWidth);
+        if (c.listsResized) {
+            EXPECT_EQ(g.dlbDirIn.width, c.panelWidth - 240);
+        } else {
+            EXPECT_EQ(g.dlbDirIn.width, 2880);
+            EXPECT_EQ(g.lstExec.width, 2880);
+            EXPECT_EQ(g.btnDirOutCopy.left, before.btnDirOutCopy.left);
+        }
+    }
+}
+
+TEST(MainLayout, LowWindowLeavesEachPaneAsItWasWhenItsListsWouldVanish)
+{
+    const MainLayout before = MainLayout_Apply(exampleGeometry(), 6240, 4965);
+    // H = 1200: r = (1200 - 1235) / 3 < 0, s = (1200 - 1185) / 2 = 7.5 -> 8.
+    const MainLayout g = MainLayout_Apply(before, 6240, 630 + 1200);
+    EXPECT_EQ(g.dlbDirIn, before.dlbDirIn);
+    EXPECT_EQ(g.flbFileIn, before.flbFileIn);
+    EXPECT_EQ(g.ltbKaitouIn, before.ltbKaitouIn);
+    EXPECT_EQ(g.btnOneAdd, before.btnOneAdd);
+    EXPECT_EQ(g.dlbDirOut.height, 8);
+    EXPECT_EQ(g.lstExec.height, 8);
+    // Both too low: nothing vertical changes.
+    const MainLayout tiny = MainLayout_Apply(before, 6240, 630 + 900);
+    EXPECT_EQ(tiny.dlbDirIn, before.dlbDirIn);
+    EXPECT_EQ(tiny.lstExec, before.lstExec);
+}
+
+TEST(MainLayout, MinimiseAndRestoreGiveTheLayoutBack)
+{
+    const MainLayout normal = MainLayout_Apply(exampleGeometry(), 7000, 5600);
+    // A minimised window has no client area: the free height falls back to
+    // the panels' own, so no list moves.
+    const MainLayout minimised = MainLayout_Apply(normal, 0, 0);
+    EXPECT_EQ(minimised.pnlLeft.height, normal.pnlLeft.height);
+    EXPECT_EQ(minimised.dlbDirIn, normal.dlbDirIn);
+    EXPECT_EQ(minimised.lstExec, normal.lstExec);
+    EXPECT_EQ(MainLayout_Apply(minimised, 7000, 5600), normal);
+}
+
+TEST(MainLayout, RoundingTakesHalvesToTheEvenNeighbour)
+{
+    const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {240.5, 240},
+                                               {1033.33, 1033}, {-11.67, -12}, {7.5, 8}};
+    for (auto [in, out] : cases)
+        EXPECT_EQ(roundHalfEven(in), out) << in;
+}
+
+// ---- the real window ---------------------------------------------------------
+
+class WindowLayoutTest : public WindowTest {
+protected:
+    void resizeClient(double widthTwips, double heightTwips)
+    {
+        frmMain &w = *window_;
+        const double tpp = twipsPerPixel(&w);
+        w.resize(twipsToPixels(widthTwips, tpp),
+                 twipsToPixels(heightTwips, tpp) + (w.height() - w.centralWidget()->height()));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(WindowLayoutTest, WindowAtDesignSizeFollowsTheRulesWithItsOwnFontHeights)
+{
+    frmMain &w = startWindow();
+    resizeClient(designClientWidth, designClientHeight);
+    ASSERT_EQ(w.clientWidthTwips(), 6240);
+    const MainLayout &g = w.layoutTwips();
+    EXPECT_EQ(g.pnlLeft.width, 3120);
+    EXPECT_EQ(g.dlbDirIn.width, 2880);
+    EXPECT_EQ(g.btnCancel.left, 4920);
+    const double tpp = twipsPerPixel(&w);
+    // The heights the rules read are the controls' own.
+    EXPECT_EQ(g.lblDriveIn.height, w.lblDriveIn->sizeHint().height() * tpp);
+    EXPECT_EQ(g.dlbDriveIn.height, w.dlbDriveIn->sizeHint().height() * tpp);
+    const double r = roundHalfEven((g.pnlLeft.height - 350 - g.lblDriveIn.height - g.dlbDriveIn.height - 375) / 3);
+    EXPECT_EQ(g.dlbDirIn.height, r);
+    EXPECT_EQ(g.ltbKaitouIn.top, 300 + g.lblDriveIn.height + g.dlbDriveIn.height + 2 * r + 375);
+    // Converted to pixels in one place: 15 twips to the pixel at 96 dpi.
+    EXPECT_EQ(w.pnlLeft->width(), twipsToPixels(3120, tpp));
+    EXPECT_EQ(w.dlbDirIn->geometry(), twipsToPixels(g.dlbDirIn, tpp));
+    EXPECT_EQ(w.lstExec->geometry(), twipsToPixels(g.lstExec, tpp));
+}
+
+TEST_F(WindowLayoutTest, NarrowAndLowWindowsAndMinimiseRestore)
+{
+    frmMain &w = startWindow();
+    resizeClient(designClientWidth, designClientHeight);
+    const MainLayout design = w.layoutTwips();
+
+    resizeClient(480, designClientHeight);
+    EXPECT_EQ(w.layoutTwips().pnlLeft.width, 240);
+    EXPECT_EQ(w.layoutTwips().dlbDirIn.width, design.dlbDirIn.width);
+
+    resizeClient(designClientWidth, 630 + 600);
+    EXPECT_EQ(w.layoutTwips().dlbDirIn, design.dlbDirIn);
+    EXPECT_EQ(w.layoutTwips().lstExec, design.lstExec);
+
+    resizeClient(designClientWidth, designClientHeight);
+    EXPECT_EQ(w.layoutTwips(), design);
+    w.showMinimized();
+    QApplication::processEvents();
+    w.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(w.layoutTwips(), design);
+}
+
+} // namespace
+} // namespace pelimoor::test
