@@ -1,0 +1,103 @@
+// 1000 small archives through the main window (offscreen, a run button) against
+// pelimoor-batch on the same archives, each into a fresh output folder.
+// Run: build/bin/bench_batch_window [count]
+#include "engine/app_settings.h"
+#include "engine/archiver_library.h"
+#include "mainwin/frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace pelimoor;
+
+namespace {
+
+const char *const kSample = PELIMOOR_TESTDATA "/lzh/h1_tree.lzh";
+
+QStringList makeArchives(const QString &folder, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/sample%1.lzh").arg(i, 4, 10, QChar(u'0'));
+        QFile::copy(QString::fromUtf8(kSample), path);
+        paths.append(path);
+    }
+    return paths;
+}
+
+double runWindow(const QStringList &archives, const QString &out, int *left, QString *last)
+{
+    resetAppSettings();
+    setArchiverLibraries(nullptr);
+    frmMain win;
+    if (!win.Form_Load(QString()))
+        return -1;
+    win.dlbDirOut->setPath(out);
+    win.ltbKaitouIn->addItems(archives);
+    win.RunButton_Check();
+    QElapsedTimer timer;
+    timer.start();
+    win.btnTrivo[0]->click();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    *left = win.ltbKaitouIn->count();
+    *last = win.lstExec->lines().value(win.lstExec->count() - 1);
+    return ms;
+}
+
+double runBatchProgram(const QString &program, const QStringList &archives, const QString &out, int *exitCode)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(QStringList{QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--out"), out} +
+                         archives);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    process.waitForFinished(-1);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+
+    const QString in = work.path() + QStringLiteral("/in");
+    const QString outWindow = work.path() + QStringLiteral("/out-window");
+    const QString outBatch = work.path() + QStringLiteral("/out-batch");
+    QDir().mkpath(in);
+    QDir().mkpath(outWindow);
+    QDir().mkpath(outBatch);
+    QDir::setCurrent(work.path());
+    const QStringList archives = makeArchives(in, count);
+
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/pelimoor-batch");
+    if (!QFile::exists(program)) {
+        std::fprintf(stderr, "batch_window: %s is not built\n", qPrintable(program));
+        return 2;
+    }
+    int exitCode = 0;
+    const double batch = runBatchProgram(program, archives, outBatch, &exitCode);
+    int left = 0;
+    QString last;
+    const double window = runWindow(archives, outWindow, &left, &last);
+    std::printf("batch_window: %d archives: window %.1f ms (%d left, \"%s\"), pelimoor-batch %.1f ms (exit %d), "
+                "ratio %.2f (bar 1.20)\n",
+                count, window, left, qPrintable(last), batch, exitCode, window / batch);
+    return window / batch <= 1.2 ? 0 : 1;
+}

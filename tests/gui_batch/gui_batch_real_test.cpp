@@ -1,0 +1,227 @@
+// The run buttons with the real archiver libraries on real archives of several
+// families, in each of the four modes, through the real main window (offscreen).
+#include "engine/app_settings.h"
+#include "engine/archiver_library.h"
+#include "engine/path_rules.h"
+#include "mainwin/frmMain.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelimoor;
+
+namespace {
+
+struct Sample {
+    const char *file;     // under the test data folder
+    const char *expected; // tree listing under the test data folder, or nullptr: the archive must fail
+    int family;           // index into familyAvailable()
+};
+
+enum { Lzh, Zip, Cab, Tar };
+
+bool familyAvailable(int family)
+{
+    const ExtractSettings &e = appSettings().extract;
+    switch (family) {
+    case Lzh: return e.lzh.available;
+    case Zip: return e.zip.available;
+    case Cab: return e.cab.available;
+    case Tar: return e.tar.available;
+    }
+    return false;
+}
+
+const Sample kSamples[] = {
+    {"lzh/h1_tree.lzh", "lzh/expected/h1_tree.lzh.tsv", Lzh},
+    {"zip/tree_deflate.zip", "zip/expected/tree_deflate.zip.tsv", Zip},
+    {"cab/tree_mszip.cab", "cab/expected/tree_mszip.cab.tsv", Cab},
+    {"tar/tree.tgz", "tar/expected/tree.tgz.tsv", Tar},
+    {"lzh/corrupt_crc.lzh", nullptr, Lzh},
+};
+
+QString dataPath(const char *relative)
+{
+    return QStringLiteral(PELIMOOR_TESTDATA "/") + QString::fromUtf8(relative);
+}
+
+struct ExpectedFile {
+    QString path;
+    qint64 size;
+    QByteArray sha256;
+};
+
+QList<ExpectedFile> expectedFiles(const QString &listing)
+{
+    QList<ExpectedFile> files;
+    QFile file(listing);
+    if (!file.open(QIODevice::ReadOnly))
+        return files;
+    file.readLine(); // heading
+    while (!file.atEnd()) {
+        const QList<QByteArray> cells = file.readLine().trimmed().split('\t');
+        if (cells.size() < 3 || cells[0].endsWith('/'))
+            continue;
+        files.append({QString::fromUtf8(cells[0]), cells[1].toLongLong(), cells[2]});
+    }
+    return files;
+}
+
+QByteArray sha256Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+// The folder a mode extracts an archive into, as the run names it.
+QString targetFolder(const QString &out, const QString &archive, int mode)
+{
+    const QString name = Path_UpperCase(archive);
+    switch (mode) {
+    case 1: return out;
+    case 2: return out + u'/' + Digit_Cut(BaseName_Get(name));
+    case 3: return out + u'/' + FileName_Get(name);
+    default: return out + u'/' + BaseName_Get(name);
+    }
+}
+
+} // namespace
+
+class RealLibrariesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runButtons_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Trivo") << 0;
+        QTest::newRow("normal") << 1;
+        QTest::newRow("digit cut") << 2;
+        QTest::newRow("file name") << 3;
+    }
+    void runButtons()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir root;
+        const QString in = root.path() + QStringLiteral("/in");
+        const QString out = root.path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+        QDir::setCurrent(root.path());
+        resetAppSettings();
+        setArchiverLibraries(nullptr); // the real libraries next to the program
+        frmMain win;
+        QVERIFY(win.Form_Load(QString()));
+        QVERIFY(win.dlbDirOut->setPath(out));
+
+        QList<const Sample *> used;
+        QSet<int> families;
+        for (const Sample &sample : kSamples) {
+            if (!QFile::exists(dataPath(sample.file)) || !familyAvailable(sample.family))
+                continue;
+            const QString copy = in + u'/' + QFileInfo(dataPath(sample.file)).fileName();
+            QVERIFY(QFile::copy(dataPath(sample.file), copy));
+            win.ltbKaitouIn->addItem(copy);
+            used.append(&sample);
+            if (sample.expected)
+                families.insert(sample.family);
+        }
+        if (families.size() < 2)
+            QSKIP("fewer than two archiver libraries with test archives are built");
+        qInfo("queued: %s", qPrintable(win.queueEntries().join(u' ')));
+        win.RunButton_Check();
+        QTest::mouseClick(win.btnTrivo[mode], Qt::LeftButton);
+
+        const QStringList log = win.lstExec->lines();
+        QCOMPARE(log.last(), QStringLiteral("全て終了しました"));
+        QStringList failing, left;
+        for (const Sample *sample : used) {
+            const QString copy = in + u'/' + QFileInfo(dataPath(sample->file)).fileName();
+            if (!sample->expected) {
+                failing.append(copy);
+                continue;
+            }
+            const QString target = targetFolder(out, copy, mode);
+            for (const ExpectedFile &file : expectedFiles(dataPath(sample->expected))) {
+                const QString path = target + u'/' + file.path;
+                QVERIFY2(QFileInfo(path).isFile(), qPrintable(path + u'\n' + log.join(u'\n')));
+                QCOMPARE(QFileInfo(path).size(), file.size);
+                QCOMPARE(sha256Of(path), file.sha256);
+            }
+        }
+        QCOMPARE(win.queueEntries(), failing);
+        QCOMPARE(win.btnTrivo[0]->isEnabled(), !failing.isEmpty());
+    }
+
+    // Input that went bad before its turn: the archive stays queued, the run
+    // ends with its last line and the window is unlocked.
+    void badInput_data()
+    {
+        QTest::addColumn<bool>("removeArchive");
+        QTest::addColumn<bool>("removeOutput");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("archive gone from the input folder") << true << false << QStringLiteral("全て終了しました");
+        QTest::newRow("output folder gone") << false << true << QString();
+    }
+    void badInput()
+    {
+        QFETCH(bool, removeArchive);
+        QFETCH(bool, removeOutput);
+        QFETCH(QString, lastLine);
+        QTemporaryDir root;
+        const QString in = root.path() + QStringLiteral("/in");
+        const QString out = root.path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+        QDir::setCurrent(root.path());
+        resetAppSettings();
+        setArchiverLibraries(nullptr);
+        frmMain win;
+        QVERIFY(win.Form_Load(QString()));
+        if (!appSettings().extract.lzh.available)
+            QSKIP("the LZH library is not built");
+        QVERIFY(win.dlbDirOut->setPath(out));
+        const QString archive = in + QStringLiteral("/h1_tree.lzh");
+        QVERIFY(QFile::copy(dataPath("lzh/h1_tree.lzh"), archive));
+        win.ltbKaitouIn->addItem(archive);
+        win.RunButton_Check();
+        if (removeArchive)
+            QVERIFY(QFile::remove(archive));
+        if (removeOutput)
+            QVERIFY(QDir(out).removeRecursively());
+        QTest::mouseClick(win.btnTrivo[0], Qt::LeftButton);
+
+        const QStringList log = win.lstExec->lines();
+        if (lastLine.isEmpty())
+            QVERIFY(log.last() == QStringLiteral("全て終了しました") || log.last() == QStringLiteral("中断しました"));
+        else
+            QCOMPARE(log.last(), lastLine);
+        QVERIFY(win.pnlLeft->isEnabled() && win.pnlRight->isEnabled() && !win.btnCancel->isEnabled());
+        // Either the archive was extracted (the folder made again) and left the
+        // queue, or it stays queued; it is never lost.
+        const bool extracted = QFileInfo(out + QStringLiteral("/H1_TREE/readme.txt")).isFile();
+        QCOMPARE(win.queueEntries(), extracted ? QStringList{} : QStringList{archive});
+        QCOMPARE(win.btnTrivo[0]->isEnabled(), !extracted);
+        if (removeArchive)
+            QVERIFY(!extracted);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    RealLibrariesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "gui_batch_real_test.moc"
