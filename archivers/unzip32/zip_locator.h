@@ -1,0 +1,41 @@
+// Finding a ZIP archive inside a file: the end-of-central-directory record
+// near the end (also past a self-extractor's program stub, whose archive may
+// start tens or hundreds of KB in), validated against the central directory
+// and the first local header before it is believed.
+#pragma once
+
+#include "archivers/core/input_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace unzip32 {
+
+struct ZipLayout {
+    uint64_t base = 0;    // the file offset that the archive's own offsets count from
+    uint64_t cdStart = 0; // file offset of the central directory
+    uint64_t cdSize = 0;
+    uint64_t entries = 0;
+    uint64_t end = 0;     // file offset just past the end record and its comment
+    bool multiVolume = false; // the end record names another disk
+};
+
+struct CentralName {
+    std::string raw;        // name bytes as stored
+    bool utf8 = false;      // general-purpose flag bit 11
+    bool encrypted = false; // flag bit 0
+};
+
+// The validated layout, or nothing when the file holds no complete ZIP.
+std::optional<ZipLayout> locateZip(const archcore::InputFile &file);
+
+// The names of the central directory, in its order.
+std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const ZipLayout &layout);
+
+// The first plausible local file header in the first few MB (for an archive
+// whose end is missing), or nothing.
+std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file);
+
+} // namespace unzip32

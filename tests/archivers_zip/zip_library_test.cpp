@@ -1,0 +1,212 @@
+#include "tests/archivers_core/library_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace testutil;
+
+namespace {
+
+const fs::path kData = PELIMOOR_TESTDATA "/zip";
+
+class ZipLibrary : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { library = new Library("libunzip32.so"); }
+    static void TearDownTestSuite() { delete library; }
+    static ArchiverExtractFn unzip() { return library->get<ArchiverExtractFn>("UnZip"); }
+    static ArchiverCheckFn check() { return library->get<ArchiverCheckFn>("UnZipCheckArchive"); }
+    static Library *library;
+};
+Library *ZipLibrary::library = nullptr;
+
+CallResult extractFixture(const std::string &fixture, const fs::path &dest, const std::string &options = "-x")
+{
+    return callExtract(ZipLibrary::unzip(), standardCommand(options, kData / fixture, dest));
+}
+
+// Every file that a good extraction of some fixture gives: what a failed
+// extraction may leave behind (complete, verified entries only).
+Tree goodFiles()
+{
+    Tree all;
+    for (const char *manifest : {"MANIFEST.tsv", "LOCAL_MANIFEST.tsv"})
+        for (const ManifestRow &row : readManifest(kData / manifest))
+            for (const auto &[path, value] : expectedTree(kData, row.expected))
+                all[path] = value;
+    return all;
+}
+
+void checkManifest(const fs::path &manifest)
+{
+    const Tree good = goodFiles();
+    for (const ManifestRow &row : readManifest(manifest)) {
+        SCOPED_TRACE(row.fixture + ": " + row.what);
+        ScratchDir scratch;
+        const fs::path dest = scratch.path() / "dest";
+        fs::create_directory(dest);
+        writeFile(scratch.path() / "outside.txt", "sentinel\n");
+
+        const CallResult r = extractFixture(row.fixture, dest);
+        int32_t expected = expectedCode(row.result);
+        // Absolute names are made relative, not refused.
+        if (row.fixture.rfind("evil_abs", 0) == 0) {
+            expected = 0;
+            EXPECT_TRUE(fs::is_regular_file(dest / "tmp/abs.txt"));
+        }
+        if (expected == 0x8000)
+            EXPECT_GT(r.code, 0x8000) << r.output;
+        else
+            EXPECT_EQ(r.code, expected) << r.output;
+        EXPECT_FALSE(r.output.empty());
+
+        const Tree want = expectedTree(kData, row.expected);
+        const Tree got = actualTree(dest);
+        if (row.result == "ok") {
+            EXPECT_EQ(got, want) << "got:\n" << describe(got) << "want:\n" << describe(want);
+        } else {
+            for (const auto &[path, value] : want) {
+                auto it = got.find(path);
+                ASSERT_NE(it, got.end()) << path << " missing; got:\n" << describe(got);
+                EXPECT_EQ(it->second, value) << path;
+            }
+            if (row.result.rfind("fail", 0) == 0)
+                for (const auto &[path, value] : got) {
+                    auto it = good.find(path);
+                    EXPECT_TRUE(it != good.end() && it->second == value) << path << " is damaged or unknown";
+                }
+        }
+        EXPECT_EQ(actualTree(scratch.path()).size(), got.size() + 2) << describe(actualTree(scratch.path()));
+        EXPECT_EQ(readFile(scratch.path() / "outside.txt"), "sentinel\n");
+        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+        EXPECT_FALSE(fs::exists(scratch.path() / "escape_via_symlink.txt"));
+        EXPECT_FALSE(fs::exists(scratch.path() / "escape.txt"));
+    }
+}
+
+TEST_F(ZipLibrary, SharedFixturesMatchTheirManifest)
+{
+    checkManifest(kData / "MANIFEST.tsv");
+}
+
+TEST_F(ZipLibrary, LocalFixturesMatchTheirManifest)
+{
+    checkManifest(kData / "LOCAL_MANIFEST.tsv");
+}
+
+TEST_F(ZipLibrary, DamagedEntryLeavesNoFile)
+{
+    ScratchDir scratch;
+    const CallResult r = extractFixture("corrupt_crc.zip", scratch.path());
+    EXPECT_EQ(r.code, ARC_ERROR_DAMAGED);
+    EXPECT_NE(r.output.find("readme.txt"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(scratch.path() / "readme.txt"));
+    EXPECT_EQ(readFile(scratch.path() / "dir1/sub/deep.txt").size(), 22u); // the others come out whole
+}
+
+TEST_F(ZipLibrary, EncryptedEntriesAreRefused)
+{
+    ScratchDir scratch;
+    // stdin closed: a passphrase prompt would fail or hang here.
+    const CallResult r = extractFixture("encrypted.zip", scratch.path());
+    EXPECT_EQ(r.code, ARC_ERROR_ENCRYPTED);
+    EXPECT_NE(r.output.find("secret.txt"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(scratch.path() / "secret.txt"));
+    EXPECT_TRUE(fs::exists(scratch.path() / "plain.txt"));
+}
+
+TEST_F(ZipLibrary, CheckAcceptsOnlyZip)
+{
+    const std::pair<fs::path, int32_t> cases[] = {
+        {kData / "tree_deflate.zip", 1},
+        {kData / "sfx_mz.exe", 1},
+        {kData / "sfx_66k.exe", 1},
+        {kData / "sfx_66k_adjusted.exe", 1},
+        {kData / "sfx_200k.exe", 1},
+        {kData / "zip64.zip", 1},
+        {kData / "trailing_data.zip", 1},
+        {kData / "empty_archive.zip", 1},
+        {kData / "encrypted.zip", 1},
+        {kData / "notzip.zip", 0},
+        {kData / "truncated.zip", 0},
+        {kData / "zero.zip", 0},
+        {kData / "stub_only.exe", 0},
+        {kData / ".." / "tar" / "tree.tar", 0},
+        {kData / ".." / "tar" / "tree.tar.gz", 0},
+        {kData / "no-such.zip", 0},
+        {kData, 0},
+    };
+    for (const auto &[path, expected] : cases) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(check()(path.c_str(), 1), expected);
+    }
+    EXPECT_EQ(check()(nullptr, 1), 0);
+}
+
+TEST_F(ZipLibrary, SwitchesAndExistingFiles)
+{
+    ScratchDir scratch;
+    const fs::path flat = scratch.path() / "flat";
+    ASSERT_EQ(extractFixture("tree_deflate.zip", flat, "-x -j").code, 0);
+    EXPECT_EQ(actualTree(flat).size(), 3u) << describe(actualTree(flat));
+    EXPECT_TRUE(fs::exists(flat / "deep.txt"));
+
+    const fs::path dest = scratch.path() / "dest";
+    ASSERT_EQ(extractFixture("tree_deflate.zip", dest).code, 0);
+    EXPECT_EQ(extractFixture("tree_deflate.zip", dest).code, 3);
+    EXPECT_EQ(extractFixture("tree_stored.zip", dest, "-x -n").code, 3);
+    writeFile(dest / "empty.txt", "now with content\n");
+    EXPECT_EQ(extractFixture("tree_deflate.zip", dest).code, ARC_ERROR_FILE_EXISTS);
+    EXPECT_EQ(readFile(dest / "empty.txt"), "now with content\n");
+    EXPECT_EQ(extractFixture("tree_deflate.zip", dest, "-xo").code, 0);
+    EXPECT_EQ(readFile(dest / "empty.txt"), "");
+
+    struct Case {
+        std::string options;
+        std::string says;
+    } bad[] = {{"-xz", "-xz"}, {"-o", "-x"}, {"x", "\"x\""}, {"-x -o -n", "contradict"}};
+    for (const Case &c : bad) {
+        SCOPED_TRACE(c.options);
+        const CallResult r = extractFixture("tree_deflate.zip", scratch.path() / "never", c.options);
+        EXPECT_EQ(r.code, ARC_ERROR_BAD_COMMAND);
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(scratch.path() / "never"));
+    EXPECT_EQ(library->get<ArchiverVersionFn>("UnZipGetVersion")(), 100);
+    EXPECT_EQ(library->get<ArchiverRunningFn>("UnZipGetRunning")(), 0);
+}
+
+TEST_F(ZipLibrary, FullDiskRemovesThePartialEntry)
+{
+    ScratchDir scratch;
+    SmallTmpfs disk(scratch.path() / "small", "size=256k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path dest = scratch.path() / "small" / "out";
+    const CallResult r = extractFixture("big_zeros.zip", dest);
+    EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
+    for (const auto &[path, value] : actualTree(dest))
+        EXPECT_NE(path, "zeros.bin") << "partial entry left";
+    EXPECT_LE(actualTree(dest).size(), 1u) << describe(actualTree(dest));
+}
+
+TEST_F(ZipLibrary, UnwritableDestination)
+{
+    ScratchDir scratch;
+    const fs::path dest = scratch.path() / "ro";
+    std::unique_ptr<SmallTmpfs> mount;
+    if (geteuid() == 0) {
+        mount = std::make_unique<SmallTmpfs>(dest, "size=256k");
+        if (!mount->mounted() || !mount->remountReadOnly())
+            GTEST_SKIP() << "cannot mount a read-only tmpfs";
+    } else {
+        fs::create_directory(dest);
+        fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const CallResult r = extractFixture("tree_deflate.zip", dest);
+    EXPECT_EQ(r.code, ARC_ERROR_CANNOT_WRITE) << r.output;
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+} // namespace

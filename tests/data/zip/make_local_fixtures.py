@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes the fixtures listed in LOCAL_MANIFEST.tsv (run once; the outputs are committed).
+Needs Info-ZIP zip and 7z for the encrypted ones."""
+import hashlib, io, os, random, shutil, subprocess, tempfile, zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATE = (2000, 1, 1, 0, 0, 0)
+
+NAMES = {
+    "日本語/": None,
+    "日本語/ソフト表.txt": b"soft hyou\n",
+    "能力.txt": b"nouryoku\n",
+    "①髙～.txt": b"maru ichi, hashigo-daka, wave\n",
+    "ｱｲｳｴｵ.txt": b"hankaku kana\n",
+}
+
+
+def expected(name, names):
+    rows = ["path\tsize\tsha256"]
+    for path, data in sorted(names.items()):
+        rows.append(f"{path}\t-\t-" if data is None else f"{path}\t{len(data)}\t{hashlib.sha256(data).hexdigest()}")
+    with open(os.path.join(HERE, "expected", name + ".tsv"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+def raw_zip(names, encoding, flag):
+    """A ZIP whose names are stored as encoding's bytes, with or without the UTF-8 flag."""
+    buf = io.BytesIO()
+    original = zipfile.ZipInfo._encodeFilenameFlags
+
+    def encode(self):
+        return self.filename.encode(encoding), self.flag_bits | (0x800 if flag else 0)
+
+    zipfile.ZipInfo._encodeFilenameFlags = encode
+    try:
+        with zipfile.ZipFile(buf, "w") as zf:
+            for name, data in names.items():
+                info = zipfile.ZipInfo(name, DATE)
+                info.create_system = 0  # MS-DOS, as Japanese Windows tools write
+                if data is None:
+                    info.external_attr = 0x10
+                    zf.writestr(info, b"")
+                else:
+                    info.compress_type = zipfile.ZIP_DEFLATED
+                    info.external_attr = 0x20
+                    zf.writestr(info, data)
+    finally:
+        zipfile.ZipInfo._encodeFilenameFlags = original
+    return buf.getvalue()
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+write("sjis_kana.zip", raw_zip(NAMES, "cp932", False))
+expected("sjis_kana.zip", NAMES)
+write("utf8_noflag.zip", raw_zip(NAMES, "utf-8", False))
+expected("utf8_noflag.zip", NAMES)
+
+big = {"zeros.bin": bytes(1 << 20), "small.txt": b"small\n"}
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as zf:
+    for name, data in big.items():
+        zf.writestr(zipfile.ZipInfo(name, DATE), data, zipfile.ZIP_DEFLATED)
+write("big_zeros.zip", buf.getvalue())
+expected("big_zeros.zip", big)
+
+write("zero.zip", b"")
+write("empty_archive.zip", b"PK\x05\x06" + bytes(18))
+
+tree = open(os.path.join(HERE, "tree_deflate.zip"), "rb").read()
+rng = random.Random(7)
+
+
+def stub(size):
+    # A program stub that also holds stray signature bytes, which a scan for
+    # a bare magic number would take for an archive.
+    body = bytearray(rng.getrandbits(8) for _ in range(size))
+    body[0:2] = b"MZ"
+    for at in (1000, size // 2, size - 100):
+        body[at:at + 4] = b"PK\x05\x06"
+        body[at + 40:at + 44] = b"PK\x03\x04"
+    return bytes(body)
+
+
+write("sfx_66k.exe", stub(66 * 1024) + tree)            # offsets count from the archive
+write("sfx_200k.exe", stub(200 * 1024) + tree)
+write("stub_only.exe", stub(66 * 1024))
+write("trailing_data.zip", tree + bytes(rng.getrandbits(8) for _ in range(100 * 1024)))
+for name in ("sfx_66k.exe", "sfx_200k.exe", "trailing_data.zip"):
+    shutil.copy(os.path.join(HERE, "expected", "tree_deflate.zip.tsv"), os.path.join(HERE, "expected", name + ".tsv"))
+adjusted = os.path.join(HERE, "sfx_66k_adjusted.exe")
+write("sfx_66k_adjusted.exe", stub(66 * 1024) + tree)
+subprocess.run(["zip", "-q", "-A", adjusted], check=True)  # offsets count from the file's start
+shutil.copy(os.path.join(HERE, "expected", "tree_deflate.zip.tsv"),
+            os.path.join(HERE, "expected", "sfx_66k_adjusted.exe.tsv"))
+
+with tempfile.TemporaryDirectory() as tmp:
+    with open(os.path.join(tmp, "secret.txt"), "wb") as f:
+        f.write(b"secret content\n")
+    with open(os.path.join(tmp, "plain.txt"), "wb") as f:
+        f.write(b"plain content\n")
+    for name in ("encrypted.zip", "aes.zip"):
+        if os.path.exists(os.path.join(HERE, name)):
+            os.remove(os.path.join(HERE, name))
+    subprocess.run(["zip", "-q", "-P", "secret", os.path.join(HERE, "encrypted.zip"), "secret.txt"], cwd=tmp, check=True)
+    subprocess.run(["zip", "-q", os.path.join(HERE, "encrypted.zip"), "plain.txt"], cwd=tmp, check=True)
+    subprocess.run(["7z", "a", "-bd", "-tzip", "-psecret", "-mem=AES256", os.path.join(HERE, "aes.zip"), "secret.txt"],
+                   cwd=tmp, check=True, stdout=subprocess.DEVNULL)
