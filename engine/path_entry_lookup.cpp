@@ -41,10 +41,42 @@ bool sameEntry(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The entry must exist (lstat, so a link is the link's own entry). Its spelling
-// comes from the folder's listing: the exact name when listed (every
-// case-sensitive file system), otherwise the listed name of the same inode (a
-// case-insensitive one, where "/mnt/usb/DATA.LZH" may be stored as "data.lzh").
+// The name with the case of each letter swapped ("Data" gives "dATA").
+QString caseSwapped(const QString &name) {
+    QString out = name;
+    for (QChar &ch : out)
+        ch = ch.isLower() ? ch.toUpper() : ch.isUpper() ? ch.toLower() : ch;
+    return out;
+}
+
+// The name as the folder's listing spells it: the listed name of the same inode.
+std::optional<QByteArray> listedSpelling(const QByteArray &folder, const QByteArray &name,
+                                         const struct stat &target) {
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
+    if (!dir)
+        return std::nullopt;
+    QList<QByteArray> others;
+    while (const dirent *entry = readdir(dir.get())) {
+        const QByteArray listed(entry->d_name);
+        if (listed == name)
+            return listed;
+        if (listed != "." && listed != "..")
+            others.append(listed);
+    }
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    for (const QByteArray &listed : others) {
+        struct stat candidate {};
+        if (lstat((prefix + listed).constData(), &candidate) == 0 && sameEntry(candidate, target))
+            return listed;
+    }
+    return std::nullopt;
+}
+
+// The entry must exist (lstat, so a link is the link's own entry). Where the
+// folder tells letter cases apart, which is what a probe with the case of the
+// name swapped shows, the name as given is its spelling. Where it folds case
+// ("/mnt/usb/DATA.LZH" may be stored as "data.lzh"), the spelling comes from
+// the folder's listing.
 std::optional<QString> lookupEntry(const QString &path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0)
@@ -53,31 +85,19 @@ std::optional<QString> lookupEntry(const QString &path) {
     // A NUL would cut the path short where the system reads it.
     if (name.isEmpty() || name == u"."_qs || name == u".."_qs || path.contains(QChar(0)))
         return std::nullopt;
-    const QByteArray encodedPath = QFile::encodeName(path);
     struct stat target {};
-    if (lstat(encodedPath.constData(), &target) != 0)
+    if (lstat(QFile::encodeName(path).constData(), &target) != 0)
         return std::nullopt;
 
-    const QByteArray folder = slash == 0 ? QByteArray("/") : QFile::encodeName(path.left(slash));
-    const QByteArray encodedName = QFile::encodeName(name);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
-    if (!dir)
-        return name; // it exists, but the folder cannot be listed: keep the spelling given
-    QList<QByteArray> others;
-    while (const dirent *entry = readdir(dir.get())) {
-        const QByteArray listed(entry->d_name);
-        if (listed == encodedName)
-            return name;
-        if (listed != "." && listed != "..")
-            others.append(listed);
-    }
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-    for (const QByteArray &listed : others) {
-        struct stat candidate {};
-        if (lstat((prefix + listed).constData(), &candidate) == 0 && sameEntry(candidate, target))
-            return QFile::decodeName(listed);
-    }
-    return name;
+    const QString swapped = caseSwapped(name);
+    struct stat probe {};
+    const QString folder = slash == 0 ? u"/"_qs : path.left(slash);
+    if (swapped == name || lstat(QFile::encodeName(folder + u'/' + swapped).constData(), &probe) != 0 ||
+        !sameEntry(probe, target))
+        return name;
+    const std::optional<QByteArray> listed =
+        listedSpelling(QFile::encodeName(folder), QFile::encodeName(name), target);
+    return listed ? QFile::decodeName(*listed) : name; // an unlistable folder keeps the name given
 }
 
 #endif

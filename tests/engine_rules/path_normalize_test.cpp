@@ -36,6 +36,10 @@ class FolderTree : public ::testing::Test {
         ASSERT_TRUE(dir.mkpath(u"書庫/ﾃﾞｰﾀ"_qs));
         makeFile(root + u"/Program Files/App/data.LZH"_qs);
         makeFile(root + u"/書庫/ﾃﾞｰﾀ/アーカイブ.lzh"_qs);
+        makeFile(root + u"/Program Files/App/Twin.lzh"_qs);
+        ASSERT_EQ(link(QFile::encodeName(root + u"/Program Files/App/Twin.lzh"_qs).constData(),
+                       QFile::encodeName(root + u"/Program Files/App/tWIN.LZH"_qs).constData()),
+                  0);
         ASSERT_EQ(symlink("Program Files", QFile::encodeName(root + u"/link"_qs).constData()), 0);
         ASSERT_EQ(symlink("missing", QFile::encodeName(root + u"/dangling"_qs).constData()), 0);
     }
@@ -83,6 +87,9 @@ TEST_F(FolderTree, PosixPathsTakeTheSpellingOnDisk) {
         {root + u"/Program Files/App/data.LZH"_qs, root + u"/Program Files/App/data.LZH"_qs},
         {root + u"/Program Files/App/data.LZH/"_qs, root + u"/Program Files/App/data.LZH"_qs},
         {root + u"/書庫/ﾃﾞｰﾀ/アーカイブ.lzh"_qs, root + u"/書庫/ﾃﾞｰﾀ/アーカイブ.lzh"_qs},
+        // Two names of one file that differ only in case: each keeps its own.
+        {root + u"/Program Files/App/Twin.lzh"_qs, root + u"/Program Files/App/Twin.lzh"_qs},
+        {root + u"/Program Files/App/tWIN.LZH"_qs, root + u"/Program Files/App/tWIN.LZH"_qs},
         {root + u"/link/App"_qs, root + u"/link/App"_qs}, // a link keeps its own name
         {root + u"/dangling"_qs, root + u"/dangling"_qs}, // the entry itself exists
         {root + u"/program files/app"_qs, u""_qs},        // a case-sensitive file system
