@@ -194,6 +194,12 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
             continue;
         }
         std::string why;
+        if (f.size == 0) {
+            // No data to decode: an empty file is whole even in a damaged cabinet.
+            if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
+                session.endEntry(0);
+            continue;
+        }
         if (!reader.seekTo(i, why)) {
             outcome.failed(ARC_ERROR_DAMAGED, entry.name, why);
             continue;

@@ -1,7 +1,13 @@
 #include "archivers/unlha32/lzh_extract.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 
 #include "archivers/include/archiver_api.h"
 #include "archivers/unlha32/lzh_data_source.h"
@@ -33,29 +39,101 @@ bool everyMethodForLibarchive(const Directory &dir) {
     return true;
 }
 
-// Writes one entry's data through the session; the entry is named on disk
-// only when its data is complete and its CRC matched.
-void writeEntry(ExtractSession &session, DataSource &source, size_t index, const Header &h,
-                const Entry &entry, bool cutShort) {
-    if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
-        return;
-    if (h.isDirectory()) {
-        session.endEntry(0);
-        return;
+struct Job {
+    size_t index; // in the directory
+    Entry entry;
+    bool cutShort; // the file ends inside this entry's data
+};
+
+// Below this much data a single thread is as fast as several.
+constexpr uint64_t kParallelThreshold = 8ull << 20;
+constexpr unsigned kMaxWorkers = 8;
+
+unsigned workersFor(const std::vector<Job> &jobs) {
+    uint64_t total = 0;
+    std::set<std::string> names;
+    for (const Job &job : jobs) {
+        total += job.entry.size.value_or(0);
+        // Two entries of one name must meet in one session, in archive order.
+        if (!names.insert(job.entry.name).second)
+            return 1;
     }
-    bool writerGaveUp = false;
-    DecodeResult r = source.decode(index, [&](const void *data, size_t size) {
-        if (session.writeData(data, size))
-            return true;
-        writerGaveUp = true;
-        return false;
-    });
-    if (writerGaveUp)
-        return; // the session has recorded why and removed the file
-    if (r.status == 0 && cutShort)
-        r = {ARC_ERROR_DAMAGED, "truncated data"};
-    session.endEntry(r.status, r.why);
+    if (total < kParallelThreshold || jobs.size() < 2)
+        return 1;
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>({hardware, kMaxWorkers, jobs.size()}));
 }
+
+// The files of one archive, shared by the workers that extract them. Each
+// worker decodes with its own source and writes through its own session; the
+// sessions share the call's outcome, so every session call is made under one
+// lock while the decoding runs in parallel.
+class FileJobs {
+  public:
+    FileJobs(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
+             Outcome &outcome, const ExtractOptions &options, const std::string &destination)
+        : file_(file), dir_(dir), libarchive_(libarchive), jobs_(std::move(jobs)), outcome_(outcome),
+          options_(options), destination_(destination) {}
+
+    void run(unsigned workers) {
+        std::vector<std::thread> threads;
+        for (unsigned w = 1; w < workers; ++w) {
+            try {
+                threads.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break; // no more threads: the others share the work
+            }
+        }
+        work();
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+  private:
+    void work() {
+        std::unique_ptr<DataSource> source =
+            libarchive_ ? makeLibarchiveSource(file_, dir_) : makeLhasaSource(file_, dir_);
+        std::unique_lock<std::mutex> guard(lock_);
+        ExtractSession session(outcome_, options_);
+        if (!session.openDestination(destination_))
+            return;
+        while (!session.stopped()) {
+            const size_t k = next_.fetch_add(1);
+            if (k >= jobs_.size())
+                break;
+            const Job &job = jobs_[k];
+            const ExtractSession::Begin begin = session.beginEntry(job.entry);
+            if (begin != ExtractSession::Begin::WriteData)
+                continue;
+            guard.unlock();
+            bool writerGaveUp = false;
+            DecodeResult r = source->decode(job.index, [&](const void *data, size_t size) {
+                std::lock_guard<std::mutex> writing(lock_);
+                if (session.writeData(data, size))
+                    return true;
+                writerGaveUp = true;
+                return false;
+            });
+            guard.lock();
+            if (writerGaveUp)
+                continue; // the session has recorded why and removed the file
+            if (r.status == 0 && job.cutShort)
+                r = {ARC_ERROR_DAMAGED, "truncated data"};
+            session.endEntry(r.status, r.why);
+        }
+        session.finish();
+    }
+
+    const InputFile &file_;
+    const Directory &dir_;
+    const bool libarchive_;
+    const std::vector<Job> jobs_;
+    Outcome &outcome_;
+    const ExtractOptions &options_;
+    const std::string &destination_;
+    std::mutex lock_;
+    std::atomic<size_t> next_{0};
+};
 
 } // namespace
 
@@ -78,21 +156,30 @@ void extractArchive(const std::string &archive, const std::string &destination, 
     }
     const NameDecoder decoder = nameDecoderFor(dir.entries);
 
+    // Folders first, in one session that restores their times after the
+    // files are in; then the files, by one or more workers.
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))
         return;
-    std::unique_ptr<DataSource> source =
-        everyMethodForLibarchive(dir) ? makeLibarchiveSource(file, dir) : makeLhasaSource(file, dir);
-
+    std::vector<Job> jobs;
     for (size_t i = 0; i < dir.entries.size() && !session.stopped(); ++i) {
         const Header &h = dir.entries[i];
-        const Entry entry = entryFor(h, decoder);
-        const bool cutShort = dir.lastEntryTruncated && i + 1 == dir.entries.size();
-        if (!h.isDirectory() && !libarchiveDecodes(h.method) && !lhasaDecodes(h.method)) {
+        Entry entry = entryFor(h, decoder);
+        if (h.isDirectory()) {
+            if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
+                session.endEntry(0);
+        } else if (!libarchiveDecodes(h.method) && !lhasaDecodes(h.method)) {
             outcome.failed(ARC_ERROR_UNSUPPORTED, entry.name, "unsupported method " + h.method);
-            continue;
+        } else {
+            const bool cutShort = dir.lastEntryTruncated && i + 1 == dir.entries.size();
+            jobs.push_back({i, std::move(entry), cutShort});
         }
-        writeEntry(session, *source, i, h, entry, cutShort);
+    }
+    if (!session.stopped()) {
+        const unsigned workers = workersFor(jobs);
+        FileJobs files(file, dir, everyMethodForLibarchive(dir), std::move(jobs), outcome, options,
+                       destination);
+        files.run(workers);
     }
     if (!session.stopped() && !dir.lastEntryTruncated) {
         if (dir.end == Directory::End::Truncated)

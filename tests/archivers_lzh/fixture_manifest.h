@@ -1,0 +1,66 @@
+// The MANIFEST.tsv of a fixture folder: one row per archive with its expected
+// entries and result, and the tree an extraction left on disk.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace archtest {
+
+struct ExpectedEntry {
+    std::string path; // folders end in "/"
+    bool folder = false;
+    uint64_t size = 0;
+    std::string sha256;
+};
+
+struct ManifestRow {
+    std::string fixture;
+    std::string what;
+    std::vector<ExpectedEntry> entries;
+    std::string result; // "ok", "skipped 1", "fail: ...", "ok, refuse NAME: REASON"
+};
+
+// Test names show the fixture, not the row's bytes.
+inline void PrintTo(const ManifestRow &row, std::ostream *os) {
+    *os << row.fixture;
+}
+
+// Rows of folder/MANIFEST.tsv; entries read inline or from expected/<fixture>.tsv.
+std::vector<ManifestRow> readManifest(const std::filesystem::path &folder);
+
+struct DiskEntry {
+    bool folder = false;
+    uint64_t size = 0;
+    std::string sha256;
+};
+
+// Everything under root, by relative path (folders with a trailing "/").
+std::map<std::string, DiskEntry> readTree(const std::filesystem::path &root);
+
+// Differences between the tree and the expected entries, one line each;
+// complete: extra entries on disk count as differences too.
+std::vector<std::string> compareTree(const std::map<std::string, DiskEntry> &tree,
+                                     const std::vector<ExpectedEntry> &expected, bool complete);
+
+// A scratch folder for one test, removed afterwards.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string readFileBytes(const std::filesystem::path &p);
+void writeFileBytes(const std::filesystem::path &p, const std::string &bytes);
+
+} // namespace archtest

@@ -1,0 +1,130 @@
+// Every LZH fixture of tests/data/lzh against its MANIFEST.tsv, extracted
+// with the stored option text "x -+" through the library's exported functions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_manifest.h"
+
+namespace archtest {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(PELIMOOR_TESTDATA) / "lzh";
+
+struct Expectation {
+    int32_t code;
+    std::vector<std::string> whole;  // entries that must come out whole (fail rows), from wholeFrom
+    std::string wholeFrom;           // the fixture whose expected tree gives their content
+    std::vector<std::string> absent; // names that must not exist under the destination
+};
+
+// The result code of each fixture, and for the failing ones what must and
+// must not be on disk afterwards.
+const std::map<std::string, Expectation> kExpected = {
+    {"SFX_MZ.EXE", {0}},
+    {"sfx_hu.x", {0}},
+    {"h0_tree.lzh", {0}},
+    {"h1_tree.lzh", {0}},
+    {"h2_tree.lzh", {0}},
+    {"lh6.lzh", {0}},
+    {"lh7.lzh", {0}},
+    {"lh1.lzh", {0}},
+    {"lh4.lzh", {0}},
+    {"lzs.lzh", {0}},
+    {"lz5.lzh", {0}},
+    {"mixed_lh5_lh1.lzh", {0}},
+    {"sjis_h0.lzh", {0}},
+    {"sjis_lh1_h2.lzh", {0}},
+    {"sjis_lh5_h1.lzh", {0}},
+    {"utf8_h2.lzh", {0}},
+    {"corrupt_crc.lzh",
+     {ARC_ERROR_DAMAGED, {"empty.txt", "dir1/sub/deep.txt"}, "expected/h1_tree.lzh.tsv", {"readme.txt"}}},
+    {"truncated.lzh",
+     {ARC_ERROR_DAMAGED, {"readme.txt", "empty.txt"}, "expected/h2_tree.lzh.tsv", {"dir1/sub/deep.txt"}}},
+    {"empty.lzh", {ARC_ERROR_NOT_ARCHIVE}},
+    {"lh2_unsupported.lzh", {ARC_ERROR_UNSUPPORTED, {}, "", {"num.txt"}}},
+    {"evil_dotdot.lzh", {1, {}, "", {"escape.txt", "../escape.txt"}}},
+    // An absolute name is made relative (the leading separator stripped, as
+    // unzip does), so tmp/abs.txt lands inside the destination and nothing is
+    // skipped; the absolute path itself is never written.
+    {"evil_abs.lzh", {0}},
+};
+
+std::string rowName(const testing::TestParamInfo<ManifestRow> &info) {
+    std::string name;
+    for (char c : info.param.fixture)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+class LzhFixture : public testing::TestWithParam<ManifestRow> {
+  protected:
+    static void SetUpTestSuite() { library_ = new ArchiverUnderTest(kUnlha32); }
+    static void TearDownTestSuite() { delete library_; }
+    static ArchiverUnderTest *library_;
+};
+ArchiverUnderTest *LzhFixture::library_ = nullptr;
+
+TEST(LzhManifest, EveryFixtureHasAnExpectedCode) {
+    const std::vector<ManifestRow> rows = readManifest(kData);
+    ASSERT_FALSE(rows.empty());
+    for (const ManifestRow &row : rows) {
+        EXPECT_TRUE(kExpected.count(row.fixture)) << row.fixture << " has no expected code";
+        EXPECT_TRUE(fs::exists(kData / row.fixture)) << row.fixture;
+    }
+}
+
+TEST_P(LzhFixture, ExtractsAsTheManifestSays) {
+    ASSERT_TRUE(library_->loaded()) << library_->loadError();
+    const ManifestRow &row = GetParam();
+    const Expectation &want = kExpected.at(row.fixture);
+    ScratchDir scratch;
+    const fs::path out = scratch.path() / "out";
+    fs::create_directory(out);
+    const bool absExisted = fs::exists("/tmp/abs.txt");
+
+    const CallResult r = library_->extract("x -+", (kData / row.fixture).string(), out.string() + "/");
+    EXPECT_EQ(r.code, want.code) << r.output;
+    EXPECT_FALSE(r.output.empty());
+
+    const std::map<std::string, DiskEntry> tree = readTree(out);
+    for (const auto &[path, entry] : tree)
+        EXPECT_NE(fs::path(path).filename().string().front(), '.') << "left behind: " << path;
+    // Nothing outside the destination: the scratch folder holds only out/.
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+    if (!absExisted)
+        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+
+    if (row.result == "ok") {
+        for (const std::string &d : compareTree(tree, row.entries, true))
+            ADD_FAILURE() << d;
+    } else if (row.result.rfind("skipped", 0) == 0 || row.result.rfind("ok, refuse", 0) == 0) {
+        for (const std::string &d : compareTree(tree, row.entries, false))
+            ADD_FAILURE() << d;
+    }
+    if (!want.wholeFrom.empty()) {
+        std::vector<ExpectedEntry> whole;
+        for (const ManifestRow &source : readManifest(kData))
+            if ("expected/" + source.fixture + ".tsv" == want.wholeFrom)
+                for (const ExpectedEntry &e : source.entries)
+                    for (const std::string &name : want.whole)
+                        if (e.path == name)
+                            whole.push_back(e);
+        EXPECT_EQ(whole.size(), want.whole.size());
+        for (const std::string &d : compareTree(tree, whole, false))
+            ADD_FAILURE() << d;
+    }
+    for (const std::string &name : want.absent) {
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+        EXPECT_FALSE(fs::exists(scratch.path() / fs::path(name).filename())) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, LzhFixture, testing::ValuesIn(readManifest(kData)), rowName);
+
+} // namespace
+} // namespace archtest

@@ -1,0 +1,70 @@
+// Archives with many megabytes of data are extracted by several workers at
+// once; the result must be the same as one worker's: every entry whole, a
+// damaged entry left out and reported, a hostile one refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_manifest.h"
+#include "tests/archivers_lzh/stored_lzh_writer.h"
+
+namespace archtest {
+namespace {
+namespace fs = std::filesystem;
+
+std::string randomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char &c : s)
+        c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+
+TEST(LzhParallel, ManyLargeEntriesComeOutAsOneWorkerWouldWriteThem) {
+    ArchiverUnderTest lib(kUnlha32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const struct {
+        const char *what;
+        int badCrcAt; // -1: none
+        bool hostile; // add a "..\" entry
+        int32_t code;
+    } cases[] = {
+        {"clean", -1, false, 0},
+        {"one damaged entry", 7, false, ARC_ERROR_DAMAGED},
+        {"one hostile entry", -1, true, 1},
+        {"both", 13, true, ARC_ERROR_DAMAGED},
+    };
+    for (const auto &c : cases) {
+        std::vector<StoredEntry> entries;
+        for (int i = 0; i < 24; ++i)
+            entries.push_back({"dir" + std::to_string(i % 3) + "\\file" + std::to_string(i) + ".bin",
+                               randomBytes(512 * 1024 + i, static_cast<uint32_t>(i)), i == c.badCrcAt});
+        if (c.hostile)
+            entries.insert(entries.begin() + 5, StoredEntry{"..\\escape.bin", randomBytes(1000, 99)});
+        ScratchDir scratch;
+        const fs::path archive = scratch.path() / "big.lzh";
+        writeFileBytes(archive, storedLzhArchive(entries));
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
+
+        std::vector<ExpectedEntry> expected = {{"dir0/", true}, {"dir1/", true}, {"dir2/", true}};
+        for (int i = 0; i < 24; ++i) {
+            const fs::path p = out / ("dir" + std::to_string(i % 3)) / ("file" + std::to_string(i) + ".bin");
+            if (i == c.badCrcAt) {
+                EXPECT_FALSE(fs::exists(p)) << c.what;
+                continue;
+            }
+            EXPECT_EQ(readFileBytes(p), entries[static_cast<size_t>(i + (c.hostile && i >= 5 ? 1 : 0))].data)
+                << c.what << " " << p;
+        }
+        EXPECT_FALSE(fs::exists(scratch.path() / "escape.bin")) << c.what;
+        for (const auto &[path, entry] : readTree(out))
+            EXPECT_NE(fs::path(path).filename().string().front(), '.') << "left behind: " << path;
+    }
+}
+
+} // namespace
+} // namespace archtest
