@@ -12,8 +12,11 @@
 //   root ("C:" + "\", or "" + "/"), the root is the output: "/data.lzh" gives "/".
 // - Path_Normalize: a full path starts with a root; "/" alone gives "/"; a
 //   longer one is rebuilt from "/" component by component with each entry's
-//   name as the file system spells it, without a trailing separator. Empty,
-//   "." and ".." components name no entry and give an empty output.
+//   name as the file system spells it, without a trailing separator. The
+//   lookup names exactly one entry (never a pattern): on a case-sensitive
+//   file system the name as given, on a case-folding one the name its folder
+//   lists. An empty component (a doubled separator, either syntax) and, on
+//   POSIX, "." and ".." name no entry and give an empty output.
 // - FreeSpace_Make: the root of "/media/u/STICK [STICK]" is "/media/u/STICK";
 //   a root that is not a full path gives an empty output.
 #pragma once
