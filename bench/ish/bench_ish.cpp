@@ -132,13 +132,18 @@ int main(int argc, char **argv) {
 
     std::printf("making inputs: %zu MB ish text (jis7) and base64 text, %zu MB and a tenth ...\n", megabytes,
                 megabytes);
-    const size_t textBytes = megabytes << 20;
-    const auto data = randomBytes(ishPayloadFor(textBytes, ish::Variant::Jis7), 1);
-    ishtest::EncodeOptions o;
-    writeFile(dir / "big.ish", ishtest::encodeFile(data, o));
-    const auto small = std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(data.size() / 10));
-    writeFile(dir / "small.ish", ishtest::encodeFile(small, o));
-    writeFile(dir / "big.b64", base64Text(randomBytes(textBytes / 77 * 57, 2)));
+    // Inputs are made in a child of their own so that the decoders' children start small.
+    std::fflush(stdout);
+    inChild([&] {
+        const size_t textBytes = megabytes << 20;
+        const auto data = randomBytes(ishPayloadFor(textBytes, ish::Variant::Jis7), 1);
+        ishtest::EncodeOptions o;
+        writeFile(dir / "big.ish", ishtest::encodeFile(data, o));
+        const auto small = std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(data.size() / 10));
+        writeFile(dir / "small.ish", ishtest::encodeFile(small, o));
+        writeFile(dir / "big.b64", base64Text(randomBytes(textBytes / 77 * 57, 2)));
+        return 0;
+    });
 
     std::vector<double> ishTimes, b64Times;
     long ishPeak = 0, b64Peak = 0;
