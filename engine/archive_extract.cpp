@@ -93,8 +93,11 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     const QString cmdLine = buildCommandLine(route.form, route.option, archive, target.dest, baseName);
     const QByteArray cmdLine8 = cmdLine.toLocal8Bit();
     const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
-    if (target.escapes || !commandLineNames(route.form, cmdLine8, archive8, namedDest.toLocal8Bit()))
-        return true; // the line would name something else: no library is called
+    // The line must name exactly this archive and this folder: no quote in a
+    // name may split it, and no character may be lost to the 8-bit encoding.
+    if (target.escapes || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
+        !commandLineNames(route.form, cmdLine8, archive8, namedDest.toLocal8Bit()))
+        return true;
 
     const std::optional<int32_t> running = library.getRunning();
     if (running && *running != 0) {
