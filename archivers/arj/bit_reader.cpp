@@ -6,7 +6,8 @@ namespace arj {
 
 BitReader::BitReader(ByteSource &source, uint64_t offset, uint64_t length)
     : source_(source), fetchOffset_(offset), unfetched_(length), length_(length),
-      buffer_(new uint8_t[kBufferSize])
+      capacity_(static_cast<size_t>(std::min<uint64_t>(kBufferSize, length + 8))),
+      buffer_(new uint8_t[capacity_])
 {
     s_.bits = 0;
     s_.count = 0;
@@ -21,7 +22,7 @@ void BitReader::refillSlow()
         const size_t tail = static_cast<size_t>(s_.end - s_.next);
         advancedBase_ += static_cast<uint64_t>(s_.next - buffer_.get());
         std::memmove(buffer_.get(), s_.next, tail);
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(unfetched_, kBufferSize - tail));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(unfetched_, capacity_ - tail));
         const size_t got = source_.readAt(fetchOffset_, buffer_.get() + tail, want);
         if (got < want) {
             readFailed_ = true;

@@ -101,6 +101,7 @@ private:
     uint64_t advancedBase_ = 0; // bytes passed in earlier buffer fills
     uint64_t zeroBytes_ = 0;
     bool readFailed_ = false;
+    size_t capacity_;
     std::unique_ptr<uint8_t[]> buffer_;
     State s_{};
 };

@@ -28,7 +28,7 @@ DecodeStatus decodeFastMethod(ByteSource &source, uint64_t offset, uint64_t comp
                               uint64_t originalSize, const ChunkSink &sink)
 {
     BitReader bits(source, offset, compressedSize);
-    LzWindow window(kHistory);
+    LzWindow window(kHistory, originalSize);
     uint64_t produced = 0;
     while (produced < originalSize) {
         uint8_t *const start = window.cursor();
@@ -68,7 +68,7 @@ DecodeStatus decodeFastMethod(ByteSource &source, uint64_t offset, uint64_t comp
         produced += static_cast<uint64_t>(out - start);
         window.setCursor(out);
         if (status != DecodeStatus::Ok)
-            return bits.paddingExhausted() ? DecodeStatus::Truncated : status;
+            return bits.overrun() ? DecodeStatus::Truncated : status;
         if (!window.flush(sink))
             return DecodeStatus::Stopped;
         if (bits.paddingExhausted())

@@ -60,7 +60,7 @@ bool HuffmanTable::build(const uint8_t *lengths, unsigned count)
             slot = kSubtable | static_cast<uint32_t>(nextSubtable);
             nextSubtable += size_t{1} << subBits;
         }
-        const size_t base = slot & 0xFFFF;
+        const size_t base = slot & ~kSubtable;
         const uint32_t low = c & ((1u << (len - root)) - 1);
         const size_t start = size_t{low} << (kMaxCodeLength - len);
         std::fill_n(entries_.begin() + base + start, size_t{1} << (kMaxCodeLength - len), entry);

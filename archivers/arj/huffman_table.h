@@ -29,7 +29,7 @@ public:
         uint32_t e = entries_[BitReader::peek(s, rootBits_)];
         if (e & kSubtable) {
             const uint32_t low = BitReader::peek(s, kMaxCodeLength) & ((1u << (kMaxCodeLength - rootBits_)) - 1);
-            e = entries_[(e & 0xFFFF) + low];
+            e = entries_[(e & ~kSubtable) + low];
         }
         BitReader::drop(s, e >> 16);
         return e & 0xFFFF;

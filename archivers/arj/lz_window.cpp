@@ -1,8 +1,12 @@
 #include "archivers/arj/lz_window.h"
 
+#include <algorithm>
+
 namespace arj {
 
-LzWindow::LzWindow(size_t history) : history_(history), buffer_(new uint8_t[history + kChunk + kSlack])
+LzWindow::LzWindow(size_t history, uint64_t expectedOutput)
+    : history_(history), chunk_(static_cast<size_t>(std::min<uint64_t>(kChunk, std::max<uint64_t>(expectedOutput, 1)))),
+      buffer_(new uint8_t[history + chunk_ + kSlack])
 {
 }
 

@@ -20,14 +20,15 @@ public:
     static constexpr size_t kChunk = 1 << 20;
     static constexpr size_t kSlack = 512; // a match may run this far past the chunk
 
-    explicit LzWindow(size_t history);
+    // expectedOutput bounds the chunk, so that small entries take little memory.
+    LzWindow(size_t history, uint64_t expectedOutput);
     LzWindow(const LzWindow &) = delete;
     LzWindow &operator=(const LzWindow &) = delete;
 
     uint8_t *begin() { return buffer_.get(); }
     // Where the next byte goes, and the end of the room for this chunk.
     uint8_t *cursor() { return buffer_.get() + pos_; }
-    uint8_t *chunkEnd() { return buffer_.get() + history_ + kChunk; }
+    uint8_t *chunkEnd() { return buffer_.get() + history_ + chunk_; }
     void setCursor(uint8_t *p) { pos_ = static_cast<size_t>(p - buffer_.get()); }
 
     // Hands the bytes written since the last flush to the sink and slides.
@@ -58,6 +59,7 @@ public:
 
 private:
     size_t history_;
+    size_t chunk_;
     size_t pos_ = 0;
     size_t flushed_ = 0;
     std::unique_ptr<uint8_t[]> buffer_;

@@ -24,8 +24,9 @@ constexpr unsigned kSmallRootBits = 8;
 
 class Decoder {
 public:
-    Decoder(const StaticHuffmanParams &params, ByteSource &source, uint64_t offset, uint64_t compressedSize)
-        : params_(params), bits_(source, offset, compressedSize), window_(params.dictionarySize),
+    Decoder(const StaticHuffmanParams &params, ByteSource &source, uint64_t offset, uint64_t compressedSize,
+            uint64_t originalSize)
+        : params_(params), bits_(source, offset, compressedSize), window_(params.dictionarySize, originalSize),
           main_(kMainCodes, kMainRootBits), lengths_(kLengthCodes, kSmallRootBits),
           positions_(kMaxPositionCodes, kSmallRootBits)
     {
@@ -124,10 +125,10 @@ DecodeStatus Decoder::readBlockHeader()
 {
     blockLeft_ = bits_.get(16);
     if (blockLeft_ == 0)
-        return bits_.paddingExhausted() ? DecodeStatus::Truncated : DecodeStatus::BadTable;
+        return bits_.overrun() ? DecodeStatus::Truncated : DecodeStatus::BadTable;
     if (!readSmallTable(lengths_, kLengthCodes, kLengthCountBits, 3) || !readMainTable() ||
         !readSmallTable(positions_, params_.positionCodes, params_.positionBits, 0))
-        return bits_.paddingExhausted() ? DecodeStatus::Truncated : DecodeStatus::BadTable;
+        return bits_.overrun() ? DecodeStatus::Truncated : DecodeStatus::BadTable;
     return DecodeStatus::Ok;
 }
 
@@ -183,7 +184,7 @@ DecodeStatus Decoder::run(uint64_t originalSize, const ChunkSink &sink)
         produced += static_cast<uint64_t>(out - start);
         window_.setCursor(out);
         if (status != DecodeStatus::Ok)
-            return bits_.paddingExhausted() ? DecodeStatus::Truncated : status;
+            return bits_.overrun() ? DecodeStatus::Truncated : status;
         if (out >= window_.chunkEnd() || produced == originalSize) {
             if (!window_.flush(sink))
                 return DecodeStatus::Stopped;
@@ -205,7 +206,7 @@ DecodeStatus decodeStaticHuffman(const StaticHuffmanParams &params, ByteSource &
         params.positionBits > 8 || params.dictionarySize == 0 ||
         params.dictionarySize > (size_t{1} << (params.positionCodes - 1)) * 2)
         return DecodeStatus::BadTable;
-    Decoder decoder(params, source, offset, compressedSize);
+    Decoder decoder(params, source, offset, compressedSize, originalSize);
     return decoder.run(originalSize, sink);
 }
 

@@ -1,0 +1,164 @@
+#include "archivers/unarj32j/arj_extract.h"
+
+#include <cstring>
+
+#include "archivers/arj/archive_reader.h"
+#include "archivers/arj/entry_policy.h"
+#include "archivers/arj/entry_time.h"
+#include "archivers/core/entry.h"
+#include "archivers/core/input_file.h"
+#include "archivers/include/archiver_api.h"
+#include "archivers/unarj32j/arj_names.h"
+#include "archivers/unarj32j/input_file_source.h"
+
+namespace archcore::arjlib {
+namespace {
+
+int32_t codeFor(arj::DecodeStatus status)
+{
+    return status == arj::DecodeStatus::Unsupported ? ARC_ERROR_UNSUPPORTED : ARC_ERROR_DAMAGED;
+}
+
+Entry describeEntry(const arj::MainHeader &main, const arj::LocalHeader &header, const NameDecoder &names)
+{
+    Entry e;
+    e.rawName = storedName(main, header);
+    e.name = names.decode(e.rawName);
+    if (const auto seconds = arj::entryTime(header.modified, header.hostOs))
+        e.mtime = Timestamp{*seconds, 0};
+    if (arj::hostIsUnix(header.hostOs))
+        e.mode = header.mode & 07777u;
+    else
+        e.dosAttributes = header.mode & 0x3Fu;
+    switch (header.fileType) {
+    case arj::kTypeDirectory:
+        e.kind = EntryKind::Directory;
+        break;
+    case arj::kTypeUnixSpecial:
+        e.kind = EntryKind::Other;
+        if (header.specialKind == 2 || header.specialKind == 1) {
+            e.kind = *header.specialKind == 2 ? EntryKind::Symlink : EntryKind::Hardlink;
+            e.linkTarget = names.decode(header.specialData);
+        }
+        break;
+    default:
+        e.kind = EntryKind::File;
+        e.size = header.originalSize;
+        break;
+    }
+    return e;
+}
+
+// The reason an entry the reader will not decode is refused, with its code.
+bool refusal(arj::EntryAction action, const arj::LocalHeader &h, int32_t &code, std::string &why)
+{
+    switch (action) {
+    case arj::EntryAction::RefuseGarbled:
+        code = ARC_ERROR_ENCRYPTED;
+        why = "password-protected (garbled) entry; not supported";
+        return true;
+    case arj::EntryAction::RefuseVolume:
+        code = ARC_ERROR_VOLUME;
+        why = "part of a multi-volume set; not supported";
+        return true;
+    case arj::EntryAction::RefuseNewer:
+        code = ARC_ERROR_UNSUPPORTED;
+        why = "made by a newer ARJ (needs version " + std::to_string(h.minVersion) + ")";
+        return true;
+    case arj::EntryAction::RefuseMethod:
+        code = ARC_ERROR_UNSUPPORTED;
+        why = (h.method == 8 || h.method == 9) ? "no data stored (hollow entry)"
+                                               : "unsupported method " + std::to_string(h.method);
+        return true;
+    case arj::EntryAction::RefuseType:
+        code = ARC_ERROR_UNSUPPORTED;
+        why = "unknown entry type " + std::to_string(h.fileType);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, const NameDecoder &names,
+                  ExtractSession &session)
+{
+    const arj::EntryAction action = arj::classifyEntry(reader.mainHeader(), header);
+    if (action == arj::EntryAction::SkipSilently)
+        return;
+    const Entry entry = describeEntry(reader.mainHeader(), header, names);
+    int32_t code = 0;
+    std::string why;
+    if (refusal(action, header, code, why)) {
+        session.outcome().failed(code, entry.name.empty() ? entry.rawName : entry.name, why);
+        return;
+    }
+    if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
+        return;
+    const arj::DecodeStatus status =
+        reader.extract(header, [&](const uint8_t *data, size_t size) { return session.writeData(data, size); });
+    if (status == arj::DecodeStatus::Ok)
+        session.endEntry(0);
+    else if (status != arj::DecodeStatus::Stopped) // a write failure is already recorded
+        session.endEntry(codeFor(status), arj::describe(status));
+}
+
+} // namespace
+
+bool isArjArchive(const char *path)
+{
+    InputFile file;
+    if (file.open(path) != 0 || file.size() == 0)
+        return false;
+    InputFileSource source(file);
+    return arj::checkArchive(source);
+}
+
+void extractArchive(const std::string &archive, const std::string &destination, const ExtractOptions &options,
+                    Outcome &outcome)
+{
+    InputFile file;
+    if (const int error = file.open(archive); error != 0) {
+        outcome.failed(codeForOpenError(error), "", std::string("cannot open the archive: ") + std::strerror(error));
+        return;
+    }
+    InputFileSource source(file);
+    arj::ArchiveReader reader(source);
+    const arj::ReadStatus opened = file.size() == 0 ? arj::ReadStatus::NotArchive : reader.open();
+    if (opened != arj::ReadStatus::Ok) {
+        outcome.failed(opened == arj::ReadStatus::NotArchive ? ARC_ERROR_NOT_ARCHIVE : ARC_ERROR_DAMAGED, "",
+                       arj::describe(opened));
+        return;
+    }
+
+    // The names decide the charset before anything is written; the walk reads
+    // headers only.
+    ArchiveCharset charset;
+    {
+        arj::ArchiveReader scan(source);
+        scan.open();
+        arj::LocalHeader header;
+        while (scan.next(header) == arj::ReadStatus::Ok)
+            charset.add(scan.mainHeader(), header);
+    }
+    const NameDecoder names = charset.decoder();
+
+    ExtractSession session(outcome, options);
+    if (!session.openDestination(destination))
+        return;
+    arj::LocalHeader header;
+    while (!session.stopped()) {
+        const arj::ReadStatus status = reader.next(header);
+        if (status == arj::ReadStatus::End)
+            break;
+        if (status != arj::ReadStatus::Ok) {
+            // The chain is broken: nothing after this point can be found.
+            const std::string name = status == arj::ReadStatus::Truncated ? names.decode(header.name) : "";
+            outcome.failed(ARC_ERROR_DAMAGED, name, arj::describe(status));
+            break;
+        }
+        extractEntry(reader, header, names, session);
+    }
+    session.finish();
+}
+
+} // namespace archcore::arjlib

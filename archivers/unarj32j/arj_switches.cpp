@@ -1,0 +1,28 @@
+#include "archivers/unarj32j/arj_switches.h"
+
+#include "archivers/core/switches.h"
+
+namespace archcore::arjlib {
+
+std::optional<ExtractOptions> parseSwitches(const std::vector<std::string> &tokens, std::string &why)
+{
+    const SwitchSpec spec{"+o", {"x", "e"}, false};
+    std::string error;
+    const std::optional<Switches> parsed = archcore::parseSwitches(tokens, spec, &error);
+    if (!parsed) {
+        why = error;
+        return std::nullopt;
+    }
+    if (parsed->words.size() != 1) {
+        why = parsed->words.empty() ? "no command: give x (extract with folders) or e (without folders)"
+                                    : "more than one command";
+        return std::nullopt;
+    }
+    ExtractOptions options;
+    options.junkPaths = parsed->words.front() == "e";
+    for (char letter : parsed->letters)
+        options.overwrite = letter == 'o';
+    return options;
+}
+
+} // namespace archcore::arjlib

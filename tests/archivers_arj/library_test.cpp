@@ -1,0 +1,348 @@
+// libunarj32j.so through its exported C functions, loaded with dlopen from
+// the bin folder as the program loads it: every fixture to its expected tree
+// or its failure code, and the rules for names, links and existing files.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include "archivers/include/archiver_api.h"
+#include "arj_builder.h"
+#include "fixture_table.h"
+
+namespace {
+
+struct Library {
+    void *handle = nullptr;
+    ArchiverVersionFn version = nullptr;
+    ArchiverBackgroundFn background = nullptr;
+    ArchiverRunningFn running = nullptr;
+    ArchiverCheckFn check = nullptr;
+    ArchiverExtractFn extract = nullptr;
+
+    Library()
+    {
+        handle = dlopen(UNARJ_LIBRARY_DIR "/libunarj32j.so", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        version = reinterpret_cast<ArchiverVersionFn>(dlsym(handle, "UnarjGetVersion"));
+        background = reinterpret_cast<ArchiverBackgroundFn>(dlsym(handle, "UnarjSetBackGroundMode"));
+        running = reinterpret_cast<ArchiverRunningFn>(dlsym(handle, "UnarjGetRunning"));
+        check = reinterpret_cast<ArchiverCheckFn>(dlsym(handle, "UnarjCheckArchive"));
+        extract = reinterpret_cast<ArchiverExtractFn>(dlsym(handle, "Unarj"));
+    }
+    bool complete() const { return version && background && running && check && extract; }
+};
+
+Library &library()
+{
+    static Library lib;
+    return lib;
+}
+
+struct CallResult {
+    int32_t code;
+    std::string output;
+};
+
+// The command line exactly as the program builds it: option text, archive
+// and destination (ending in the separator) in double quotes.
+CallResult extract(const QString &archive, const QString &destination, const std::string &option = "x -+")
+{
+    const std::string line = option + " \"" + archive.toStdString() + "\" \"" + destination.toStdString() + "/\"";
+    char output[256];
+    std::memset(output, 'X', sizeof output);
+    const int32_t code = library().extract(0, line.c_str(), output, sizeof output);
+    return {code, std::string(output, strnlen(output, sizeof output))};
+}
+
+QString fixture(const QString &name) { return arjDataDir() + "/" + name; }
+
+QString sha256Of(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Every path below root, folders with a trailing "/", links not followed.
+QSet<QString> treeOf(const QString &root)
+{
+    QSet<QString> paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QString rel = QDir(root).relativeFilePath(path);
+        if (info.isDir() && !info.isSymLink())
+            rel += "/";
+        paths.insert(rel);
+    }
+    return paths;
+}
+
+class ArjLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(library().complete()) << dlerror();
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        ::umask(022);
+        ASSERT_TRUE(work.isValid());
+        out = work.path() + "/out";
+    }
+    QTemporaryDir work;
+    QString out;
+};
+
+TEST_F(ArjLibrary, ExportsVersionBusyFlagAndBackgroundMode)
+{
+    EXPECT_EQ(library().version(), 100);
+    library().background(-1);
+    EXPECT_EQ(library().running(), 0);
+}
+
+// Each fixture of the manifest, and the chapter archive made for these tests.
+TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode)
+{
+    const std::map<QString, int32_t> codes = {
+        {"m0.arj", 0},        {"m1.arj", 0},           {"m2.arj", 0},           {"m3.arj", 0},
+        {"m4.arj", 0},        {"bigtext.arj", 0},      {"noise.arj", 0},        {"tree_unix.arj", 0},
+        {"sjis_name.arj", 0}, {"sfx.exe", 0},          {"multivol.arj", ARC_ERROR_VOLUME},
+        {"multivol.a01", ARC_ERROR_VOLUME},            {"traversal.arj", 1},    // ../evil.txt skipped
+        {"garbled.arj", ARC_ERROR_ENCRYPTED},          {"crc_flip.arj", ARC_ERROR_DAMAGED},
+        {"truncated.arj", ARC_ERROR_DAMAGED},
+    };
+    const auto expected = loadExpectedEntries();
+    for (const auto &[name, code] : codes) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString dest = dir.path() + "/out";
+        const CallResult run = extract(fixture(name), dest);
+        EXPECT_EQ(run.code, code) << run.output;
+
+        QSet<QString> want;
+        for (const ExpectedEntry &e : expected) {
+            if (e.fixture != name)
+                continue;
+            const QString path = dest + "/" + e.path;
+            if (e.outcome == "ok" && e.kind == "dir") {
+                EXPECT_TRUE(QFileInfo(path).isDir()) << e.path.toStdString();
+                want.insert(e.path + "/");
+            } else if (e.outcome == "ok") {
+                EXPECT_EQ(QFileInfo(path).size(), e.size) << e.path.toStdString();
+                EXPECT_EQ(sha256Of(path), e.sha256) << e.path.toStdString();
+                want.insert(e.path);
+            } else if (e.outcome == "skip:special") {
+                // The link's target stays inside the destination, so the
+                // extraction keeps it as a link (the manifest allows both).
+                const QFileInfo link(path);
+                EXPECT_TRUE(link.isSymLink()) << e.path.toStdString();
+                EXPECT_EQ(QFile::symLinkTarget(path), QFileInfo(dest + "/docs/readme.txt").absoluteFilePath());
+                want.insert(e.path);
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
+            }
+        }
+        // Nothing else: no temporary files, no partial output of refused or damaged entries.
+        EXPECT_EQ(treeOf(dest), want);
+        EXPECT_EQ(treeOf(dir.path()), [&] {
+            QSet<QString> all{"out/"};
+            for (const QString &p : want)
+                all.insert("out/" + p);
+            return all;
+        }()) << "written outside the destination";
+    }
+}
+
+TEST_F(ArjLibrary, RefusedEntriesAreNamedInTheOutputArea)
+{
+    struct Case {
+        const char *fixture;
+        const char *mentions;
+    };
+    const Case cases[] = {{"garbled.arj", "secret.txt"},
+                          {"multivol.arj", "split.bin"},
+                          {"crc_flip.arj", "stored.txt"},
+                          {"truncated.arj", "cut.txt"},
+                          {"traversal.arj", "evil.txt"}};
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const CallResult run = extract(fixture(c.fixture), dir.path() + "/out");
+        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.fixture << ": " << run.output;
+        EXPECT_LT(run.output.size(), 256u);
+    }
+}
+
+TEST_F(ArjLibrary, ChapterArchiveGivesTheLastChapter)
+{
+    // a.txt changed between the chapters, b.txt was only in the first one.
+    const CallResult run = extract(fixture("chapters.arj"), out);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(treeOf(out), (QSet<QString>{"a.txt", "c.txt"}));
+    EXPECT_EQ(sha256Of(out + "/a.txt"), "f50b456f73cba1a2f35d59b7fd61c16c36e19cdd2a6a7cb8502fd3b25674e7b3");
+    EXPECT_EQ(sha256Of(out + "/c.txt"), "d096c0c63d85045f0ff5eccccc60bbc1e84fed610cb521e0805554aed03fddd0");
+}
+
+TEST_F(ArjLibrary, RestoresTimesAndModes)
+{
+    ASSERT_EQ(extract(fixture("m1.arj"), out).code, 0);
+    // DOS time 2023-06-15 10:20:30, read as local time (UTC here).
+    EXPECT_EQ(QFileInfo(out + "/sample.bin").lastModified().toSecsSinceEpoch(), 1686824430);
+
+    const QString tree = work.path() + "/tree";
+    ASSERT_EQ(extract(fixture("tree_unix.arj"), tree).code, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((tree + "/docs/guide/deep/er/notes.txt").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1709212456);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat((tree + "/docs/guide").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_mtime, 1709212456);
+}
+
+TEST_F(ArjLibrary, HostileNamesAndLinksStayInside)
+{
+    std::vector<BuiltEntry> entries;
+    auto file = [](std::string name, std::string data, uint8_t host = 0) {
+        BuiltEntry e;
+        e.name = std::move(name);
+        e.data = std::move(data);
+        e.hostOs = host;
+        return e;
+    };
+    entries.push_back(file("/rooted/abs.txt", "abs"));
+    entries.push_back(file("C:\\drive.txt", "drive"));
+    entries.push_back(file("..\\up.txt", "up"));
+    entries.push_back(file("a/../../b.txt", "climb"));
+    entries.push_back(file("\\\\server\\share.txt", "unc"));
+    BuiltEntry outside;
+    outside.name = "escape";
+    outside.hostOs = 2;
+    outside.fileType = 6;
+    outside.mode = 0xA1FF;
+    outside.unixSpecial = symlinkPayload("../../etc");
+    entries.push_back(outside);
+    BuiltEntry inside = outside;
+    inside.name = "rooted/near";
+    inside.unixSpecial = symlinkPayload("abs.txt");
+    entries.push_back(inside);
+    entries.push_back(file("escape/through.txt", "through"));
+    const QString archive = work.path() + "/hostile.arj";
+    ASSERT_TRUE(writeFile(archive.toStdString(), buildArj(entries)));
+
+    const CallResult run = extract(archive, out);
+    // Refused: ..\up.txt, a/../../b.txt, the link out; escape/through.txt
+    // cannot go through a link that was never made, so it lands in a folder.
+    EXPECT_EQ(run.code, 3) << run.output;
+    EXPECT_EQ(QFile(out + "/server/share.txt").size(), 3);
+    EXPECT_EQ(QFile(out + "/rooted/abs.txt").size(), 3);
+    EXPECT_EQ(QFile(out + "/drive.txt").size(), 5);
+    EXPECT_TRUE(QFileInfo(out + "/rooted/near").isSymLink());
+    EXPECT_FALSE(QFileInfo(out + "/escape").isSymLink());
+    const QSet<QString> tree = treeOf(work.path());
+    for (const QString &p : tree)
+        EXPECT_TRUE(p.startsWith("out/") || p == "hostile.arj") << p.toStdString();
+}
+
+TEST_F(ArjLibrary, ExistingFilesAreKeptUnlessOverwriteIsAsked)
+{
+    ASSERT_EQ(extract(fixture("m0.arj"), out).code, 0);
+    EXPECT_EQ(extract(fixture("m0.arj"), out).code, 1) << "identical file: skipped";
+    QFile f(out + "/sample.bin");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("mine");
+    f.close();
+    EXPECT_EQ(extract(fixture("m1.arj"), out).code, ARC_ERROR_FILE_EXISTS);
+    EXPECT_EQ(QFileInfo(out + "/sample.bin").size(), 4);
+    EXPECT_EQ(extract(fixture("m1.arj"), out, "x -o").code, 0);
+    EXPECT_EQ(QFileInfo(out + "/sample.bin").size(), 47735);
+}
+
+TEST_F(ArjLibrary, CommandWordsAndSwitches)
+{
+    struct Case {
+        const char *option;
+        int32_t code;
+    };
+    const Case cases[] = {{"x -+", 0}, {"x", 0}, {"e -+", 0}, {"x -+ -o", 0},
+                          {"-+", ARC_ERROR_BAD_COMMAND}, {"x -z", ARC_ERROR_BAD_COMMAND},
+                          {"x e", ARC_ERROR_BAD_COMMAND}, {"X -+", ARC_ERROR_BAD_COMMAND}};
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const CallResult run = extract(fixture("tree_unix.arj"), dir.path() + "/out", c.option);
+        EXPECT_EQ(run.code, c.code) << c.option << ": " << run.output;
+    }
+    // "e" puts every file straight into the destination.
+    ASSERT_EQ(extract(fixture("tree_unix.arj"), out, "e -+").code, 0);
+    EXPECT_TRUE(QFileInfo(out + "/notes.txt").isFile());
+    EXPECT_FALSE(QFileInfo::exists(out + "/docs"));
+}
+
+TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly)
+{
+    const QString empty = work.path() + "/empty.arj";
+    ASSERT_TRUE(writeFile(empty.toStdString(), ""));
+    const QString stubOnly = work.path() + "/stub.exe";
+    ASSERT_TRUE(writeFile(stubOnly.toStdString(), std::string("MZ") + std::string(5000, '\x60')));
+    const QString prefixed = work.path() + "/prefixed.bin";
+    QFile m1(fixture("m1.arj"));
+    ASSERT_TRUE(m1.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeFile(prefixed.toStdString(), std::string(100, 'x') + m1.readAll().toStdString()));
+    struct Case {
+        QString path;
+        int32_t accepted;
+    };
+    const Case cases[] = {{fixture("m1.arj"), 1},          {fixture("sfx.exe"), 1},
+                          {fixture("garbled.arj"), 1},     {fixture("MANIFEST.tsv"), 0},
+                          {empty, 0},                      {stubOnly, 0},
+                          {prefixed, 0},                   {work.path() + "/missing.arj", 0},
+                          {work.path(), 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(library().check(c.path.toLocal8Bit().constData(), 1), c.accepted) << c.path.toStdString();
+    EXPECT_EQ(library().check(nullptr, 1), 0);
+}
+
+TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive)
+{
+    EXPECT_EQ(extract(fixture("MANIFEST.tsv"), out).code, ARC_ERROR_NOT_ARCHIVE);
+    EXPECT_EQ(extract(work.path() + "/missing.arj", out).code, ARC_ERROR_CANNOT_OPEN);
+}
+
+// Inputs the fuzzer once found troublesome: each must end with a documented
+// code, and nothing may appear outside the destination.
+TEST_F(ArjLibrary, FuzzRegressionInputsFailCleanly)
+{
+    const QDir regress(arjDataDir() + "/regress");
+    const QStringList files = regress.entryList(QDir::Files);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no regression inputs";
+    for (const QString &name : files) {
+        QTemporaryDir dir;
+        const CallResult run = extract(regress.filePath(name), dir.path() + "/out");
+        EXPECT_TRUE(run.code >= 0 && (run.code < 0x8000 || (run.code >= ARC_ERROR_DISK_FULL &&
+                                                            run.code <= ARC_ERROR_INTERNAL)))
+            << name.toStdString() << ": " << run.code;
+        for (const QString &p : treeOf(dir.path()))
+            EXPECT_TRUE(p.startsWith("out/") || p == "out/") << p.toStdString();
+    }
+}
+
+} // namespace
