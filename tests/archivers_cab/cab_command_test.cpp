@@ -1,0 +1,136 @@
+// CabCheckArchive for cabinets only (also far behind an "MZ" stub), and
+// CAB32's switches and existing files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_manifest.h"
+
+namespace archtest {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(PELIMOOR_TESTDATA);
+
+std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
+    for (const ManifestRow &row : readManifest(kData / "cab"))
+        if (row.fixture == fixture)
+            return row.entries;
+    return {};
+}
+
+class CabCommand : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(lib_.loaded()) << lib_.loadError(); }
+    ArchiverUnderTest lib_{kCab32};
+    ScratchDir scratch_;
+};
+
+TEST_F(CabCommand, CheckAnswersOneOnlyForCabinets) {
+    const struct {
+        const char *path;
+        int32_t expected;
+    } cases[] = {
+        {"cab/tree_stored.cab", 1}, {"cab/tree_mszip.cab", 1}, {"cab/lzx.cab", 1},    {"cab/sfx_mz.exe", 1},
+        {"cab/corrupt.cab", 1},     {"cab/truncated.cab", 1},  {"lzh/SFX_MZ.EXE", 0}, {"lzh/h1_tree.lzh", 0},
+        {"lzh/empty.lzh", 0},       {"cab/MANIFEST.tsv", 0},   {"cab/none.cab", 0},   {"cab/expected", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lib_.check((kData / c.path).string()), c.expected) << c.path;
+}
+
+// A cabinet may start past 128 KB into a self-extracting file; the search
+// reaches 8 MB and takes only a cabinet whose header and records validate.
+TEST_F(CabCommand, FindsTheCabinetBehindALongStub) {
+    const std::string cab = readFileBytes(kData / "cab/tree_mszip.cab");
+    const struct {
+        size_t stubSize;
+        bool fakeHeaderFirst; // an "MSCF" with impossible fields earlier in the stub
+        bool found;
+    } cases[] = {{512, false, true},
+                 {130 * 1024, true, true},
+                 {5 * 1024 * 1024, true, true},
+                 {9 * 1024 * 1024, false, false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        std::string stub(c.stubSize, '\x90');
+        stub[0] = 'M';
+        stub[1] = 'Z';
+        if (c.fakeHeaderFirst)
+            stub.replace(4096, 8, std::string("MSCF\xff\xff\xff\xff", 8));
+        const fs::path file = scratch_.path() / ("self" + std::to_string(n) + ".exe");
+        writeFileBytes(file, stub + cab);
+        EXPECT_EQ(lib_.check(file.string()), c.found ? 1 : 0) << c.stubSize;
+        const fs::path out = scratch_.path() / ("out" + std::to_string(n++));
+        const CallResult r = lib_.extract("-x -n", file.string(), out.string() + "/");
+        if (!c.found) {
+            EXPECT_EQ(r.code, ARC_ERROR_NOT_ARCHIVE) << r.output;
+            continue;
+        }
+        EXPECT_EQ(r.code, 0) << r.output;
+        for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
+            ADD_FAILURE() << c.stubSize << ": " << d;
+    }
+}
+
+TEST_F(CabCommand, Switches) {
+    const struct {
+        const char *options;
+        int32_t code;
+        const char *mentioned;
+        bool flat;
+    } cases[] = {
+        {"-x -n", 0, "", false},
+        {"-x", 0, "", false},
+        {"-xn", 0, "", false},
+        {"-x -o", 0, "", false},
+        {"-e -n", 0, "", true},
+        {"-n", ARC_ERROR_BAD_COMMAND, "command", false},
+        {"", ARC_ERROR_BAD_COMMAND, "command", false},
+        {"-x -e", ARC_ERROR_BAD_COMMAND, "command", false},
+        {"-x -q", ARC_ERROR_BAD_COMMAND, "q", false},
+        {"x -n", ARC_ERROR_BAD_COMMAND, "x", false},
+        {"-X -n", ARC_ERROR_BAD_COMMAND, "X", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const fs::path out = scratch_.path() / std::to_string(n++);
+        const std::string line = std::string(c.options) + (*c.options ? " " : "") + "\"" +
+                                 (kData / "cab/tree_mszip.cab").string() + "\" \"" + out.string() + "/\"";
+        const CallResult r = lib_.extract(line);
+        EXPECT_EQ(r.code, c.code) << c.options << ": " << r.output;
+        EXPECT_NE(r.output.find(c.mentioned), std::string::npos) << c.options << ": " << r.output;
+        if (c.code != 0)
+            continue;
+        if (c.flat) {
+            for (const char *name : {"readme.txt", "empty.txt", "deep.txt"})
+                EXPECT_TRUE(fs::is_regular_file(out / name)) << c.options << " " << name;
+        } else {
+            for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
+                ADD_FAILURE() << c.options << ": " << d;
+        }
+    }
+}
+
+TEST_F(CabCommand, ExistingFilesAreKeptUnlessOverwriting) {
+    const fs::path out = scratch_.path() / "out";
+    const std::string cab = (kData / "cab/tree_mszip.cab").string();
+    ASSERT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 0);
+    EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 3);
+    writeFileBytes(out / "dir1/sub/deep.txt", "mine\n");
+    EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, ARC_ERROR_FILE_EXISTS);
+    EXPECT_EQ(readFileBytes(out / "dir1/sub/deep.txt"), "mine\n");
+    EXPECT_EQ(lib_.extract("-x -o", cab, out.string() + "/").code, 0);
+    for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
+        ADD_FAILURE() << d;
+}
+
+TEST_F(CabCommand, VersionAndBusyQuery) {
+    EXPECT_EQ(lib_.version(), 100);
+    lib_.setBackground(-1);
+    EXPECT_EQ(lib_.running(), 0);
+}
+
+} // namespace
+} // namespace archtest

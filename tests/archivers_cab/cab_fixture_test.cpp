@@ -1,0 +1,114 @@
+// Every cabinet of tests/data/cab against its MANIFEST.tsv, extracted with
+// the stored option text "-x -n" through the library's exported functions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_manifest.h"
+
+namespace archtest {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(PELIMOOR_TESTDATA) / "cab";
+
+struct Expectation {
+    int32_t code;
+    std::vector<std::string> present; // must exist afterwards (whole: checked against tree_mszip.cab)
+    std::vector<std::string> absent;  // must not exist under the destination
+};
+
+const std::map<std::string, Expectation> kExpected = {
+    {"tree_stored.cab", {0}},
+    {"tree_mszip.cab", {0}},
+    {"lzx.cab", {0}},
+    {"sfx_mz.exe", {0}},
+    {"sjis_mszip.cab", {0}},
+    {"utf8_mszip.cab", {0}},
+    // One bit flipped in the only data block: the block's checksum fails,
+    // so nothing that lives in it comes out; the empty file needs no data.
+    {"corrupt.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},
+    {"truncated.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},
+    {"evil_dotdot.cab", {1, {}, {"escape.txt", "../escape.txt"}}},
+    // An absolute name is made relative (the leading "\" stripped), so
+    // tmp/abs.txt lands inside the destination; "\tmp\abs.txt" itself is never
+    // written.
+    {"evil_abs.cab", {0, {"safe.txt", "tmp/abs.txt"}, {}}},
+};
+
+std::string rowName(const testing::TestParamInfo<ManifestRow> &info) {
+    std::string name;
+    for (char c : info.param.fixture)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
+    for (const ManifestRow &row : readManifest(kData))
+        if (row.fixture == fixture)
+            return row.entries;
+    return {};
+}
+
+class CabFixture : public testing::TestWithParam<ManifestRow> {};
+
+TEST(CabManifest, EveryFixtureHasAnExpectedCode) {
+    const std::vector<ManifestRow> rows = readManifest(kData);
+    ASSERT_FALSE(rows.empty());
+    for (const ManifestRow &row : rows) {
+        EXPECT_TRUE(kExpected.count(row.fixture)) << row.fixture << " has no expected code";
+        EXPECT_TRUE(fs::exists(kData / row.fixture)) << row.fixture;
+    }
+}
+
+TEST_P(CabFixture, ExtractsAsTheManifestSays) {
+    ArchiverUnderTest lib(kCab32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const ManifestRow &row = GetParam();
+    const Expectation &want = kExpected.at(row.fixture);
+    ScratchDir scratch;
+    const fs::path out = scratch.path() / "out";
+    fs::create_directory(out);
+    const bool absExisted = fs::exists("/tmp/abs.txt");
+
+    const CallResult r = lib.extract("-x -n", (kData / row.fixture).string(), out.string() + "/");
+    EXPECT_EQ(r.code, want.code) << r.output;
+    EXPECT_FALSE(r.output.empty());
+
+    const std::map<std::string, DiskEntry> tree = readTree(out);
+    for (const auto &[path, entry] : tree)
+        EXPECT_NE(fs::path(path).filename().string().front(), '.') << "left behind: " << path;
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+    if (!absExisted)
+        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+
+    if (row.result == "ok" && want.present.empty()) {
+        for (const std::string &d : compareTree(tree, row.entries, true))
+            ADD_FAILURE() << d;
+    } else if (row.result.rfind("skipped", 0) == 0) {
+        for (const std::string &d : compareTree(tree, row.entries, false))
+            ADD_FAILURE() << d;
+    }
+    const std::vector<ExpectedEntry> whole = treeOf("tree_mszip.cab");
+    for (const std::string &name : want.present) {
+        std::vector<ExpectedEntry> one;
+        for (const ExpectedEntry &e : whole)
+            if (e.path == name)
+                one.push_back(e);
+        if (one.empty())
+            EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
+        for (const std::string &d : compareTree(tree, one, false))
+            ADD_FAILURE() << d;
+    }
+    for (const std::string &name : want.absent) {
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+        EXPECT_FALSE(fs::exists(scratch.path() / fs::path(name).filename())) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, CabFixture, testing::ValuesIn(readManifest(kData)), rowName);
+
+} // namespace
+} // namespace archtest
