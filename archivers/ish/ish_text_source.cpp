@@ -26,8 +26,14 @@ FileSource::FileSource(const std::string &path) {
     if (!file_)
         return;
     // Only regular files: a FIFO or a device would block or never end.
+#if defined(_WIN32)
+    struct _stat64 info {};
+    const bool regular = _fstat64(_fileno(file_), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+#else
     struct stat info {};
-    if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool regular = fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+    if (!regular) {
         std::fclose(file_);
         file_ = nullptr;
     }

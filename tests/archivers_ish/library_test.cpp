@@ -140,6 +140,18 @@ TEST_F(IshLibrary, VolumesBesideTheArchiveUnderAnyName) {
     EXPECT_TRUE(filesIn(out2).empty());
 }
 
+TEST_F(IshLibrary, VolumesInOneLogInAnyOrder) {
+    const fs::path out = dir.path() / "out";
+    std::string log = "-- saved board log --\r\n";
+    for (const char *part : {"MULTI.i03", "MULTI.i01", "MULTI.i02"})
+        log += "message with an attachment\r\n" + readText(dataDir() + "/" + part);
+    writeBytes(dir.path() / "board.LOG", log);
+    const Result run = extract("/m", dir.path() / "board.LOG", out);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"MULTI.BIN"});
+    EXPECT_EQ(readFile((out / "MULTI.BIN").string()), readFile(dataDir() + "/expected/MULTI.BIN"));
+}
+
 TEST_F(IshLibrary, CommandLineForms) {
     const fs::path in = dir.path() / "logs of 1996 /F=old", out = dir.path() / "out dir";
     fs::create_directories(in);
