@@ -22,6 +22,8 @@ namespace archcore {
 namespace {
 
 constexpr size_t kWriteBuffer = 1 << 20;
+// Chunks at least this large go to the file without being copied first.
+constexpr size_t kDirectWrite = 64 << 10;
 constexpr size_t kCompareBuffer = 1 << 18;
 constexpr size_t kMaxCachedFolders = 256;
 
@@ -723,7 +725,7 @@ bool ExtractSession::writeData(const void *data, size_t size)
         d.current.written = d.current.position;
     }
     d.current.position += size;
-    if (d.buffered == 0 && size >= d.buffer.size()) {
+    if (d.buffered == 0 && size >= kDirectWrite) {
         int error = 0;
         if (!writeAll(d.current.fd, p, size, &error)) {
             d.giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : codeForErrno(error),
