@@ -13,7 +13,7 @@ struct BatchOptions {
     QString outDir;       // absolute, as resolved against the current folder
     QStringList archives; // absolute, in the order given
     bool help = false;
-    bool stats = false;   // print the time spent in and outside the libraries
+    bool stats = false; // print the time spent in and outside the libraries
 };
 
 struct BatchOptionsResult {

@@ -13,7 +13,9 @@ void writeLine(std::FILE *out, const QString &text) {
 
 } // namespace
 
-void StreamLog::AddExec(const QString &strData) { writeLine(out_, strData); }
+void StreamLog::AddExec(const QString &strData) {
+    writeLine(out_, strData);
+}
 
 void StreamMessageBox::showOkMessage(const QString &text) {
     writeLine(out_, QString::fromUtf16(kMessageBoxCaption) + QStringLiteral(": ") + text);

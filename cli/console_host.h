@@ -11,20 +11,20 @@
 namespace pelimoor {
 
 class StreamLog : public LogSink {
-public:
+  public:
     explicit StreamLog(std::FILE *out) : out_(out) {}
     void AddExec(const QString &strData) override;
 
-private:
+  private:
     std::FILE *out_;
 };
 
 class StreamMessageBox : public MessageBoxHost {
-public:
+  public:
     explicit StreamMessageBox(std::FILE *out) : out_(out) {}
     void showOkMessage(const QString &text) override;
 
-private:
+  private:
     std::FILE *out_;
 };
 

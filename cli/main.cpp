@@ -16,11 +16,13 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void onInterrupt(int) { interrupted.store(true); }
+extern "C" void onInterrupt(int) {
+    interrupted.store(true);
+}
 
 // Ctrl-C lets the current archive finish and then stops the run.
 class ConsoleHooks : public pelimoor::BatchHooks {
-public:
+  public:
     bool cancelRequested() override { return interrupted.load(); }
 };
 
@@ -69,7 +71,8 @@ int main(int argc, char *argv[]) {
     ConsoleHooks hooks;
     QElapsedTimer total;
     total.start();
-    const pelimoor::BatchResult r = pelimoor::runBatch(o.archives, QDir::toNativeSeparators(o.outDir), o.mode, host, hooks);
+    const pelimoor::BatchResult r =
+        pelimoor::runBatch(o.archives, QDir::toNativeSeparators(o.outDir), o.mode, host, hooks);
     const qint64 totalNs = total.nsecsElapsed();
 
     if (o.stats) {

@@ -43,10 +43,10 @@ QByteArray outputBytes() {
 }
 
 struct Target {
-    QString dest;          // D, ending in the separator
-    QString folder;        // D without its trailing separator
-    bool made = false;     // made by this archive: removed again on failure while empty
-    bool escapes = false;  // the folder name would lead out of the output folder
+    QString dest;         // D, ending in the separator
+    QString folder;       // D without its trailing separator
+    bool made = false;    // made by this archive: removed again on failure while empty
+    bool escapes = false; // the folder name would lead out of the output folder
 };
 
 Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, const PathSyntax &syntax) {
@@ -74,8 +74,8 @@ Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, cons
 
 // Steps of one family: check, extraction line, command line, busy query, call.
 // Returns false when the chain goes on with the next family (check refused).
-bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target, const QString &baseName,
-              const ExtractHost &host, int32_t &code) {
+bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target,
+              const QString &baseName, const ExtractHost &host, int32_t &code) {
     const FamilyNames &names = familyNames(route.family);
     ArchiverLibrary &library = host.libraries.library(route.family);
     const QByteArray archive8 = archive.toLocal8Bit();
@@ -134,7 +134,8 @@ const QString &strArcOutput() {
     return outputArea();
 }
 
-int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode, const ExtractHost &host) {
+int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
+                        const ExtractHost &host) {
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
     const QString upper = Path_UpperCase(archive);

@@ -10,8 +10,8 @@ const FamilyNames kNames[] = {
      "UnlhaCheckArchive", "Unlha", true, u"　ＬＺＨ確認中です", u"　ＬＺＨ解凍中です"},
     {"UNZIP32.DLL", "unzip32", "UnZipGetVersion", "UnZipSetBackGroundMode", "UnZipGetRunning",
      "UnZipCheckArchive", "UnZip", true, u"　ＺＩＰ確認中です", u"　ＺＩＰ解凍中です"},
-    {"ISH32.DLL", "ish32", "IshGetVersion", "IshSetBackGroundMode", "IshGetRunning", "IshCheckArchive", "IshEx",
-     false, u"　ＩＳＨ確認中です", u"　ＩＳＨ解凍中です"},
+    {"ISH32.DLL", "ish32", "IshGetVersion", "IshSetBackGroundMode", "IshGetRunning", "IshCheckArchive",
+     "IshEx", false, u"　ＩＳＨ確認中です", u"　ＩＳＨ解凍中です"},
     {"UNARJ32J.DLL", "unarj32j", "UnarjGetVersion", "UnarjSetBackGroundMode", "UnarjGetRunning",
      "UnarjCheckArchive", "Unarj", true, u"　ＡＲＪ確認中です", u"　ＡＲＪ解凍中です"},
     {"TAR32.DLL", "tar32", "TarGetVersion", "TarSetBackGroundMode", "TarGetRunning", nullptr, "Tar", true,
@@ -22,7 +22,9 @@ const FamilyNames kNames[] = {
 
 } // namespace
 
-const FamilyNames &familyNames(ArchiverFamily family) { return kNames[static_cast<int>(family)]; }
+const FamilyNames &familyNames(ArchiverFamily family) {
+    return kNames[static_cast<int>(family)];
+}
 
 QString libraryFileName(ArchiverFamily family) {
     const QString base = QString::fromLatin1(familyNames(family).fileBase);

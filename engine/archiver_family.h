@@ -14,14 +14,14 @@ inline constexpr std::array<ArchiverFamily, 6> kAllFamilies = {ArchiverFamily::L
                                                                ArchiverFamily::Tar, ArchiverFamily::Cab};
 
 struct FamilyNames {
-    const char *windowsFile;  // "UNLHA32.DLL": the name in messages
-    const char *fileBase;     // "unlha32": libunlha32.so on Linux, unlha32.dll on Windows
-    const char *version;      // exported function names
+    const char *windowsFile; // "UNLHA32.DLL": the name in messages
+    const char *fileBase;    // "unlha32": libunlha32.so on Linux, unlha32.dll on Windows
+    const char *version;     // exported function names
     const char *background;
     const char *running;
-    const char *check;        // nullptr: the family has no check operation
+    const char *check; // nullptr: the family has no check operation
     const char *extract;
-    bool extractHasOwner;     // false for IshEx
+    bool extractHasOwner;        // false for IshEx
     const char16_t *checkLine;   // log line before the check call, or nullptr
     const char16_t *extractLine; // log line before the extraction call
 };

@@ -24,6 +24,8 @@ ArchiverLibraries &archiverLibraries() {
     return libraries ? *libraries : defaultLibraries();
 }
 
-void setArchiverLibraries(ArchiverLibraries *libraries) { installed.store(libraries); }
+void setArchiverLibraries(ArchiverLibraries *libraries) {
+    installed.store(libraries);
+}
 
 } // namespace pelimoor

@@ -18,7 +18,7 @@
 namespace pelimoor {
 
 class ArchiverLibrary {
-public:
+  public:
     virtual ~ArchiverLibrary() = default;
     // The plain directory query of Dll_Check: the library file is in the library folder.
     virtual bool fileFound() = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class ArchiverLibraries {
-public:
+  public:
     virtual ~ArchiverLibraries() = default;
     virtual ArchiverLibrary &library(ArchiverFamily family) = 0;
 };

@@ -15,7 +15,7 @@ namespace pelimoor {
 namespace {
 
 class QLibraryArchiver : public ArchiverLibrary {
-public:
+  public:
     QLibraryArchiver(ArchiverFamily family, const QString &folder)
         : family_(family), path_(QDir(folder).filePath(libraryFileName(family))) {}
 
@@ -49,7 +49,7 @@ public:
         return extract_(0, cmdLine.constData(), output, size);
     }
 
-private:
+  private:
     // Loads the library and resolves every export once; a failure is final.
     bool bind() {
         QMutexLocker lock(&mutex_);

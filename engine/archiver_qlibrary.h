@@ -12,13 +12,13 @@
 namespace pelimoor {
 
 class QLibraryArchivers : public ArchiverLibraries {
-public:
+  public:
     // `folder`: where the library files are looked for (SysDir_Get() by default).
     explicit QLibraryArchivers(const QString &folder);
     ~QLibraryArchivers() override;
     ArchiverLibrary &library(ArchiverFamily family) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -6,8 +6,8 @@
 
 namespace pelimoor {
 
-BatchResult runBatch(const QStringList &archives, const QString &outDir, int16_t mode, const ExtractHost &host,
-                     BatchHooks &hooks) {
+BatchResult runBatch(const QStringList &archives, const QString &outDir, int16_t mode,
+                     const ExtractHost &host, BatchHooks &hooks) {
     const QChar separator = PathSyntax::native().separator;
     const QString out = outDir.endsWith(separator) ? outDir : outDir + separator;
     BatchResult result;

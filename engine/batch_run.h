@@ -21,7 +21,7 @@
 namespace pelimoor {
 
 class BatchHooks {
-public:
+  public:
     virtual ~BatchHooks() = default;
     virtual void beforeArchive(int /*index*/) {}
     virtual void processPendingEvents() {}
@@ -32,15 +32,15 @@ public:
 };
 
 struct BatchResult {
-    QList<bool> succeeded; // one per archive: extracted (result 0)
-    int tried = 0;         // archives handed to Archive_Extract
-    int failed = 0;        // tried and not extracted
-    bool cancelled = false; // a cancel request or a result -1 stopped the run
+    QList<bool> succeeded;            // one per archive: extracted (result 0)
+    int tried = 0;                    // archives handed to Archive_Extract
+    int failed = 0;                   // tried and not extracted
+    bool cancelled = false;           // a cancel request or a result -1 stopped the run
     bool stoppedByExtraction = false; // the stop came from a result -1
 };
 
 // outDir gets a trailing separator when it lacks one.
-BatchResult runBatch(const QStringList &archives, const QString &outDir, int16_t mode, const ExtractHost &host,
-                     BatchHooks &hooks);
+BatchResult runBatch(const QStringList &archives, const QString &outDir, int16_t mode,
+                     const ExtractHost &host, BatchHooks &hooks);
 
 } // namespace pelimoor

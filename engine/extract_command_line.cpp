@@ -26,7 +26,8 @@ bool commandLineNames(CommandForm form, const QByteArray &cmdLine, const QByteAr
     const std::optional<archcore::CommandLine> parsed = form == CommandForm::Ish
                                                             ? archcore::parseIshCommandLine(text)
                                                             : archcore::parseStandardCommandLine(text);
-    return parsed && parsed->archive == archive.toStdString() && parsed->destination == destination.toStdString();
+    return parsed && parsed->archive == archive.toStdString() &&
+           parsed->destination == destination.toStdString();
 }
 
 } // namespace pelimoor

@@ -5,8 +5,12 @@ namespace pelimoor {
 
 namespace {
 
-bool open(const FormatSettings &f, bool extra = true) { return f.enabled && f.available && extra; }
-bool open(const TarSettings &t, bool extra) { return t.enabled && t.available && extra; }
+bool open(const FormatSettings &f, bool extra = true) {
+    return f.enabled && f.available && extra;
+}
+bool open(const TarSettings &t, bool extra) {
+    return t.enabled && t.available && extra;
+}
 
 QList<ExtractRoute> one(bool gate, ArchiverFamily family, bool check, const QString &option,
                         CommandForm form = CommandForm::Standard) {

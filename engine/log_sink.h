@@ -6,7 +6,7 @@
 namespace pelimoor {
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     // Appends one line to the execution log (the caller repaints as it likes).
     virtual void AddExec(const QString &strData) = 0;

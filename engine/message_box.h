@@ -10,7 +10,7 @@ namespace pelimoor {
 inline constexpr const char16_t *kMessageBoxCaption = u"Pelimoor";
 
 class MessageBoxHost {
-public:
+  public:
     virtual ~MessageBoxHost() = default;
     // Shows the text with an OK button and returns when it was dismissed.
     virtual void showOkMessage(const QString &text) = 0;

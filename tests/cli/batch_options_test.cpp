@@ -19,7 +19,9 @@ struct OptionsCase {
     bool help = false;
 };
 
-void PrintTo(const OptionsCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OptionsCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class BatchOptionsTable : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -52,13 +54,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BatchOptionsTable,
     ::testing::Values(
         OptionsCase{"defaults", {"--out", "%D/out", "/in/a.lzh"}, "", 0, "%D/out", {"/in/a.lzh"}},
-        OptionsCase{"mode_and_inline_forms", {"--mode=3", "--out=%D/out/", "/in/a.lzh", "/in/b.zip"}, "", 3,
-                    "%D/out", {"/in/a.lzh", "/in/b.zip"}},
-        OptionsCase{"mode_after_archives", {"/in/a.lzh", "--out", "%D/out", "--mode", "2"}, "", 2, "%D/out",
+        OptionsCase{"mode_and_inline_forms",
+                    {"--mode=3", "--out=%D/out/", "/in/a.lzh", "/in/b.zip"},
+                    "",
+                    3,
+                    "%D/out",
+                    {"/in/a.lzh", "/in/b.zip"}},
+        OptionsCase{"mode_after_archives",
+                    {"/in/a.lzh", "--out", "%D/out", "--mode", "2"},
+                    "",
+                    2,
+                    "%D/out",
                     {"/in/a.lzh"}},
-        OptionsCase{"relative_paths", {"--out", "out", "a.lzh", "sub/../b c.tgz"}, "", 0, "%D/out",
+        OptionsCase{"relative_paths",
+                    {"--out", "out", "a.lzh", "sub/../b c.tgz"},
+                    "",
+                    0,
+                    "%D/out",
                     {"%D/a.lzh", "%D/b c.tgz"}},
-        OptionsCase{"double_dash_ends_options", {"--out", "out", "--", "--odd.lzh"}, "", 0, "%D/out",
+        OptionsCase{"double_dash_ends_options",
+                    {"--out", "out", "--", "--odd.lzh"},
+                    "",
+                    0,
+                    "%D/out",
                     {"%D/--odd.lzh"}},
         OptionsCase{"unknown_option_before_help", {"--bogus", "--help"}, "unknown option"},
         OptionsCase{"help_first", {"--help", "--bogus"}, "", 0, {}, {}, true},

@@ -15,7 +15,9 @@
 namespace pelimoor {
 namespace {
 
-QString data(const QString &name) { return QStringLiteral(PELIMOOR_TESTDATA "/engine/") + name; }
+QString data(const QString &name) {
+    return QStringLiteral(PELIMOOR_TESTDATA "/engine/") + name;
+}
 
 bool built(ArchiverFamily f) {
     return QFileInfo(QFileInfo(QStringLiteral(PELIMOOR_BATCH)).dir().filePath(libraryFileName(f))).isFile();
@@ -28,7 +30,7 @@ struct BatchRun {
 };
 
 class PelimoorBatch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         QDir r(root.path());
@@ -96,7 +98,8 @@ TEST_F(PelimoorBatch, ExtractsEveryArchiveAndPrintsTheLog) {
         QString line, folder, probe; // extraction line, folder made (upper case by default), a file in it
     };
     const Item items[] = {
-        {"h1_tree.lzh", "ツリー.lzh", ArchiverFamily::Lzh, "　ＬＺＨ解凍中です", "ツリー", "dir1/sub/deep.txt"},
+        {"h1_tree.lzh", "ツリー.lzh", ArchiverFamily::Lzh, "　ＬＺＨ解凍中です", "ツリー",
+         "dir1/sub/deep.txt"},
         {"sjis_h0.lzh", "", ArchiverFamily::Lzh, "　ＬＺＨ解凍中です", "SJIS_H0", "日本語/ソフト表.txt"},
         {"cp932_name.zip", "", ArchiverFamily::Zip, "　ＺＩＰ解凍中です", "CP932_NAME", "表.txt"},
         {"tree.tgz", "", ArchiverFamily::Tar, "　ＴＡＲ解凍中です", "TREE", "dir1/sub/deep.txt"},
@@ -113,8 +116,8 @@ TEST_F(PelimoorBatch, ExtractsEveryArchiveAndPrintsTheLog) {
             continue;
         const QString path = archive(item.fixture, item.as);
         args.append(path);
-        expected << QStringLiteral("[ /tmp/.../in/") + QFileInfo(path).fileName() + QStringLiteral(" ]") << item.line
-                 << kOk;
+        expected << QStringLiteral("[ /tmp/.../in/") + QFileInfo(path).fileName() + QStringLiteral(" ]")
+                 << item.line << kOk;
         used.append(&item);
     }
     if (used.isEmpty())
@@ -124,7 +127,8 @@ TEST_F(PelimoorBatch, ExtractsEveryArchiveAndPrintsTheLog) {
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, expected);
     for (const Item *item : used)
-        EXPECT_TRUE(QFileInfo(out + item->folder + u'/' + item->probe).isFile()) << item->fixture.toStdString();
+        EXPECT_TRUE(QFileInfo(out + item->folder + u'/' + item->probe).isFile())
+            << item->fixture.toStdString();
     EXPECT_FALSE(QFileInfo::exists(ini)); // nothing was written to the store
 }
 
@@ -190,8 +194,8 @@ TEST_F(PelimoorBatch, AnUnwritableOutputStopsTheRunExitTwo) {
     const BatchRun r = run({"--mode", "1", "--out", out, a, b});
     QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(r.exit, 2);
-    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/h1_tree.lzh ]", "　ＬＺＨ解凍中です", "　解凍先が書き込みできません",
-                                  kFail, "中断しました"}));
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/h1_tree.lzh ]", "　ＬＺＨ解凍中です",
+                                  "　解凍先が書き込みできません", kFail, "中断しました"}));
 }
 
 } // namespace

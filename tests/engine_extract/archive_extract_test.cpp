@@ -15,7 +15,7 @@ using Setup = std::function<void(ExtractSettings &, ScriptedArchivers &, const Q
 
 struct ExtractCase {
     const char *name;
-    QString file;      // archive file name, made in in/
+    QString file; // archive file name, made in in/
     int16_t mode;
     bool upper;
     Setup setup;
@@ -41,7 +41,9 @@ const QString kIshCheck = QStringLiteral("　ＩＳＨ確認中です");
 const QString kArjCheck = QStringLiteral("　ＡＲＪ確認中です");
 const QString kCabCheck = QStringLiteral("　ＣＡＢ確認中です");
 
-QString header(const QString &name) { return QStringLiteral("[ /tmp/.../in/") + name + QStringLiteral(" ]"); }
+QString header(const QString &name) {
+    return QStringLiteral("[ /tmp/.../in/") + name + QStringLiteral(" ]");
+}
 
 void none(ExtractSettings &, ScriptedArchivers &, const QString &) {}
 
@@ -318,7 +320,9 @@ const std::vector<ExtractCase> &cases() {
     return table;
 }
 
-void PrintTo(const ExtractCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ExtractCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ArchiveExtractTable : public EngineFixture, public ::testing::WithParamInterface<ExtractCase> {};
 
@@ -382,7 +386,8 @@ TEST_F(EngineFixture, RefusedDeleteIsLoggedBeforeTheEnd) {
         const int16_t result = Archive_Extract(archive, outDir, 0, host());
         QFile::setPermissions(inDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(log.lines, QStringList({header("data.lzh"), kLzh, QStringLiteral("　削除できませんでした"), kOk}));
+        EXPECT_EQ(log.lines,
+                  QStringList({header("data.lzh"), kLzh, QStringLiteral("　削除できませんでした"), kOk}));
         EXPECT_TRUE(QFileInfo::exists(archive));
     }
 }

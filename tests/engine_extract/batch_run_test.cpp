@@ -6,7 +6,7 @@ namespace pelimoor::testing {
 namespace {
 
 class RecordingHooks : public BatchHooks {
-public:
+  public:
     void beforeArchive(int i) override { events.append(QStringLiteral("before %1").arg(i)); }
     void processPendingEvents() override {
         events.append(QStringLiteral("events"));
@@ -14,7 +14,9 @@ public:
             cancel = true;
     }
     bool cancelRequested() override { return cancel; }
-    void afterArchive(int i, int16_t r) override { events.append(QStringLiteral("after %1 %2").arg(i).arg(r)); }
+    void afterArchive(int i, int16_t r) override {
+        events.append(QStringLiteral("after %1 %2").arg(i).arg(r));
+    }
     void showFreeSpace() override { events.append(QStringLiteral("free")); }
     void refreshOutputFolder() override { events.append(QStringLiteral("refresh")); }
 
@@ -25,7 +27,7 @@ public:
 };
 
 class BatchRun : public EngineFixture {
-protected:
+  protected:
     QStringList archives(const QStringList &names) {
         QStringList paths;
         for (const QString &n : names)
@@ -47,8 +49,8 @@ TEST_F(BatchRun, AllSucceed) {
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(r.tried, 2);
     EXPECT_EQ(r.failed, 0);
-    EXPECT_EQ(hooks.events, QStringList({"before 0", "events", "after 0 0", "free", "refresh", "before 1", "events",
-                                         "after 1 0", "free", "refresh"}));
+    EXPECT_EQ(hooks.events, QStringList({"before 0", "events", "after 0 0", "free", "refresh", "before 1",
+                                         "events", "after 1 0", "free", "refresh"}));
     EXPECT_EQ(log.lines.last(), QStringLiteral("全て終了しました"));
     EXPECT_EQ(log.lines.count(QStringLiteral("　解凍正常終了しました")), 2);
 }
@@ -64,15 +66,16 @@ TEST_F(BatchRun, AFailureLeavesItsEntryAndTheRunGoesOn) {
 
 TEST_F(BatchRun, MinusOneStopsTheRunAndLaterArchivesAreNotTried) {
     failOn("/c.lzh", 32773);
-    const BatchResult r = runBatch(archives({"a.lzh", "b.lzh", "c.lzh", "d.lzh", "e.lzh"}), outDir, 1, host(), hooks);
+    const BatchResult r =
+        runBatch(archives({"a.lzh", "b.lzh", "c.lzh", "d.lzh", "e.lzh"}), outDir, 1, host(), hooks);
     EXPECT_EQ(r.succeeded, QList<bool>({true, true, false, false, false}));
     EXPECT_TRUE(r.cancelled);
     EXPECT_TRUE(r.stoppedByExtraction);
     EXPECT_EQ(r.tried, 3);
     EXPECT_EQ(libs.lzh().extractCalls.size(), 3);
     EXPECT_EQ(hooks.events.mid(hooks.events.size() - 2), QStringList({"after 2 -1", "free"}));
-    EXPECT_EQ(log.lines.mid(log.lines.size() - 3),
-              QStringList({"　解凍する為のディスクの空きが足りません", "　解凍できませんでした", "中断しました"}));
+    EXPECT_EQ(log.lines.mid(log.lines.size() - 3), QStringList({"　解凍する為のディスクの空きが足りません",
+                                                                "　解凍できませんでした", "中断しました"}));
 }
 
 TEST_F(BatchRun, CancelDuringTheFirstArchiveEndsBeforeTheSecond) {
@@ -91,8 +94,9 @@ TEST_F(BatchRun, OutputFolderGetsItsSeparatorAndEmptyQueueEndsAtOnce) {
     QString bare = outDir;
     bare.chop(1);
     runBatch(list, bare, 0, host(), hooks);
-    EXPECT_EQ(QString::fromLocal8Bit(libs.lzh().extractCalls.value(0)),
-              QStringLiteral("x -+ \"") + list[0] + QStringLiteral("\" \"") + outDir + QStringLiteral("a/\""));
+    EXPECT_EQ(QString::fromLocal8Bit(libs.lzh().extractCalls.value(0)), QStringLiteral("x -+ \"") + list[0] +
+                                                                            QStringLiteral("\" \"") + outDir +
+                                                                            QStringLiteral("a/\""));
 
     log.lines.clear();
     const BatchResult empty = runBatch({}, outDir, 0, host(), hooks);

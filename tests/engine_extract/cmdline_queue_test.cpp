@@ -2,10 +2,10 @@
 // quote, files that do not exist or are not files.
 #include "engine/cmdline_queue.h"
 
+#include "tests/support/qt_printers.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "tests/support/qt_printers.h"
 #include <gtest/gtest.h>
 
 namespace pelimoor {
@@ -13,15 +13,17 @@ namespace {
 
 struct QueueCase {
     const char *name;
-    QString text;      // %D: the test folder (no trailing "/")
+    QString text; // %D: the test folder (no trailing "/")
     QStringList before;
     QStringList after; // %D as above
 };
 
-void PrintTo(const QueueCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const QueueCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class CmdLineQueue : public ::testing::TestWithParam<QueueCase> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         for (const char *name : {"a.lzh", "b c.zip", "tab\tname.lzh", "日本語.lzh", "x\"y.lzh"}) {

@@ -1,9 +1,9 @@
 // Dll_Check and the binding of real library files: present, absent, present
 // but not loadable, present but lacking an export.
+#include "engine/app_settings.h"
 #include "engine/archiver_qlibrary.h"
 #include "engine/dll_check.h"
 #include "engine/sys_dir.h"
-#include "engine/app_settings.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/scripted_archivers.h"
 
@@ -24,12 +24,18 @@ struct Probe {
 Probe probeOf(ArchiverFamily f) {
     const ExtractSettings &s = appSettings().extract;
     switch (f) {
-    case ArchiverFamily::Lzh: return {s.lzh.available, s.lzh.version};
-    case ArchiverFamily::Zip: return {s.zip.available, s.zip.version};
-    case ArchiverFamily::Ish: return {s.ish.available, s.ish.version};
-    case ArchiverFamily::Arj: return {s.arj.available, s.arj.version};
-    case ArchiverFamily::Tar: return {s.tar.available, s.tar.version};
-    case ArchiverFamily::Cab: return {s.cab.available, s.cab.version};
+    case ArchiverFamily::Lzh:
+        return {s.lzh.available, s.lzh.version};
+    case ArchiverFamily::Zip:
+        return {s.zip.available, s.zip.version};
+    case ArchiverFamily::Ish:
+        return {s.ish.available, s.ish.version};
+    case ArchiverFamily::Arj:
+        return {s.arj.available, s.arj.version};
+    case ArchiverFamily::Tar:
+        return {s.tar.available, s.tar.version};
+    case ArchiverFamily::Cab:
+        return {s.cab.available, s.cab.version};
     }
     return {};
 }
@@ -72,7 +78,8 @@ TEST(DllCheck, UnloadableOrIncompleteLibraryFilesMakeTheirFamilyUnavailable) {
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write("this is not a shared library");
     }
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PARTIAL_LIBRARY_PATH), dir.filePath(QStringLiteral("libunlha32.so"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PARTIAL_LIBRARY_PATH), dir.filePath(QStringLiteral("libunlha32.so"))));
     resetAppSettings();
     QLibraryArchivers libs(dir.path());
     EXPECT_TRUE(libs.library(ArchiverFamily::Lzh).fileFound());
@@ -113,7 +120,8 @@ TEST(DllCheck, RealLibrariesBesideTheProgram) {
 TEST(SysDir, IsTheFolderOfTheRunningProgram) {
     const QString dir = SysDir_Get();
     EXPECT_FALSE(dir.endsWith(u'/'));
-    EXPECT_EQ(QFileInfo(dir).canonicalFilePath(), QFileInfo(QStringLiteral(PELIMOOR_BINDIR)).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(dir).canonicalFilePath(),
+              QFileInfo(QStringLiteral(PELIMOOR_BINDIR)).canonicalFilePath());
 }
 
 TEST(LibraryNames, FilesAndBusyMessages) {

@@ -4,8 +4,8 @@
 
 #include "engine/app_settings.h"
 #include "engine/extract_host.h"
-#include "tests/support/recording_host.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/scripted_archivers.h"
 
 #include <QDir>
@@ -16,7 +16,7 @@
 namespace pelimoor::testing {
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("in")));
@@ -68,7 +68,7 @@ protected:
     RecordingLog log;
     RecordingMessageBox box;
 
-private:
+  private:
     static void collect(const QString &base, const QString &rel, QStringList &out) {
         const QDir dir(base + rel);
         for (const QFileInfo &info :

@@ -7,9 +7,9 @@
 #include "engine/sys_dir.h"
 #include "engine_fixture.h"
 
+#include "engine/path_rules.h"
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include "engine/path_rules.h"
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -23,7 +23,9 @@ struct Fixture {
     QString result;   // "ok ...", "skipped N", "fail: ..."
 };
 
-QString dataDir() { return QStringLiteral(PELIMOOR_TESTDATA "/engine/"); }
+QString dataDir() {
+    return QStringLiteral(PELIMOOR_TESTDATA "/engine/");
+}
 
 std::vector<Fixture> manifest() {
     std::vector<Fixture> rows;
@@ -40,7 +42,9 @@ std::vector<Fixture> manifest() {
     return rows;
 }
 
-void PrintTo(const Fixture &f, std::ostream *os) { *os << f.file.toStdString(); }
+void PrintTo(const Fixture &f, std::ostream *os) {
+    *os << f.file.toStdString();
+}
 
 ArchiverFamily familyOf(const QString &tag) {
     for (ArchiverFamily f : kAllFamilies)
@@ -49,7 +53,9 @@ ArchiverFamily familyOf(const QString &tag) {
     return ArchiverFamily::Lzh;
 }
 
-bool built(ArchiverFamily f) { return QFileInfo(QDir(SysDir_Get()).filePath(libraryFileName(f))).isFile(); }
+bool built(ArchiverFamily f) {
+    return QFileInfo(QDir(SysDir_Get()).filePath(libraryFileName(f))).isFile();
+}
 
 // "path size sha256" lines of a tree; folders end in "/" with "- -".
 QStringList treeOf(const QString &root) {
@@ -65,8 +71,9 @@ QStringList treeOf(const QString &root) {
         }
         QFile f(info.filePath());
         f.open(QIODevice::ReadOnly);
-        lines.append(rel + u'\t' + QString::number(info.size()) + u'\t' +
-                     QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
+        lines.append(
+            rel + u'\t' + QString::number(info.size()) + u'\t' +
+            QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
     }
     lines.sort();
     return lines;
@@ -83,7 +90,7 @@ QStringList expectedTree(const QString &name) {
 }
 
 class RealLibraries : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         resetAppSettings(); // the stored defaults, option texts included
@@ -117,9 +124,9 @@ TEST_P(RealFixtures, ExtractsTheExpectedTree) {
     EXPECT_EQ(log.lines.first(), QStringLiteral("[ /tmp/.../in/") + fx.file + QStringLiteral(" ]"));
     EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍正常終了しました"));
     if (fx.result.startsWith(u"skipped"))
-        EXPECT_EQ(log.lines[log.lines.size() - 2],
-                  QStringLiteral("　スキップされたファイルが ") + fx.result.section(u' ', 1, 1) +
-                      QStringLiteral("あります"));
+        EXPECT_EQ(log.lines[log.lines.size() - 2], QStringLiteral("　スキップされたファイルが ") +
+                                                       fx.result.section(u' ', 1, 1) +
+                                                       QStringLiteral("あります"));
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/escape.txt")));
     EXPECT_TRUE(QFileInfo::exists(archive));
     EXPECT_EQ(strArcOutput().size(), 256);
@@ -139,8 +146,8 @@ struct ModeCase {
     int16_t mode;
     bool upper;
     int16_t postAction;
-    QString folder;     // the target folder relative to out/, "" for out/ itself
-    bool copyInFolder;  // the archive copied into the target folder
+    QString folder;    // the target folder relative to out/, "" for out/ itself
+    bool copyInFolder; // the archive copied into the target folder
     bool archiveRemains;
 };
 
@@ -150,12 +157,10 @@ TEST_F(RealLibraries, ModesAndPostActions) {
         ArchiverFamily family;
         QString stem; // base name with digits cut
     };
-    const Sample samples[] = {{"h1_tree.lzh", ArchiverFamily::Lzh, "h"},
-                              {"tree_deflate.zip", ArchiverFamily::Zip, "tree_deflate"},
-                              {"tree.tgz", ArchiverFamily::Tar, "tree"},
-                              {"tree_mszip.cab", ArchiverFamily::Cab, "tree_mszip"},
-                              {"m1.arj", ArchiverFamily::Arj, "m"},
-                              {"one_sjis.ish", ArchiverFamily::Ish, "one_sjis"}};
+    const Sample samples[] = {
+        {"h1_tree.lzh", ArchiverFamily::Lzh, "h"}, {"tree_deflate.zip", ArchiverFamily::Zip, "tree_deflate"},
+        {"tree.tgz", ArchiverFamily::Tar, "tree"}, {"tree_mszip.cab", ArchiverFamily::Cab, "tree_mszip"},
+        {"m1.arj", ArchiverFamily::Arj, "m"},      {"one_sjis.ish", ArchiverFamily::Ish, "one_sjis"}};
     int ran = 0;
     for (const Sample &sample : samples) {
         if (!built(sample.family))
@@ -213,7 +218,8 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
     const int16_t again = Archive_Extract(archive, outDir, 0, realHost());
     // Identical files are skipped and count as success; the move then happens.
     EXPECT_EQ(again, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
-    EXPECT_TRUE(QFileInfo::exists(archive) || QFileInfo::exists(outDir + QStringLiteral("h1_tree/h1_tree.lzh")));
+    EXPECT_TRUE(QFileInfo::exists(archive) ||
+                QFileInfo::exists(outDir + QStringLiteral("h1_tree/h1_tree.lzh")));
     EXPECT_EQ(treeOf(outDir + QStringLiteral("h1_tree")).filter(QStringLiteral("readme.txt")).size(), 1);
 }
 

@@ -3,8 +3,8 @@
 #include "tests/support/recording_host.h"
 
 #include "tests/support/qt_printers.h"
-#include <gtest/gtest.h>
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace pelimoor::testing {
 namespace {

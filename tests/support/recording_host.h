@@ -9,13 +9,13 @@
 namespace pelimoor::testing {
 
 class RecordingLog : public LogSink {
-public:
+  public:
     void AddExec(const QString &strData) override { lines.append(strData); }
     QStringList lines;
 };
 
 class RecordingMessageBox : public MessageBoxHost {
-public:
+  public:
     void showOkMessage(const QString &text) override { messages.append(text); }
     QStringList messages;
 };

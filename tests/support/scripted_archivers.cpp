@@ -15,7 +15,9 @@ void ScriptedLibrary::note(const QString &what) {
         journal_->append(what);
 }
 
-bool ScriptedLibrary::fileFound() { return present; }
+bool ScriptedLibrary::fileFound() {
+    return present;
+}
 
 std::optional<uint16_t> ScriptedLibrary::getVersion() {
     ++versionCalls;

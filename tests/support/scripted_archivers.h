@@ -16,7 +16,7 @@
 namespace pelimoor::testing {
 
 class ScriptedLibrary : public ArchiverLibrary {
-public:
+  public:
     // The script. nullopt: the call cannot be made.
     bool present = true;
     bool bindable = true; // false: every call cannot be made
@@ -24,21 +24,22 @@ public:
     int32_t running = 0;
     std::optional<int32_t> checkResult = 1;
     std::optional<int32_t> extractResult = 0;
-    QByteArray outputText;  // written into the output area by the extraction call
+    QByteArray outputText; // written into the output area by the extraction call
     // Runs inside the extraction call with the command line, e.g. to write files.
     std::function<void(const QByteArray &cmdLine)> onExtract;
 
     // The record.
-    QList<QByteArray> checkCalls;   // archive paths
+    QList<QByteArray> checkCalls; // archive paths
     QList<int32_t> checkModes;
     QList<QByteArray> extractCalls; // command lines
     QList<uint32_t> extractSizes;
-    QByteArray lastOutputIn;        // the output area as handed in
+    QByteArray lastOutputIn; // the output area as handed in
     QList<int32_t> backgroundCalls;
     int versionCalls = 0;
     int runningCalls = 0;
 
-    explicit ScriptedLibrary(ArchiverFamily family, QStringList *journal) : family_(family), journal_(journal) {}
+    explicit ScriptedLibrary(ArchiverFamily family, QStringList *journal)
+        : family_(family), journal_(journal) {}
 
     bool fileFound() override;
     std::optional<uint16_t> getVersion() override;
@@ -47,16 +48,18 @@ public:
     std::optional<int32_t> checkArchive(const QByteArray &path, int32_t mode) override;
     std::optional<int32_t> extract(const QByteArray &cmdLine, char *output, uint32_t size) override;
 
-private:
+  private:
     void note(const QString &what);
     ArchiverFamily family_;
     QStringList *journal_;
 };
 
 class ScriptedArchivers : public ArchiverLibraries {
-public:
+  public:
     ScriptedArchivers();
-    ScriptedLibrary &library(ArchiverFamily family) override { return *libraries_[static_cast<size_t>(family)]; }
+    ScriptedLibrary &library(ArchiverFamily family) override {
+        return *libraries_[static_cast<size_t>(family)];
+    }
     ScriptedLibrary &lzh() { return library(ArchiverFamily::Lzh); }
     ScriptedLibrary &zip() { return library(ArchiverFamily::Zip); }
     ScriptedLibrary &ish() { return library(ArchiverFamily::Ish); }
@@ -68,7 +71,7 @@ public:
     // "check LZH <path>" and "extract LZH <command line>".
     QStringList journal;
 
-private:
+  private:
     std::array<std::unique_ptr<ScriptedLibrary>, 6> libraries_;
 };
 
