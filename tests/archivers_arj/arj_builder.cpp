@@ -49,14 +49,14 @@ std::string symlinkPayload(const std::string &target)
     return p + target;
 }
 
-std::string buildArj(const std::vector<BuiltEntry> &entries, uint8_t lastChapter)
+std::string arjMainBlock(uint8_t lastChapter)
 {
     std::string main;
     main += static_cast<char>(34);
     main += "\x0B\x01";
-    main += '\0';           // host DOS
+    main += '\0'; // host DOS
     main += static_cast<char>(0x10);
-    main += '\0';           // security version
+    main += '\0'; // security version
     main += static_cast<char>(2);
     main += '\0';
     put32(main, 0x56CF528F);
@@ -69,36 +69,47 @@ std::string buildArj(const std::vector<BuiltEntry> &entries, uint8_t lastChapter
     main += static_cast<char>(lastChapter);
     put32(main, 0);
     main += std::string("built.arj") + '\0' + '\0';
-    std::string out = block(main, {});
-    for (const BuiltEntry &e : entries) {
-        std::string h;
-        h += static_cast<char>(46);
-        h += "\x0B\x01";
-        h += static_cast<char>(e.hostOs);
-        h += static_cast<char>(e.flags);
-        h += static_cast<char>(e.method);
-        h += static_cast<char>(e.fileType);
-        h += '\0';
-        put32(h, e.mtime);
-        put32(h, static_cast<uint32_t>(e.data.size()));
-        put32(h, static_cast<uint32_t>(e.data.size()));
-        put32(h, crcOf(e.data) + (e.badCrc ? 1 : 0));
-        put16(h, 0);
-        put16(h, e.mode);
-        h += static_cast<char>(lastChapter);
-        h += static_cast<char>(lastChapter);
-        put32(h, 0);
-        put32(h, 0);
-        put32(h, 0);
-        put32(h, 0);
-        h += e.name + '\0' + '\0';
-        std::vector<std::string> ext;
-        if (!e.unixSpecial.empty())
-            ext.push_back(std::string("U") + '\0' + e.unixSpecial);
-        out += block(h, ext);
-        out += e.data;
-    }
-    return out + std::string("\x60\xEA\x00\x00", 4);
+    return block(main, {});
+}
+
+std::string arjLocalBlock(const BuiltEntry &e, uint8_t lastChapter, int64_t compressedSize)
+{
+    std::string h;
+    h += static_cast<char>(46);
+    h += "\x0B\x01";
+    h += static_cast<char>(e.hostOs);
+    h += static_cast<char>(e.flags);
+    h += static_cast<char>(e.method);
+    h += static_cast<char>(e.fileType);
+    h += '\0';
+    put32(h, e.mtime);
+    const uint32_t size = compressedSize >= 0 ? static_cast<uint32_t>(compressedSize) : static_cast<uint32_t>(e.data.size());
+    put32(h, size);
+    put32(h, size);
+    put32(h, crcOf(e.data) + (e.badCrc ? 1 : 0));
+    put16(h, 0);
+    put16(h, e.mode);
+    h += static_cast<char>(lastChapter);
+    h += static_cast<char>(lastChapter);
+    put32(h, 0);
+    put32(h, 0);
+    put32(h, 0);
+    put32(h, 0);
+    h += e.name + '\0' + '\0';
+    std::vector<std::string> ext;
+    if (!e.unixSpecial.empty())
+        ext.push_back(std::string("U") + '\0' + e.unixSpecial);
+    return block(h, ext);
+}
+
+std::string arjEndMarker() { return std::string("\x60\xEA\x00\x00", 4); }
+
+std::string buildArj(const std::vector<BuiltEntry> &entries, uint8_t lastChapter)
+{
+    std::string out = arjMainBlock(lastChapter);
+    for (const BuiltEntry &e : entries)
+        out += arjLocalBlock(e, lastChapter) + e.data;
+    return out + arjEndMarker();
 }
 
 bool writeFile(const std::string &path, const std::string &bytes)

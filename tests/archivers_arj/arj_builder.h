@@ -20,6 +20,12 @@ struct BuiltEntry {
 };
 
 std::string buildArj(const std::vector<BuiltEntry> &entries, uint8_t lastChapter = 0);
+// The pieces, for archives assembled by hand: the main header block, one
+// entry's header block (its data not included; compressedSize replaces the
+// data's size when given), and the end marker.
+std::string arjMainBlock(uint8_t lastChapter = 0);
+std::string arjLocalBlock(const BuiltEntry &entry, uint8_t lastChapter = 0, int64_t compressedSize = -1);
+std::string arjEndMarker();
 // A "U" extended-header payload for a symlink to target.
 std::string symlinkPayload(const std::string &target);
 bool writeFile(const std::string &path, const std::string &bytes);

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -324,6 +325,37 @@ TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive)
 {
     EXPECT_EQ(extract(fixture("MANIFEST.tsv"), out).code, ARC_ERROR_NOT_ARCHIVE);
     EXPECT_EQ(extract(work.path() + "/missing.arj", out).code, ARC_ERROR_CANNOT_OPEN);
+}
+
+// Offsets past 4 GiB: a garbled 4 GiB entry (a hole in a sparse file, never
+// read) and a small file behind it.
+TEST_F(ArjLibrary, FindsEntriesPastFourGiB)
+{
+    const QString archive = work.path() + "/huge.arj";
+    BuiltEntry big;
+    big.name = "big.bin";
+    big.flags = 0x11; // garbled: refused, its data skipped unread
+    BuiltEntry small;
+    small.name = "after.txt";
+    small.data = "behind four gigabytes";
+    const uint32_t bigSize = 0xFFFFFFF0u;
+    const std::string head = arjMainBlock() + arjLocalBlock(big, 0, bigSize);
+    const std::string tail = arjLocalBlock(small) + small.data + arjEndMarker();
+    FILE *f = std::fopen(archive.toLocal8Bit().constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(head.data(), 1, head.size(), f);
+    if (::fseeko(f, static_cast<off_t>(head.size() + uint64_t{bigSize}), SEEK_SET) != 0 ||
+        std::fwrite(tail.data(), 1, tail.size(), f) != tail.size()) {
+        std::fclose(f);
+        GTEST_SKIP() << "no room for a sparse 4 GiB file here";
+    }
+    std::fclose(f);
+    const CallResult run = extract(archive, out);
+    EXPECT_EQ(run.code, ARC_ERROR_ENCRYPTED) << run.output;
+    QFile result(out + "/after.txt");
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll().toStdString(), small.data);
+    EXPECT_FALSE(QFileInfo::exists(out + "/big.bin"));
 }
 
 // Inputs the fuzzer once found troublesome: each must end with a documented
