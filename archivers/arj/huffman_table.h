@@ -23,17 +23,28 @@ public:
     // A code of one symbol that decodes without consuming a bit.
     void setSingle(uint16_t symbol);
 
-    // Needs at least 16 bits in the state.
-    inline uint32_t decode(BitReader::State &s) const
-    {
-        uint32_t e = entries_[BitReader::peek(s, rootBits_)];
-        if (e & kSubtable) {
-            const uint32_t low = BitReader::peek(s, kMaxCodeLength) & ((1u << (kMaxCodeLength - rootBits_)) - 1);
-            e = entries_[(e & ~kSubtable) + low];
+    // A copy of the lookup state for hot loops: held in registers, it is not
+    // reloaded after every byte the decoder stores.
+    struct View {
+        const uint32_t *entries;
+        unsigned rootBits;
+
+        // Needs at least 16 bits in the state.
+        inline uint32_t decode(BitReader::State &s) const
+        {
+            uint32_t e = entries[BitReader::peek(s, rootBits)];
+            if (e & kSubtable) {
+                const uint32_t low = BitReader::peek(s, kMaxCodeLength) & ((1u << (kMaxCodeLength - rootBits)) - 1);
+                e = entries[(e & ~kSubtable) + low];
+            }
+            BitReader::drop(s, e >> 16);
+            return e & 0xFFFF;
         }
-        BitReader::drop(s, e >> 16);
-        return e & 0xFFFF;
-    }
+    };
+    View view() const { return View{entries_.data(), rootBits_}; }
+
+    // Needs at least 16 bits in the state.
+    inline uint32_t decode(BitReader::State &s) const { return view().decode(s); }
 
 private:
     static constexpr uint32_t kSubtable = 0x80000000u;

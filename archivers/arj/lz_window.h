@@ -35,10 +35,19 @@ public:
     bool flush(const ChunkSink &sink);
 
     // Copies a match of `length` bytes from `distance` back; may write up to
-    // 7 bytes past the end, which later output overwrites.
+    // 15 bytes past the end, which later output overwrites.
     static inline uint8_t *copyMatch(uint8_t *out, size_t distance, size_t length)
     {
         const uint8_t *from = out - distance;
+        if (distance >= 16) {
+            uint8_t *const stop = out + length;
+            do {
+                std::memcpy(out, from, 16);
+                out += 16;
+                from += 16;
+            } while (out < stop);
+            return stop;
+        }
         if (distance >= 8) {
             uint8_t *const stop = out + length;
             do {

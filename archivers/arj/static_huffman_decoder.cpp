@@ -149,6 +149,8 @@ DecodeStatus Decoder::run(uint64_t originalSize, const ChunkSink &sink)
         uint8_t *out = start;
         uint32_t left = blockLeft_;
         BitReader::State s = bits_.state();
+        const HuffmanTable::View mainCode = main_.view();
+        const HuffmanTable::View positionCode = positions_.view();
         DecodeStatus status = DecodeStatus::Ok;
         while (out < limit && left > 0) {
             if (ARJ_UNLIKELY(!BitReader::refillFast(s))) {
@@ -157,13 +159,13 @@ DecodeStatus Decoder::run(uint64_t originalSize, const ChunkSink &sink)
                 s = bits_.state();
             }
             --left;
-            const uint32_t sym = main_.decode(s);
+            const uint32_t sym = mainCode.decode(s);
             if (sym < kLiteralCodes) {
                 *out++ = static_cast<uint8_t>(sym);
                 continue;
             }
             const size_t length = sym - (kLiteralCodes - kMinMatch);
-            const unsigned slot = positions_.decode(s);
+            const unsigned slot = positionCode.decode(s);
             size_t distance = slot + 1;
             if (slot >= 2) {
                 const unsigned extra = slot - 1;
