@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace pelimoor {
@@ -196,6 +198,56 @@ TEST_F(PelimoorBatch, AnUnwritableOutputStopsTheRunExitTwo) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/h1_tree.lzh ]", "　ＬＺＨ解凍中です",
                                   "　解凍先が書き込みできません", kFail, "中断しました"}));
+}
+
+// Ctrl-C: the archive being extracted is finished, no later one is started.
+TEST_F(PelimoorBatch, InterruptFinishesTheCurrentArchiveAndStops) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    QStringList args = {"--mode", "1", "--out", out};
+    for (int i = 0; i < 300; ++i)
+        args.append(
+            archive(QStringLiteral("h1_tree.lzh"), QStringLiteral("a%1.lzh").arg(i, 4, 10, QChar(u'0'))));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PELIMOOR_BATCH), args);
+    ASSERT_TRUE(p.waitForReadyRead(30000));
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.last(), QStringLiteral("中断しました"));
+    EXPECT_EQ(lines[lines.size() - 2], kOk); // the archive in progress was finished
+    const qsizetype headers = lines.filter(QStringLiteral("[ ")).size();
+    EXPECT_LT(headers, 300) << headers;
+    EXPECT_EQ(lines.size(), headers * 3 + 1);
+}
+
+// A full disk: a small memory file system as the output folder (needs root).
+TEST_F(PelimoorBatch, AFullDiskStopsTheRunExitTwo) {
+    if (!built(ArchiverFamily::Tar) || !built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libtar32.so or libunlha32.so is not built";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", out}) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const QString zeros = archive(QStringLiteral("zeros.tar.gz"));
+    const QString lzh = archive(QStringLiteral("h1_tree.lzh"));
+    const BatchRun r = run({"--out", out, zeros, lzh});
+    const QStringList left = entries(out);
+    const QStringList made = entries(out + QStringLiteral("ZEROS"));
+    QProcess::execute(QStringLiteral("umount"), {out});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/zeros.tar.gz ]", "　ＴＡＲ解凍中です",
+                                  "　解凍する為のディスクの空きが足りません", kFail, "中断しました"}));
+    // The folder made for the archive is removed when the library left it empty.
+    EXPECT_TRUE(left.isEmpty() || (left == QStringList({"ZEROS"}) && !made.isEmpty()))
+        << left.join(u',').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(zeros) && QFileInfo::exists(lzh));
 }
 
 } // namespace
