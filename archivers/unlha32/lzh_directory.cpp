@@ -6,7 +6,7 @@
 namespace archcore::lzh {
 namespace {
 
-bool followedByArchive(const InputFile &file, const Header &h) {
+bool followedByArchive(HeaderBytes &file, const Header &h) {
     if (h.endOffset() > file.size())
         return false;
     Header next;
@@ -16,7 +16,8 @@ bool followedByArchive(const InputFile &file, const Header &h) {
 
 } // namespace
 
-std::optional<uint64_t> locateArchive(const InputFile &file) {
+std::optional<uint64_t> locateArchive(const InputFile &input) {
+    HeaderBytes file(input);
     Header h;
     if (readHeader(file, 0, h) == HeaderStatus::Ok)
         return 0;
@@ -41,7 +42,8 @@ std::optional<uint64_t> locateArchive(const InputFile &file) {
     return std::nullopt;
 }
 
-Directory readDirectory(const InputFile &file, uint64_t start) {
+Directory readDirectory(const InputFile &input, uint64_t start) {
+    HeaderBytes file(input);
     Directory dir;
     dir.start = start;
     uint64_t pos = start;

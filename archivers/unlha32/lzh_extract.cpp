@@ -49,13 +49,16 @@ struct Job {
 constexpr uint64_t kParallelThreshold = 8ull << 20;
 constexpr unsigned kMaxWorkers = 8;
 
-unsigned workersFor(const std::vector<Job> &jobs) {
+unsigned workersFor(const std::vector<Job> &jobs, bool junkPaths) {
     uint64_t total = 0;
     std::set<std::string> names;
     for (const Job &job : jobs) {
         total += job.entry.size.value_or(0);
         // Two entries of one name must meet in one session, in archive order.
-        if (!names.insert(job.entry.name).second)
+        // (without folders, two entries of one file name meet as well).
+        const std::string &name = job.entry.name;
+        const size_t slash = name.find_last_of('/');
+        if (!names.insert(junkPaths && slash != std::string::npos ? name.substr(slash + 1) : name).second)
             return 1;
     }
     if (total < kParallelThreshold || jobs.size() < 2)
@@ -176,7 +179,7 @@ void extractArchive(const std::string &archive, const std::string &destination, 
         }
     }
     if (!session.stopped()) {
-        const unsigned workers = workersFor(jobs);
+        const unsigned workers = workersFor(jobs, options.junkPaths);
         FileJobs files(file, dir, everyMethodForLibarchive(dir), std::move(jobs), outcome, options,
                        destination);
         files.run(workers);

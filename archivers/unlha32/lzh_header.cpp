@@ -1,5 +1,6 @@
 #include "archivers/unlha32/lzh_header.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <ctime>
@@ -93,7 +94,7 @@ void applyExtension(Header &h, uint8_t type, const uint8_t *d, size_t n, bool &h
 // (level 3). For levels 2 and 3 the chain must stay inside limit bytes of
 // the header buffer; level 1 headers are read from the file as they come.
 // total receives the bytes the chain occupies.
-bool readExtensions(const InputFile &file, uint64_t at, uint64_t firstSize, int sizeWidth, Header &h,
+bool readExtensions(HeaderBytes &file, uint64_t at, uint64_t firstSize, int sizeWidth, Header &h,
                     uint64_t limit, uint64_t &total, std::vector<uint8_t> *crcArea, uint64_t crcBase,
                     size_t &crcFieldPos) {
     bool haveFileTime = false;
@@ -139,7 +140,22 @@ int64_t dosTimeToUnix(uint32_t dosTime) {
     return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
 }
 
-HeaderStatus readHeader(const InputFile &file, uint64_t offset, Header &out) {
+size_t HeaderBytes::readAt(uint64_t offset, void *dst, size_t n) {
+    constexpr size_t kWindow = 64 * 1024;
+    if (n > kWindow / 2)
+        return file_.readAt(offset, dst, n);
+    if (offset < start_ || offset + n > start_ + window_.size()) {
+        window_.resize(kWindow);
+        window_.resize(file_.readAt(offset, window_.data(), kWindow));
+        start_ = offset;
+    }
+    const uint64_t available = start_ + window_.size() > offset ? start_ + window_.size() - offset : 0;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(n, available));
+    std::memcpy(dst, window_.data() + (offset - start_), count);
+    return count;
+}
+
+HeaderStatus readHeader(HeaderBytes &file, uint64_t offset, Header &out) {
     Header h;
     h.offset = offset;
     std::array<uint8_t, 32> base{};

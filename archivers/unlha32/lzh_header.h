@@ -32,6 +32,20 @@ struct Header {
     bool isDirectory() const { return method == "-lhd-"; }
 };
 
+// Reads header bytes through a 64 KB window: walking a thousand small headers
+// costs a few reads of the file rather than several per header.
+class HeaderBytes {
+  public:
+    explicit HeaderBytes(const InputFile &file) : file_(file) {}
+    uint64_t size() const { return file_.size(); }
+    size_t readAt(uint64_t offset, void *dst, size_t n);
+
+  private:
+    const InputFile &file_;
+    std::vector<uint8_t> window_;
+    uint64_t start_ = 0;
+};
+
 enum class HeaderStatus {
     Ok,
     End,       // the end-of-archive mark, or the end of the file at a header boundary
@@ -42,7 +56,7 @@ enum class HeaderStatus {
 // Reads the header at offset. Validates the checksum (levels 0 and 1), the
 // header CRC (level 2 when present), the level and the sizes, and that the
 // method looks like an LZH method id.
-HeaderStatus readHeader(const InputFile &file, uint64_t offset, Header &out);
+HeaderStatus readHeader(HeaderBytes &file, uint64_t offset, Header &out);
 
 // Methods libarchive decodes (-lh0- -lh5- -lh6- -lh7- and -lhd- folders).
 bool libarchiveDecodes(const std::string &method);

@@ -1,0 +1,179 @@
+// Extracting a large tar.gz, ZIP and LZH (-lh5-) of 144 MB of text in 60
+// files, and an LZH of 1000 small files: our libraries through their
+// exported functions against bsdtar and 7z, side by side, fresh folders on
+// the same disk, median of several rounds. Prints ours / best of the others;
+// the bar is 1.05 (exit 1 above it).
+//
+//   bench_archivers [--work DIR] [--runs N]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/archivers/contenders.h"
+#include "bench/archivers/corpus.h"
+
+namespace fs = std::filesystem;
+using namespace bench;
+
+namespace {
+
+constexpr double kBar = 1.05;
+
+struct Case {
+    std::string title;
+    std::string archive;       // file name under the work folder
+    std::string source;        // the folder it is built from
+    std::string buildCommand;  // run inside the source folder; {a} the archive
+    std::string tool;          // program the build needs
+    std::string library;       // our library file
+    std::string exportName;
+    std::string options;       // our option text
+    std::string sevenZip;      // the 7z command template
+};
+
+std::string replaceAll(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1.0 : v[v.size() / 2];
+}
+
+fs::path binFolder()
+{
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path() : fs::current_path();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    fs::path work = binFolder().parent_path() / "bench-archivers";
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
+            work = argv[++i];
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s [--work DIR] [--runs N]\n", argv[0]);
+            return 2;
+        }
+    }
+    fs::create_directories(work);
+    std::printf("work folder %s, %d rounds\n", work.c_str(), runs);
+    std::printf("making the text files (once)...\n");
+    std::fflush(stdout);
+    makeTextFiles(work / "large", 60, 144ull << 20, 1);
+    makeTextFiles(work / "small", 1000, 8ull << 20, 2);
+
+    const std::vector<Case> cases = {
+        {"tar.gz, 60 files, 144 MB", "large.tar.gz", "large", "tar -czf {a} d0*", "tar", "libtar32.so", "Tar",
+         "-xfo", "7z x -so {a} | 7z x -si -ttar -y -o{o}"},
+        {"ZIP, 60 files, 144 MB", "large.zip", "large", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip", "-x",
+         "7z x -y -o{o} {a}"},
+        {"LZH -lh5-, 60 files, 144 MB", "large.lzh", "large", "jlha ao5q {a} d0*", "jlha", "libunlha32.so",
+         "Unlha", "x -+", "7z x -y -o{o} {a}"},
+        {"LZH -lh5-, 1000 small files", "small.lzh", "small", "jlha ao5q {a} d0*", "jlha", "libunlha32.so",
+         "Unlha", "x -+", "7z x -y -o{o} {a}"},
+    };
+
+    bool allWithin = true;
+    std::vector<std::string> summary;
+    for (const Case &c : cases) {
+        const fs::path archive = work / c.archive;
+        if (!fs::exists(archive)) {
+            if (!haveProgram(c.tool)) {
+                std::printf("%s: skipped, %s is not installed\n", c.title.c_str(), c.tool.c_str());
+                continue;
+            }
+            std::printf("building %s...\n", c.archive.c_str());
+            std::fflush(stdout);
+            const fs::path partial = work / (c.archive + ".part");
+            fs::remove(partial);
+            if (!runIn(work / c.source, replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") +
+                                            " >/dev/null") ||
+                !fs::exists(partial)) {
+                std::printf("%s: skipped, the archive could not be built\n", c.title.c_str());
+                continue;
+            }
+            fs::rename(partial, archive);
+        }
+        std::vector<std::unique_ptr<Contender>> contenders;
+        if (auto ours = makeLibraryContender((binFolder() / c.library).string(), c.exportName, c.options))
+            contenders.push_back(std::move(ours));
+        else
+            std::printf("%s: %s is not built, ours is left out\n", c.title.c_str(), c.library.c_str());
+        if (haveProgram("bsdtar"))
+            contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
+        if (haveProgram("7z"))
+            contenders.push_back(makeCommandContender("7z", c.sevenZip));
+
+        std::map<std::string, std::vector<double>> times;
+        bool failed = false;
+        for (int round = 0; round < runs && !failed; ++round) {
+            for (size_t k = 0; k < contenders.size(); ++k) {
+                Contender &who = *contenders[(k + static_cast<size_t>(round)) % contenders.size()];
+                const fs::path out = work / "out" / who.name();
+                fs::remove_all(out);
+                fs::create_directories(out);
+                sync();
+                const double seconds = who.extract(archive, out);
+                sync();
+                fs::remove_all(out);
+                if (seconds < 0) {
+                    std::printf("%s: %s failed\n", c.title.c_str(), who.name().c_str());
+                    failed = true;
+                    break;
+                }
+                times[who.name()].push_back(seconds);
+            }
+        }
+        if (failed) {
+            allWithin = false;
+            continue;
+        }
+        std::printf("%s (%s, %.1f MB)\n", c.title.c_str(), c.archive.c_str(),
+                    static_cast<double>(fs::file_size(archive)) / 1e6);
+        double best = -1.0;
+        std::string bestName;
+        for (const auto &who : contenders) {
+            const double m = median(times[who->name()]);
+            std::printf("  %-7s median %.3f s  (", who->name().c_str(), m);
+            for (double t : times[who->name()])
+                std::printf(" %.3f", t);
+            std::printf(" )\n");
+            if (who->name() != "ours" && (best < 0 || m < best)) {
+                best = m;
+                bestName = who->name();
+            }
+        }
+        if (times.count("ours") && best > 0) {
+            const double ratio = median(times["ours"]) / best;
+            const bool within = ratio <= kBar;
+            allWithin = allWithin && within;
+            char line[256];
+            std::snprintf(line, sizeof line, "%-30s ours / %s = %.2f  %s", c.title.c_str(), bestName.c_str(), ratio,
+                          within ? "within 1.05" : "ABOVE 1.05");
+            summary.push_back(line);
+        }
+    }
+    std::printf("\nratios (bar %.2f):\n", kBar);
+    for (const std::string &line : summary)
+        std::printf("  %s\n", line.c_str());
+    return allWithin ? 0 : 1;
+}

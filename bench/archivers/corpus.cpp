@@ -1,0 +1,66 @@
+#include "bench/archivers/corpus.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace bench {
+namespace fs = std::filesystem;
+
+void makeTextFiles(const fs::path &folder, int count, uint64_t totalBytes, uint32_t seed)
+{
+    if (fs::exists(folder / ".complete"))
+        return;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // A vocabulary with Zipf-like frequencies gives text that compresses
+    // about as well as prose does.
+    std::mt19937 rng(seed);
+    std::vector<std::string> words;
+    for (int i = 0; i < 20000; ++i) {
+        std::string w;
+        const int len = 2 + static_cast<int>(rng() % 9);
+        for (int k = 0; k < len; ++k)
+            w.push_back(static_cast<char>('a' + rng() % 26));
+        words.push_back(w);
+    }
+    std::vector<double> weights;
+    for (int i = 0; i < 20000; ++i)
+        weights.push_back(1.0 / (i + 1));
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    const uint64_t perFile = totalBytes / static_cast<uint64_t>(count);
+    for (int f = 0; f < count; ++f) {
+        char name[64];
+        std::snprintf(name, sizeof name, "d%02d/text%04d.txt", f % 10, f);
+        fs::create_directories((folder / name).parent_path());
+        std::string text;
+        text.reserve(perFile + 128);
+        std::string line;
+        while (text.size() < perFile) {
+            line.clear();
+            while (line.size() < 70)
+                line += words[static_cast<size_t>(pick(rng))] + ' ';
+            line.back() = '\n';
+            text += line;
+        }
+        text.resize(perFile);
+        std::ofstream(folder / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    std::ofstream(folder / ".complete") << "done\n";
+}
+
+bool runIn(const fs::path &folder, const std::string &command)
+{
+    const std::string line = "cd '" + folder.string() + "' && " + command;
+    return std::system(line.c_str()) == 0;
+}
+
+bool haveProgram(const std::string &name)
+{
+    const std::string line = "command -v " + name + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+} // namespace bench
