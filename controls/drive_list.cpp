@@ -1,6 +1,7 @@
 #include "controls/drive_list.h"
 
-#include <QFileIconProvider>
+#include "controls/resources.h"
+
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -8,9 +9,10 @@ namespace pelimoor {
 
 DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
 {
+    initControlResources();
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(4);
-    refreshVolumes();
+    fill(knownVolumes());
     setCurrentIndex(-1);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
@@ -41,14 +43,18 @@ bool DriveListBox::setDrive(const QString &pathOrDriveText)
 
 void DriveListBox::refreshVolumes()
 {
+    fill(mountedLocalVolumes());
+}
+
+void DriveListBox::fill(const QList<Volume> &volumes)
+{
     const QString selected = currentIndex() >= 0 && currentIndex() < volumes_.size()
                                  ? volumes_[currentIndex()].root
                                  : QString();
     const QSignalBlocker blocker(this);
-    volumes_ = mountedLocalVolumes();
+    volumes_ = volumes;
     clear();
-    static const QFileIconProvider icons;
-    const QIcon driveIcon = icons.icon(QFileIconProvider::Drive);
+    static const QIcon driveIcon(QStringLiteral(":/pelimoor/icons/drive.svg"));
     int keep = -1;
     for (int i = 0; i < volumes_.size(); ++i) {
         addItem(driveIcon, volumes_[i].text);

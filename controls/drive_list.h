@@ -23,6 +23,11 @@ public:
     // Rereads the mounted volumes, keeping the selection where it still exists.
     void refreshVolumes();
 
+private:
+    void fill(const QList<Volume> &volumes);
+
+public:
+
 signals:
     void changed();
     void keyPress(int keyAscii);

@@ -1,6 +1,7 @@
 #include "controls/file_list.h"
 
-#include <QCollator>
+#include "controls/folder_scan.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -9,28 +10,46 @@ namespace pelimoor {
 
 namespace {
 
-QList<QRegularExpression> compile(const QString &pattern)
+QList<FileListBox::Wildcard> compile(const QString &pattern)
 {
-    QList<QRegularExpression> filters;
+    QList<FileListBox::Wildcard> filters;
     for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString wildcard = part.trimmed();
         if (wildcard.isEmpty())
             continue;
         // "*.*" is every file, also those without a dot, as on Windows.
-        const QString effective = wildcard == QLatin1String("*.*") ? QStringLiteral("*") : wildcard;
-        filters.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(effective),
-                                          QRegularExpression::CaseInsensitiveOption));
+        if (wildcard == QLatin1String("*.*") || wildcard == QLatin1String("*")) {
+            filters.append({QString(), QRegularExpression()});
+            continue;
+        }
+        const QString rest = wildcard.mid(1);
+        if (wildcard.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
+            && !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))) {
+            filters.append({rest, QRegularExpression()});
+            continue;
+        }
+        filters.append({QString(), QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                                      QRegularExpression::CaseInsensitiveOption)});
     }
     return filters;
 }
 
-bool anyMatch(const QList<QRegularExpression> &filters, const QString &name)
+bool anyMatch(const QList<FileListBox::Wildcard> &filters, const QString &name)
 {
     return std::any_of(filters.begin(), filters.end(),
-                       [&](const QRegularExpression &re) { return re.match(name).hasMatch(); });
+                       [&](const FileListBox::Wildcard &w) { return w.matches(name); });
 }
 
 } // namespace
+
+bool FileListBox::Wildcard::matches(const QString &name) const
+{
+    if (!suffix.isEmpty())
+        return name.size() > suffix.size() - 1 && name.endsWith(suffix, Qt::CaseInsensitive);
+    if (!expression.isValid() || expression.pattern().isEmpty())
+        return true; // every file
+    return expression.match(name).hasMatch();
+}
 
 FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
 {
@@ -42,10 +61,10 @@ FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
 bool FileListBox::setPath(const QString &folder)
 {
     const QFileInfo info(folder);
-    if (folder.isEmpty() || !info.isDir() || !info.isReadable())
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !info.isDir() || !info.isReadable())
         return false;
     path_ = QDir::cleanPath(info.absoluteFilePath());
-    reload();
+    scheduleReload();
     return true;
 }
 
@@ -53,18 +72,52 @@ void FileListBox::setPattern(const QString &pattern)
 {
     pattern_ = pattern;
     filters_ = compile(pattern);
-    reload();
+    scheduleReload();
 }
 
 void FileListBox::refresh()
 {
-    reload();
+    freshReading_ = true;
+    scheduleReload();
+}
+
+int FileListBox::count() const
+{
+    ensureLoaded();
+    return QListWidget::count();
+}
+
+QString FileListBox::fileName(int index) const
+{
+    ensureLoaded();
+    const QListWidgetItem *it = item(index);
+    return it ? it->text() : QString();
+}
+
+bool FileListBox::isSelected(int index) const
+{
+    ensureLoaded();
+    const QListWidgetItem *it = item(index);
+    return it && it->isSelected();
 }
 
 void FileListBox::setSelected(int index, bool selected)
 {
+    ensureLoaded();
     if (QListWidgetItem *it = item(index))
         it->setSelected(selected);
+}
+
+QList<QListWidgetItem *> FileListBox::selectedItems() const
+{
+    ensureLoaded();
+    return QListWidget::selectedItems();
+}
+
+void FileListBox::deselectAll()
+{
+    ensureLoaded();
+    clearSelection();
 }
 
 bool FileListBox::matches(const QString &pattern, const QString &name)
@@ -72,21 +125,51 @@ bool FileListBox::matches(const QString &pattern, const QString &name)
     return anyMatch(compile(pattern), name);
 }
 
+void FileListBox::showEvent(QShowEvent *event)
+{
+    ensureLoaded();
+    QListWidget::showEvent(event);
+}
+
+void FileListBox::paintEvent(QPaintEvent *event)
+{
+    ensureLoaded();
+    QListWidget::paintEvent(event);
+}
+
+void FileListBox::scheduleReload()
+{
+    stale_ = true;
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] { ensureLoaded(); }, Qt::QueuedConnection);
+}
+
+void FileListBox::ensureLoaded() const
+{
+    if (stale_)
+        const_cast<FileListBox *>(this)->reload();
+}
+
 void FileListBox::reload()
 {
+    const bool fresh = freshReading_;
+    stale_ = false;
+    scheduled_ = false;
+    freshReading_ = false;
     clear();
     if (path_.isEmpty())
         return;
     // Files only (links to files count), hidden ones and broken links left out.
     QStringList names;
-    for (const QString &name : QDir(path_).entryList(QDir::Files)) {
+    for (const QString &name : readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).files) {
         if (anyMatch(filters_, name))
             names.append(name);
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(),
-              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     addItems(names);
 }
 

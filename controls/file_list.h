@@ -2,6 +2,10 @@
 // wildcards separated by semicolons ("*.LZH;*.ZIP"), without regard to letter
 // case; hidden files are never listed. Several entries can be selected
 // (extended selection).
+//
+// A change of folder or pattern rereads the folder once, when the list is
+// next read or shown, so that a folder and a pattern set one after the other
+// cost one reading.
 #pragma once
 
 #include <QListWidget>
@@ -22,20 +26,39 @@ public:
     // Rereads the folder from the disk.
     void refresh();
 
-    QString fileName(int index) const { return item(index) ? item(index)->text() : QString(); }
-    bool isSelected(int index) const { return item(index) && item(index)->isSelected(); }
+    int count() const;
+    QString fileName(int index) const;
+    bool isSelected(int index) const;
     void setSelected(int index, bool selected);
-    void deselectAll() { clearSelection(); }
+    QList<QListWidgetItem *> selectedItems() const;
+    void deselectAll();
 
     // True when a file name matches a pattern of this kind.
     static bool matches(const QString &pattern, const QString &name);
 
+    // One wildcard of a pattern: "*.EXT" is a suffix test, anything else a
+    // regular expression.
+    struct Wildcard {
+        QString suffix; // with its dot, when the wildcard is "*" + suffix
+        QRegularExpression expression;
+        bool matches(const QString &name) const;
+    };
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void scheduleReload();
+    void ensureLoaded() const;
     void reload();
 
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
-    QList<QRegularExpression> filters_;
+    QList<Wildcard> filters_;
+    bool stale_ = false;
+    bool scheduled_ = false;
+    bool freshReading_ = false;
 };
 
 } // namespace pelimoor

@@ -1,9 +1,9 @@
 #include "controls/resources.h"
 #include "controls/folder_list.h"
 
+#include "controls/folder_scan.h"
 #include "controls/volumes.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -89,12 +89,12 @@ bool DirListBox::setPath(const QString &folder)
     if (!info.isDir() || !info.isReadable() || !info.isExecutable())
         return false;
     const QString cleaned = QDir::cleanPath(info.absoluteFilePath());
-    const bool moved = cleaned != path_;
+    if (cleaned == path_)
+        return true; // already open; refresh() rereads it
     path_ = cleaned;
     rememberDriveFolder(path_);
     rebuild();
-    if (moved)
-        emit changed();
+    emit changed();
     return true;
 }
 
@@ -111,20 +111,18 @@ void DirListBox::refresh()
         return;
     }
     const int highlighted = listIndex();
-    rebuild();
+    rebuild(true);
     if (highlighted < listCount())
         setListIndex(highlighted);
 }
 
-void DirListBox::rebuild()
+void DirListBox::rebuild(bool fresh)
 {
     chain_ = ancestorChain(path_);
-    QStringList names = QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(),
-              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QStringList names = readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).folders;
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     subfolders_ = names;
 
     const QSignalBlocker blocker(this);

@@ -42,7 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
+    void rebuild(bool fresh = false);
     int rowOf(int index) const { return index + int(chain_.size()); }
 
     QString path_;

@@ -66,6 +66,18 @@ QHash<QString, QString> &driveFolders()
     return folders;
 }
 
+QList<Volume> &lastRead()
+{
+    static QList<Volume> volumes;
+    return volumes;
+}
+
+bool &everRead()
+{
+    static bool read = false;
+    return read;
+}
+
 } // namespace
 
 QList<Volume> mountedLocalVolumes()
@@ -83,7 +95,16 @@ QList<Volume> mountedLocalVolumes()
     }
     std::sort(volumes.begin(), volumes.end(),
               [](const Volume &a, const Volume &b) { return a.root < b.root; });
+    lastRead() = volumes;
+    everRead() = true;
     return volumes;
+}
+
+const QList<Volume> &knownVolumes()
+{
+    if (!everRead())
+        mountedLocalVolumes();
+    return lastRead();
 }
 
 QString driveText(const QString &root, const QString &label)
@@ -140,7 +161,7 @@ bool volumeReady(const QString &root)
 
 void rememberDriveFolder(const QString &path)
 {
-    const QList<Volume> volumes = mountedLocalVolumes();
+    const QList<Volume> &volumes = knownVolumes();
     const int v = volumeOfPath(volumes, path);
     if (v >= 0)
         driveFolders().insert(volumes.at(v).root, path);

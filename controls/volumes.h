@@ -16,6 +16,8 @@ struct Volume {
 // The mounted volumes a user can browse, pseudo and system file systems left
 // out, sorted by root.
 QList<Volume> mountedLocalVolumes();
+// The volumes as last read by mountedLocalVolumes() (read once when never read).
+const QList<Volume> &knownVolumes();
 
 // The drive text of a volume.
 QString driveText(const QString &root, const QString &label);
