@@ -2,11 +2,14 @@
 // on streams written bit by bit here.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archivers/arj/bit_reader.h"
+#include "archivers/arj/crc32.h"
 #include "archivers/arj/fast_method_decoder.h"
 #include "archivers/arj/huffman_table.h"
 #include "archivers/arj/static_huffman_decoder.h"
@@ -348,6 +351,39 @@ TEST(ArjFastMethod, RejectsBadStreams)
     }
     for (const Case &c : cases)
         EXPECT_EQ(runFast(c.stream, c.originalSize).status, c.status) << c.what;
+}
+
+// The same decoder with LZH's parameters, on -lh5-, -lh6- and -lh7- files
+// (level-2 headers) holding the 47,735-byte sample of the ARJ fixtures.
+TEST(ArjStaticHuffman, DecodesLzhStreamsWithTheirParameters)
+{
+    struct Case {
+        const char *file;
+        arj::StaticHuffmanParams params;
+    };
+    const Case cases[] = {{"lh5.lzh", {8192, 14, 4}}, {"lh6.lzh", {32768, 16, 5}}, {"lh7.lzh", {65536, 17, 5}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(PELIMOOR_TESTDATA "/arj/lzh/") + c.file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 44u);
+        ASSERT_EQ(bytes[20], 2); // header level 2: the first u16 is the whole header's size
+        const size_t header = bytes[0] | (bytes[1] << 8);
+        const uint32_t packed = bytes[7] | (bytes[8] << 8) | (bytes[9] << 16) | (uint32_t{bytes[10]} << 24);
+        const uint32_t original = bytes[11] | (bytes[12] << 8) | (bytes[13] << 16) | (uint32_t{bytes[14]} << 24);
+        arj::MemorySource source(bytes.data(), bytes.size());
+        uint32_t crc = 0;
+        uint64_t produced = 0;
+        const auto status = arj::decodeStaticHuffman(c.params, source, header, packed, original,
+                                                     [&](const uint8_t *p, size_t n) {
+                                                         crc = arj::crc32Update(crc, p, n);
+                                                         produced += n;
+                                                         return true;
+                                                     });
+        EXPECT_EQ(status, arj::DecodeStatus::Ok);
+        EXPECT_EQ(produced, 47735u);
+        EXPECT_EQ(crc, 0xBC73C095u); // the sample's CRC-32 in the ARJ fixtures
+    }
 }
 
 } // namespace
