@@ -225,13 +225,11 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
 
 bool checkArchive(ByteSource &source)
 {
-    ArchiveReader reader(source);
-    if (reader.open() != ReadStatus::Ok)
-        return false;
-    if (reader.mainHeader().offset == 0)
-        return true;
+    // Only a program stub is searched through; anything else must start with the header.
     uint8_t magic[2];
-    return source.readAt(0, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    const bool stub = source.readAt(0, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    ArchiveReader reader(source, stub ? ArchiveReader::kScanLimit : 1);
+    return reader.open() == ReadStatus::Ok;
 }
 
 } // namespace arj
