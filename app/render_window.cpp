@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     const QString dataDir = args.size() > 2 ? args[2] : QStringLiteral(PELIMOOR_SAMPLE_DATA);
 
     // A store of its own, so that the user's settings are never read or written.
-    QTemporaryDir work;
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/pm-XXXXXX"));
     qputenv("XDG_CONFIG_HOME", work.filePath(QStringLiteral("config")).toLocal8Bit());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, work.filePath(QStringLiteral("config")));
 
