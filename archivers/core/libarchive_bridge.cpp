@@ -174,9 +174,10 @@ int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::un
     return archive_read_open1(a);
 }
 
-bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames)
+bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
+                    const std::function<bool(const Entry &, size_t index)> &select)
 {
-    for (;;) {
+    for (size_t index = 0;; ++index) {
         archive_entry *ae = nullptr;
         const int r = archive_read_next_header(a, &ae);
         if (r == ARCHIVE_EOF)
@@ -188,6 +189,10 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
             return false;
         }
         Entry entry = entryFromLibarchive(ae);
+        if (select && !select(entry, index)) {
+            archive_read_data_skip(a);
+            continue;
+        }
         decodeNames(entry);
         const std::string display = entry.name.empty() ? entry.rawName : entry.name;
         if (archive_entry_is_encrypted(ae)) {

@@ -59,6 +59,10 @@ int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::un
 // copied, each entry ended with its status; stops when the session stops.
 // A header that cannot be read ends the loop with ARC_ERROR_DAMAGED. Returns
 // true when the archive was read to its end without a header failure.
-bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames);
+// select, when given, picks the entries this call handles by their index in
+// the archive (the others' data is skipped); parallel workers split an
+// archive this way.
+bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
+                    const std::function<bool(const Entry &, size_t index)> &select = {});
 
 } // namespace archcore

@@ -62,6 +62,18 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why)
     note(std::move(line));
 }
 
+void Outcome::merge(const Outcome &other)
+{
+    extracted_ += other.extracted_;
+    skipped_ += other.skipped_;
+    diskFull_ = diskFull_ || other.diskFull_;
+    cannotWrite_ = cannotWrite_ || other.cannotWrite_;
+    if (firstFailure_ == 0)
+        firstFailure_ = other.firstFailure_;
+    for (const std::string &line : other.details_)
+        note(line);
+}
+
 int32_t Outcome::code() const
 {
     if (diskFull_)

@@ -24,6 +24,9 @@ public:
     void extracted(std::string_view name);
     void skipped(std::string_view name, std::string_view why);
     void failed(int32_t code, std::string_view name, std::string_view why);
+    // Adds what another part of the same call did (parallel workers); this
+    // outcome's first failure stays first.
+    void merge(const Outcome &other);
 
     int32_t code() const;
     uint32_t extractedCount() const { return extracted_; }

@@ -26,6 +26,8 @@ struct CentralName {
     std::string raw;        // name bytes as stored
     bool utf8 = false;      // general-purpose flag bit 11
     bool encrypted = false; // flag bit 0
+    bool symlink = false;   // Unix attributes say symbolic link
+    uint64_t size = 0;      // uncompressed size (0xFFFFFFFF for Zip64 entries)
 };
 
 // The validated layout, or nothing when the file holds no complete ZIP.

@@ -5,8 +5,12 @@
 #include "archivers/include/archiver_api.h"
 #include "archivers/unzip32/zip_locator.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace unzip32 {
 namespace {
@@ -15,6 +19,51 @@ struct ArchiveDeleter {
     void operator()(archive *a) const { archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+
+constexpr uint64_t kParallelFrom = 8u << 20; // total size worth more than one thread
+constexpr unsigned kMaxWorkers = 4;
+
+// How many threads may extract this archive at once. Entries are then split
+// between them; archives with symbolic links or repeated names stay on one
+// thread so that their entries keep their order.
+unsigned workersFor(const std::vector<CentralName> &names)
+{
+    uint64_t total = 0;
+    unsigned files = 0;
+    std::unordered_set<std::string> seen;
+    for (const CentralName &name : names) {
+        if (name.symlink || !seen.insert(name.raw).second)
+            return 1;
+        total += name.size;
+        if (!name.raw.empty() && name.raw.back() != '/')
+            ++files;
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (total < kParallelFrom || files < 2 || cores < 2)
+        return 1;
+    return std::min({kMaxWorkers, cores, files});
+}
+
+using Decode = std::function<void(archcore::Entry &)>;
+using Select = std::function<bool(const archcore::Entry &, size_t)>;
+
+// One pass of libarchive's seekable ZIP reader over the archive.
+bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archcore::ExtractSession &session,
+                 const Decode &decode, const Select &select)
+{
+    archcore::ScopedUtf8Locale utf8; // per thread: names flagged as UTF-8 come back as UTF-8
+    ArchivePtr a(archive_read_new());
+    archive_read_support_format_zip_seekable(a.get());
+    std::unique_ptr<archcore::FileWindow> window;
+    // The window ends with the end record: libarchive looks for it at the
+    // very end, and data appended after the archive is not part of it.
+    if (archcore::openFileWindow(a.get(), file.fd(), layout.base, layout.end - layout.base, window) != ARCHIVE_OK) {
+        const char *text = archive_error_string(a.get());
+        session.outcome().failed(ARC_ERROR_DAMAGED, "", std::string("cannot read the archive: ") + (text ? text : ""));
+        return false;
+    }
+    return archcore::extractEntries(a.get(), session, decode, select);
+}
 
 } // namespace
 
@@ -51,60 +100,100 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         return outcome.code();
     }
 
-    archcore::ScopedUtf8Locale utf8; // names flagged as UTF-8 come back as UTF-8
     archcore::NameDecoder decoder;
     std::unordered_map<std::string, bool> flagged; // raw name -> UTF-8 flag
+    unsigned workers = 1;
     if (layout) {
+        const std::vector<CentralName> names = readCentralNames(file, *layout);
         std::vector<std::string> plain;
-        for (const CentralName &name : readCentralNames(file, *layout)) {
+        for (const CentralName &name : names) {
             flagged[name.raw] = name.utf8;
             if (!name.utf8)
                 plain.push_back(name.raw);
         }
         decoder.decideFrom(plain);
+        workers = workersFor(names);
     }
-
-    ArchivePtr a(archive_read_new());
-    std::unique_ptr<archcore::FileWindow> window;
-    int rc;
-    if (layout) {
-        archive_read_support_format_zip_seekable(a.get());
-        // The window ends with the end record: libarchive looks for it at the
-        // very end, and data appended after the archive is not part of it.
-        rc = archcore::openFileWindow(a.get(), file.fd(), layout->base, layout->end - layout->base, window);
-    } else {
-        // No end record: read the local headers in order from the first one;
-        // the archive is reported damaged when its end is missing.
-        archive_read_support_format_zip_streamable(a.get());
-        rc = archcore::openFileWindow(a.get(), file.fd(), *localStart, file.size() - *localStart, window);
-    }
-    if (rc != ARCHIVE_OK) {
-        const char *text = archive_error_string(a.get());
-        outcome.failed(ARC_ERROR_DAMAGED, "", std::string("cannot read the archive: ") + (text ? text : ""));
-        return outcome.code();
-    }
-
-    archcore::ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return outcome.code();
-    auto decodeOne = [&](const std::string &raw) {
+    const Decode decode = [&](archcore::Entry &e) {
         if (layout) {
-            auto it = flagged.find(raw);
-            if (it == flagged.end() || it->second)
-                return decoder.decodeUtf8Flagged(raw);
-            return decoder.decode(raw);
+            auto it = flagged.find(e.rawName);
+            e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName) : decoder.decode(e.rawName);
+        } else {
+            decoder.observe(e.rawName);
+            e.name = decoder.decode(e.rawName);
         }
-        decoder.observe(raw);
-        return decoder.decode(raw);
-    };
-    const bool readToEnd = archcore::extractEntries(a.get(), session, [&](archcore::Entry &e) {
-        e.name = decodeOne(e.rawName);
         if (!e.linkTarget.empty())
             e.linkTarget = decoder.decodeUtf8Flagged(e.linkTarget);
-    });
-    if (!layout && readToEnd && !session.stopped())
-        outcome.failed(ARC_ERROR_DAMAGED, "", "the archive is truncated: its central directory is missing");
-    session.finish();
+    };
+
+    if (!layout) {
+        // No end record: read the local headers in order from the first one;
+        // the archive is reported damaged when its end is missing.
+        archcore::ScopedUtf8Locale utf8;
+        ArchivePtr a(archive_read_new());
+        archive_read_support_format_zip_streamable(a.get());
+        std::unique_ptr<archcore::FileWindow> window;
+        if (archcore::openFileWindow(a.get(), file.fd(), *localStart, file.size() - *localStart, window) !=
+            ARCHIVE_OK) {
+            outcome.failed(ARC_ERROR_DAMAGED, "", "the archive is truncated");
+            return outcome.code();
+        }
+        archcore::ExtractSession session(outcome, options);
+        if (!session.openDestination(destination))
+            return outcome.code();
+        const bool readToEnd = archcore::extractEntries(a.get(), session, decode);
+        if (readToEnd && !session.stopped())
+            outcome.failed(ARC_ERROR_DAMAGED, "", "the archive is truncated: its central directory is missing");
+        session.finish();
+        return outcome.code();
+    }
+
+    if (workers <= 1) {
+        archcore::ExtractSession session(outcome, options);
+        if (!session.openDestination(destination))
+            return outcome.code();
+        readArchive(file, *layout, session, decode, {});
+        session.finish();
+        return outcome.code();
+    }
+
+    // Several workers, each with its own reader, session and outcome. Folder
+    // entries all go to the first worker, whose session finishes last, so
+    // that folder times are restored after every file is in place.
+    std::vector<archcore::Outcome> outcomes(workers);
+    std::vector<std::unique_ptr<archcore::ExtractSession>> sessions;
+    for (unsigned k = 0; k < workers; ++k) {
+        sessions.push_back(std::make_unique<archcore::ExtractSession>(outcomes[k], options));
+        if (!sessions.back()->openDestination(destination)) {
+            outcome.merge(outcomes[k]);
+            return outcome.code();
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < workers; ++k) {
+        threads.emplace_back([&, k] {
+            archcore::ExtractSession &session = *sessions[k];
+            const Select select = [&, k](const archcore::Entry &e, size_t index) {
+                if (session.stopped())
+                    stop = true;
+                if (stop)
+                    return false;
+                if (e.kind == archcore::EntryKind::Directory)
+                    return k == 0;
+                return index % workers == k;
+            };
+            readArchive(file, *layout, session, decode, select);
+            if (session.stopped())
+                stop = true;
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (unsigned k = workers; k-- > 0;)
+        sessions[k]->finish();
+    for (const archcore::Outcome &part : outcomes)
+        outcome.merge(part);
     return outcome.code();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -103,6 +105,27 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile)
     EXPECT_NE(r.output.find("readme.txt"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(scratch.path() / "readme.txt"));
     EXPECT_EQ(readFile(scratch.path() / "dir1/sub/deep.txt").size(), 22u); // the others come out whole
+}
+
+TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads)
+{
+    ScratchDir scratch;
+    ASSERT_EQ(extractFixture("parallel.zip", scratch.path()).code, 0);
+    struct stat st;
+    ASSERT_EQ(::stat((scratch.path() / "a/b").c_str(), &st), 0);
+    struct tm stored = {};
+    stored.tm_year = 100; // 2000-01-01 00:00, in local time as ZIP stores it
+    stored.tm_mday = 1;
+    stored.tm_isdst = -1;
+    EXPECT_EQ(st.st_mtim.tv_sec, mktime(&stored)) << "folder time restored after the files of every thread";
+    EXPECT_EQ(extractFixture("parallel.zip", scratch.path()).code, 6);
+
+    ScratchDir damaged;
+    const CallResult r = extractFixture("parallel_crc.zip", damaged.path());
+    EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
+    EXPECT_NE(r.output.find("part3.bin"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(damaged.path() / "a/b/part3.bin"));
+    EXPECT_EQ(actualTree(damaged.path()).size(), 7u) << describe(actualTree(damaged.path()));
 }
 
 TEST_F(ZipLibrary, EncryptedEntriesAreRefused)

@@ -109,3 +109,32 @@ with tempfile.TemporaryDirectory() as tmp:
     subprocess.run(["zip", "-q", os.path.join(HERE, "encrypted.zip"), "plain.txt"], cwd=tmp, check=True)
     subprocess.run(["7z", "a", "-bd", "-tzip", "-psecret", "-mem=AES256", os.path.join(HERE, "aes.zip"), "secret.txt"],
                    cwd=tmp, check=True, stdout=subprocess.DEVNULL)
+
+# Large enough (12 MiB in all) to be extracted by several threads at once.
+par = {"a/": None, "a/b/": None}
+for i in range(6):
+    par[f"a/b/part{i}.bin" if i % 2 else f"part{i}.bin"] = bytes([i + 1]) + bytes((2 << 20) - 1)
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w") as zf:
+    for name, data in par.items():
+        info = zipfile.ZipInfo(name, DATE)
+        if data is None:
+            info.external_attr = 0x10
+            zf.writestr(info, b"")
+        else:
+            zf.writestr(info, data, zipfile.ZIP_DEFLATED)
+whole = buf.getvalue()
+write("parallel.zip", whole)
+expected("parallel.zip", par)
+
+# The same with part3.bin's CRC32 changed in its local and central headers.
+bad = bytearray(whole)
+with zipfile.ZipFile(io.BytesIO(whole)) as zf:
+    info = zf.getinfo("a/b/part3.bin")
+    crc = info.CRC.to_bytes(4, "little")
+    wrong = ((info.CRC ^ 0x1) & 0xFFFFFFFF).to_bytes(4, "little")
+at = bytes(bad).find(crc, info.header_offset)
+bad[at:at + 4] = wrong
+at = bytes(bad).rfind(crc)
+bad[at:at + 4] = wrong
+write("parallel_crc.zip", bytes(bad))
