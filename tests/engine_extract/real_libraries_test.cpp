@@ -110,23 +110,39 @@ TEST_P(RealFixtures, ExtractsTheExpectedTree) {
     if (!built(family))
         GTEST_SKIP() << libraryFileName(family).toStdString() << " is not built";
     ASSERT_TRUE(copyIn(fx.file));
-    appSettings().extract.lzh.exe = true;
+    ExtractSettings &s = appSettings().extract;
+    s.lzh.exe = s.zip.exe = s.arj.exe = s.cab.exe = true;
     const QString archive = inDir + fx.file;
     const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
-    const QString folder = outDir + BaseName_Get(archive);
+    const QString report = (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed());
     if (fx.result.startsWith(u"fail")) {
-        EXPECT_EQ(result, 1) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+        EXPECT_EQ(result, 1) << report.toStdString();
         EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
         return;
     }
-    EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
-    EXPECT_EQ(treeOf(folder), expectedTree(fx.expected));
-    EXPECT_EQ(log.lines.first(), QStringLiteral("[ /tmp/.../in/") + fx.file + QStringLiteral(" ]"));
-    EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍正常終了しました"));
+    EXPECT_EQ(result, 0) << report.toStdString();
+    EXPECT_EQ(treeOf(outDir + BaseName_Get(archive)), expectedTree(fx.expected));
+
+    QStringList expected = {QStringLiteral("[ /tmp/.../in/") + fx.file + QStringLiteral(" ]")};
+    if (fx.file.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+        // The chain asks every available family before the one that takes it.
+        for (ArchiverFamily f :
+             {ArchiverFamily::Lzh, ArchiverFamily::Zip, ArchiverFamily::Arj, ArchiverFamily::Cab}) {
+            if (built(f))
+                expected.append(QString::fromUtf16(familyNames(f).checkLine));
+            if (f == family)
+                break;
+        }
+    }
+    expected.append(QString::fromUtf16(familyNames(family).extractLine));
     if (fx.result.startsWith(u"skipped"))
-        EXPECT_EQ(log.lines[log.lines.size() - 2], QStringLiteral("　スキップされたファイルが ") +
-                                                       fx.result.section(u' ', 1, 1) +
-                                                       QStringLiteral("あります"));
+        expected.append(QStringLiteral("　スキップされたファイルが ") + fx.result.section(u' ', 1, 1) +
+                        QStringLiteral("あります"));
+    expected.append(QStringLiteral("　解凍正常終了しました"));
+    EXPECT_EQ(log.lines, expected) << report.toStdString();
+    // A climb out of the target folder would land in out/ (or above it).
+    EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({BaseName_Get(archive)}));
     EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/escape.txt")));
     EXPECT_TRUE(QFileInfo::exists(archive));
     EXPECT_EQ(strArcOutput().size(), 256);
