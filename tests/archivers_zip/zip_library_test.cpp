@@ -206,12 +206,19 @@ TEST_F(ZipLibrary, FullDiskRemovesThePartialEntry)
     SmallTmpfs disk(scratch.path() / "small", "size=256k");
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
-    const fs::path dest = scratch.path() / "small" / "out";
-    const CallResult r = extractFixture("big_zeros.zip", dest);
-    EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
-    for (const auto &[path, value] : actualTree(dest))
-        EXPECT_NE(path, "zeros.bin") << "partial entry left";
-    EXPECT_LE(actualTree(dest).size(), 1u) << describe(actualTree(dest));
+    const Tree good = goodFiles();
+    for (const std::string fixture : {"big_zeros.zip", "parallel.zip"}) {
+        SCOPED_TRACE(fixture);
+        const fs::path dest = scratch.path() / "small" / fixture;
+        const CallResult r = extractFixture(fixture, dest);
+        EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
+        // Only complete files may remain; no partial entry, no temporary file.
+        for (const auto &[path, value] : actualTree(dest)) {
+            auto it = good.find(path);
+            EXPECT_TRUE(it != good.end() && it->second == value) << path << " left on the full disk";
+        }
+        fs::remove_all(dest);
+    }
 }
 
 TEST_F(ZipLibrary, UnwritableDestination)
