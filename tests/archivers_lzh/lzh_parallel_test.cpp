@@ -1,6 +1,7 @@
-// Archives with many megabytes of data are extracted by several workers at
-// once; the result must be the same as one worker's: every entry whole, a
-// damaged entry left out and reported, a hostile one refused.
+// Archives with many entries are extracted by several workers at once (large
+// entries: each worker writes its own; many small ones: workers decode ahead
+// of one writer). The result must be the same as one worker's: every entry
+// whole, a damaged entry left out and reported, a hostile one refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,25 +23,30 @@ std::string randomBytes(size_t n, uint32_t seed) {
     return s;
 }
 
-TEST(LzhParallel, ManyLargeEntriesComeOutAsOneWorkerWouldWriteThem) {
+TEST(LzhParallel, ManyEntriesComeOutAsOneWorkerWouldWriteThem) {
     ArchiverUnderTest lib(kUnlha32);
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
     const struct {
         const char *what;
+        int count;
+        size_t size;
         int badCrcAt; // -1: none
         bool hostile; // add a "..\" entry
         int32_t code;
     } cases[] = {
-        {"clean", -1, false, 0},
-        {"one damaged entry", 7, false, ARC_ERROR_DAMAGED},
-        {"one hostile entry", -1, true, 1},
-        {"both", 13, true, ARC_ERROR_DAMAGED},
+        {"large, clean", 24, 512 * 1024, -1, false, 0},
+        {"large, one damaged entry", 24, 512 * 1024, 7, false, ARC_ERROR_DAMAGED},
+        {"large, one hostile entry", 24, 512 * 1024, -1, true, 1},
+        {"large, both", 24, 512 * 1024, 13, true, ARC_ERROR_DAMAGED},
+        {"small, clean", 300, 9000, -1, false, 0},
+        {"small, both", 300, 9000, 150, true, ARC_ERROR_DAMAGED},
     };
     for (const auto &c : cases) {
         std::vector<StoredEntry> entries;
-        for (int i = 0; i < 24; ++i)
+        for (int i = 0; i < c.count; ++i)
             entries.push_back({"dir" + std::to_string(i % 3) + "\\file" + std::to_string(i) + ".bin",
-                               randomBytes(512 * 1024 + i, static_cast<uint32_t>(i)), i == c.badCrcAt});
+                               randomBytes(c.size + static_cast<size_t>(i), static_cast<uint32_t>(i)),
+                               i == c.badCrcAt});
         if (c.hostile)
             entries.insert(entries.begin() + 5, StoredEntry{"..\\escape.bin", randomBytes(1000, 99)});
         ScratchDir scratch;
@@ -51,7 +57,7 @@ TEST(LzhParallel, ManyLargeEntriesComeOutAsOneWorkerWouldWriteThem) {
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
 
         std::vector<ExpectedEntry> expected = {{"dir0/", true}, {"dir1/", true}, {"dir2/", true}};
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < c.count; ++i) {
             const fs::path p = out / ("dir" + std::to_string(i % 3)) / ("file" + std::to_string(i) + ".bin");
             if (i == c.badCrcAt) {
                 EXPECT_FALSE(fs::exists(p)) << c.what;

@@ -1,0 +1,79 @@
+// Damaged archives: every fixture with random bytes changed, and cut at
+// random lengths, many times over. Each call must return a documented code,
+// write nothing outside the destination and leave no temporary file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_manifest.h"
+
+namespace archtest {
+namespace {
+namespace fs = std::filesystem;
+
+struct Family {
+    const ExportNames *library;
+    const char *folder;
+    const char *options;
+};
+
+class Damage : public testing::TestWithParam<Family> {};
+
+bool documented(int32_t code) {
+    static const std::set<int32_t> failures = {
+        ARC_ERROR_DISK_FULL,   ARC_ERROR_CANNOT_WRITE, ARC_ERROR_NOT_ARCHIVE, ARC_ERROR_DAMAGED,
+        ARC_ERROR_UNSUPPORTED, ARC_ERROR_VOLUME,       ARC_ERROR_FILE_EXISTS, ARC_ERROR_INTERNAL};
+    return (code >= 0 && code <= 32767) || failures.count(code);
+}
+
+TEST_P(Damage, ChangedAndCutArchivesGiveACodeAndStayInside) {
+    const Family family = GetParam();
+    ArchiverUnderTest lib(*family.library);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const fs::path data = fs::path(PELIMOOR_TESTDATA) / family.folder;
+    std::mt19937 rng(20240601);
+    ScratchDir scratch;
+    int rounds = 0;
+    for (const ManifestRow &row : readManifest(data)) {
+        const std::string original = readFileBytes(data / row.fixture);
+        if (original.empty())
+            continue;
+        for (int round = 0; round < 30; ++round, ++rounds) {
+            std::string bytes = original;
+            if (round % 3 == 2) {
+                bytes.resize(rng() % bytes.size());
+            } else {
+                const int changes = 1 + static_cast<int>(rng() % 8);
+                for (int k = 0; k < changes; ++k)
+                    bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
+            }
+            const fs::path archive = scratch.path() / "damaged.bin";
+            writeFileBytes(archive, bytes);
+            const fs::path out = scratch.path() / "inside" / "out";
+            const CallResult r = lib.extract(family.options, archive.string(), out.string() + "/");
+            EXPECT_TRUE(documented(r.code)) << row.fixture << " round " << round << ": " << r.code;
+            lib.check(archive.string());
+            std::error_code ec;
+            for (const auto &[path, entry] : readTree(out))
+                EXPECT_NE(fs::path(path).filename().string().front(), '.')
+                    << row.fixture << " round " << round << " left " << path;
+            // The destination's parent holds nothing but the destination.
+            for (const auto &item : fs::directory_iterator(scratch.path() / "inside", ec))
+                EXPECT_EQ(item.path().filename(), "out") << row.fixture << " round " << round;
+            fs::remove_all(scratch.path() / "inside", ec);
+        }
+    }
+    EXPECT_GT(rounds, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Damage,
+                         testing::Values(Family{&kUnlha32, "lzh", "x -+"}, Family{&kCab32, "cab", "-x -n"}),
+                         [](const testing::TestParamInfo<Family> &info) {
+                             return std::string(info.param.folder);
+                         });
+
+} // namespace
+} // namespace archtest
