@@ -2,14 +2,22 @@
 
 #include "archivers/include/archiver_api.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <zlib.h>
+
+#ifdef PELIMOOR_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace tar32 {
 namespace {
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kBlocks = 4;
 constexpr size_t kInput = 1 << 20;
+// Largest output decompressed in one piece (memory held at once).
+constexpr uint64_t kWholeLimit = 256u << 20;
 } // namespace
 
 bool looksLikeGzip(const archcore::InputFile &file)
@@ -33,6 +41,8 @@ GzipStream::~GzipStream()
     cancel();
     if (worker_.joinable())
         worker_.join();
+    if (whole_)
+        ::munmap(whole_, std::max<size_t>(wholeSize_, 1));
 }
 
 void GzipStream::cancel()
@@ -57,6 +67,14 @@ bool GzipStream::next(const char **data, size_t *size)
         changed_.notify_all();
     }
     changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+    if (wholeMode_) {
+        if (wholePos_ >= wholeSize_)
+            return false;
+        *data = whole_ + wholePos_;
+        *size = std::min(kBlock, wholeSize_ - wholePos_);
+        wholePos_ += *size;
+        return true;
+    }
     if (ready_.empty())
         return false;
     auto [index, bytes] = ready_.front();
@@ -77,6 +95,70 @@ void GzipStream::finishWith(int32_t status, std::string why)
 }
 
 void GzipStream::run()
+{
+    if (!runWhole())
+        runStreaming();
+}
+
+bool GzipStream::runWhole()
+{
+#ifdef PELIMOOR_HAVE_LIBDEFLATE
+    const uint64_t size = file_.size();
+    unsigned char trailer[4];
+    if (size < 18 || size > kWholeLimit || file_.readAt(size - 4, trailer, 4) != 4)
+        return false;
+    const uint64_t declared = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
+    if (declared > kWholeLimit)
+        return false;
+    void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file_.fd(), 0);
+    if (map == MAP_FAILED)
+        return false;
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    const auto *in = static_cast<const unsigned char *>(map);
+    // The output lives in its own mapping: no zero-filling, and huge pages
+    // where the kernel offers them.
+    const size_t outSize = std::max<size_t>(static_cast<size_t>(declared), 1);
+    void *outMap = ::mmap(nullptr, outSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    bool ok = false;
+    if (outMap != MAP_FAILED) {
+        ::madvise(outMap, outSize, MADV_HUGEPAGE);
+        libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+        if (d) {
+            size_t usedIn = 0, produced = 0;
+            const libdeflate_result rc =
+                libdeflate_gzip_decompress_ex(d, in, size, outMap, static_cast<size_t>(declared), &usedIn, &produced);
+            libdeflate_free_decompressor(d);
+            // Success verifies the CRC32 and the length. Another member
+            // after this one goes the streaming way, as does any failure
+            // (zlib then says precisely what is wrong).
+            const bool moreMembers = usedIn + 1 < size && in[usedIn] == 0x1F && in[usedIn + 1] == 0x8B;
+            ok = rc == LIBDEFLATE_SUCCESS && produced == declared && !moreMembers;
+            if (ok) {
+                const uint32_t stamp = in[4] | (in[5] << 8) | (in[6] << 16) | (uint32_t(in[7]) << 24);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stamp != 0)
+                    mtime_ = static_cast<int64_t>(stamp);
+            }
+        }
+        if (!ok)
+            ::munmap(outMap, outSize);
+    }
+    ::munmap(map, size);
+    if (!ok)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    whole_ = static_cast<char *>(outMap);
+    wholeSize_ = static_cast<size_t>(declared);
+    wholeMode_ = true;
+    done_ = true;
+    changed_.notify_all();
+    return true;
+#else
+    return false;
+#endif
+}
+
+void GzipStream::runStreaming()
 {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);

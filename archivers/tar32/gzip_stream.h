@@ -1,6 +1,8 @@
 // Decompression of a gzip file on a worker thread, with the CRC32 and the
-// length of every member checked against its trailer (zlib's gzip mode).
-// The reader takes the output in large blocks while the next ones inflate.
+// length of every member checked against its trailer. A single-member file
+// of moderate size is decompressed at once with libdeflate (much faster than
+// zlib) when the build has it; otherwise, and for concatenated members, zlib
+// inflates it in blocks that the reader takes while the next ones inflate.
 #pragma once
 
 #include "archivers/core/input_file.h"
@@ -41,6 +43,8 @@ public:
 
 private:
     void run();
+    bool runWhole();
+    void runStreaming();
     void finishWith(int32_t status, std::string why);
 
     const archcore::InputFile &file_;
@@ -56,6 +60,11 @@ private:
     int32_t status_ = 0;
     std::string why_;
     std::optional<int64_t> mtime_;
+    // Whole-file mode: all of the output at once, handed out in slices.
+    char *whole_ = nullptr; // an anonymous mapping of wholeSize_ bytes
+    size_t wholeSize_ = 0;
+    size_t wholePos_ = 0;
+    bool wholeMode_ = false;
 };
 
 } // namespace tar32
