@@ -1,6 +1,7 @@
 #include "controls/drive_list.h"
 
 #include "controls/resources.h"
+#include "controls/svg_icon.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -54,7 +55,7 @@ void DriveListBox::fill(const QList<Volume> &volumes)
     const QSignalBlocker blocker(this);
     volumes_ = volumes;
     clear();
-    static const QIcon driveIcon(QStringLiteral(":/pelimoor/icons/drive.svg"));
+    static const QIcon driveIcon = svgIcon(QStringLiteral("drive"));
     int keep = -1;
     for (int i = 0; i < volumes_.size(); ++i) {
         addItem(driveIcon, volumes_[i].text);

@@ -2,6 +2,7 @@
 #include "controls/folder_list.h"
 
 #include "controls/folder_scan.h"
+#include "controls/svg_icon.h"
 #include "controls/volumes.h"
 
 #include <QDir>
@@ -17,8 +18,8 @@ namespace {
 
 QIcon folderIcon(bool open)
 {
-    static const QIcon opened(QStringLiteral(":/pelimoor/icons/folder-open.svg"));
-    static const QIcon closed(QStringLiteral(":/pelimoor/icons/folder-closed.svg"));
+    static const QIcon opened = svgIcon(QStringLiteral("folder-open"));
+    static const QIcon closed = svgIcon(QStringLiteral("folder-closed"));
     return open ? opened : closed;
 }
 

@@ -1,5 +1,6 @@
 #include "controls/resources.h"
 #include "controls/icon_button.h"
+#include "controls/svg_icon.h"
 
 #include <QResizeEvent>
 #include <algorithm>
@@ -10,7 +11,7 @@ IconButton::IconButton(const QString &iconName, const QString &toolTip, QWidget 
     : QToolButton(parent)
 {
     initControlResources();
-    setIcon(QIcon(QStringLiteral(":/pelimoor/icons/%1.svg").arg(iconName)));
+    setIcon(svgIcon(iconName));
     setIconSize(QSize(32, 32));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setToolTip(toolTip);

@@ -3,6 +3,7 @@
 #include "controls/help_window.h"
 #include "controls/message_box.h"
 #include "controls/resources.h"
+#include "controls/svg_icon.h"
 #include "controls/volumes.h"
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
@@ -73,7 +74,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
     initControlResources();
     setWindowTitle(QStringLiteral("Pelimoor"));
-    setWindowIcon(QIcon(QStringLiteral(":/pelimoor/icons/pelimoor.svg")));
+    setWindowIcon(svgIcon(QStringLiteral("pelimoor")));
     setFont(designFont());
     buildControls();
     buildMenu();

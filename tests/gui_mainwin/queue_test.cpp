@@ -381,8 +381,11 @@ TEST_F(QueueTest, OutputFolderChangeUpdatesThePathTextAndDriveChangeTheFreeSpace
     EXPECT_TRUE(w.txbDirOutPath->text().contains(QStringLiteral("...")));
     EXPECT_EQ(w.lblDriveOut->text(), QStringLiteral("marker")); // a folder change leaves it
     w.FreeSpace_Show();
-    EXPECT_EQ(w.lblDriveOut->text(),
-              QStringLiteral("解凍先フォルダ名") + FreeSpace_Make(w.dlbDriveOut->drive()));
+    // Other programs change the free space meanwhile: compare the form only.
+    const QString label = w.lblDriveOut->text();
+    EXPECT_TRUE(label.startsWith(QStringLiteral("解凍先フォルダ名 ("))) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(QStringLiteral("M Free)"))) << label.toStdString();
+    EXPECT_FALSE(FreeSpace_Make(w.dlbDriveOut->drive()).isEmpty());
 }
 
 TEST_F(QueueTest, UnreadableFolderCannotBeOpened)
