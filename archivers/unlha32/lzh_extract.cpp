@@ -30,6 +30,14 @@ Entry entryFor(const Header &h, const NameDecoder &decoder) {
         e.mode = *h.unixMode & 07777;
     if (h.level < 2 || h.attribute != 0)
         e.dosAttributes = h.attribute;
+    // UNIX LHa stores a symbolic link as "name|target" with the link's mode.
+    const size_t bar = e.name.find('|');
+    if (h.unixMode && (*h.unixMode & 0170000) == 0120000 && bar != std::string::npos) {
+        e.kind = EntryKind::Symlink;
+        e.linkTarget = e.name.substr(bar + 1);
+        e.name.resize(bar);
+        e.size.reset();
+    }
     return e;
 }
 

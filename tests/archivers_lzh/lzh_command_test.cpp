@@ -9,6 +9,7 @@
 
 #include "tests/archivers_lzh/archiver_under_test.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
+#include "tests/archivers_lzh/stored_lzh_writer.h"
 
 namespace archtest {
 namespace {
@@ -152,6 +153,32 @@ TEST_F(LzhCommand, NamesAreTheSameFromAnyThreadAndLocale) {
             ADD_FAILURE() << cases[i].fixture << ": " << d;
     }
     EXPECT_EQ(processLocale, std::setlocale(LC_ALL, nullptr));
+}
+
+} // namespace
+} // namespace archtest
+
+namespace archtest {
+namespace {
+
+// Symbolic links as UNIX LHa stores them ("name|target", the link's mode in
+// the UNIX extension): kept when they point inside, refused otherwise.
+TEST(LzhLinks, LinksInsideAreKeptAndLinksOutRefused) {
+    ArchiverUnderTest lib(kUnlha32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    ScratchDir scratch;
+    const fs::path archive = scratch.path() / "links.lzh";
+    writeFileBytes(archive, storedLzhArchive({{"target.txt", "the target\n", false, 0100644},
+                                              {"inside|target.txt", "", false, 0120777},
+                                              {"outside|../../etc/passwd", "", false, 0120777}}));
+    const fs::path out = scratch.path() / "out";
+    const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_EQ(readFileBytes(out / "target.txt"), "the target\n");
+    ASSERT_TRUE(fs::is_symlink(out / "inside"));
+    EXPECT_EQ(fs::read_symlink(out / "inside"), "target.txt");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "outside")));
+    EXPECT_FALSE(fs::exists(out / "outside|..")) << "the name must not keep the target";
 }
 
 } // namespace

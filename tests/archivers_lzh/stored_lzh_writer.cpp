@@ -37,6 +37,14 @@ std::string storedLzhArchive(const std::vector<StoredEntry> &entries) {
             crc ^= 0x5555;
         h.push_back(static_cast<char>(crc & 0xFF));
         h.push_back(static_cast<char>(crc >> 8));
+        if (e.unixMode) {
+            h.push_back('U');
+            h.push_back('\0');
+            put32(h, 1744459200u); // 2025-04-12 12:00:00 UTC
+            h.push_back(static_cast<char>(*e.unixMode & 0xFF));
+            h.push_back(static_cast<char>(*e.unixMode >> 8));
+            h.append(4, '\0'); // uid and gid
+        }
         uint8_t sum = 0;
         for (unsigned char c : h)
             sum = static_cast<uint8_t>(sum + c);

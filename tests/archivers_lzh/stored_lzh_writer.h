@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace archtest {
 struct StoredEntry {
     std::string name; // raw bytes, "\" separated
     std::string data;
-    bool badCrc = false; // store a CRC that does not match the data
+    bool badCrc = false;              // store a CRC that does not match the data
+    std::optional<uint16_t> unixMode; // adds the UNIX extension ('U', time, mode, ids)
 };
 
 uint16_t bitwiseCrc16(const std::string &data);
