@@ -851,7 +851,7 @@ void ExtractSession::discardPending(int32_t code, std::string_view why)
     }
     d.createdLinks.clear();
     if (any || code != 0)
-        outcome_.failed(code, "", why);
+        outcome_.failed(code > 0x8000 ? code : ARC_ERROR_DAMAGED, "", why);
 }
 
 void ExtractSession::finish()

@@ -116,6 +116,24 @@ TEST_F(TarLibrary, ExportsAndIdleState)
     EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
 }
 
+TEST_F(TarLibrary, TimesAndModesAreRestored)
+{
+    for (const std::string fixture : {"tree.tar", "tree.tar.gz", "tree.tar.Z"}) {
+        SCOPED_TRACE(fixture);
+        ScratchDir scratch;
+        ASSERT_EQ(extractFixture(fixture, scratch.path()).code, 0);
+        for (const char *path : {"readme.txt", "dir1", "dir1/sub", "dir1/sub/deep.txt"}) {
+            struct stat st;
+            ASSERT_EQ(::stat((scratch.path() / path).c_str(), &st), 0) << path;
+            EXPECT_EQ(st.st_mtim.tv_sec, 1049522828) << path;
+        }
+        struct stat st;
+        ASSERT_EQ(::stat((scratch.path() / "readme.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0700, 0600u);
+        EXPECT_EQ(st.st_mode & 0111, 0u);
+    }
+}
+
 TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting)
 {
     ScratchDir scratch;
