@@ -5,7 +5,7 @@ namespace pelimoor {
 namespace {
 // One synchronous repaint per this interval at most; lines that arrive faster
 // are shown together by the deferred flush.
-constexpr qint64 PaintIntervalMs = 15;
+constexpr qint64 PaintIntervalMs = 30;
 } // namespace
 
 int ExecLogModel::rowCount(const QModelIndex &parent) const

@@ -11,11 +11,13 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace pelimoor {
 
@@ -42,16 +44,29 @@ private:
 
 // The queue's selection marks record the run's progress: selected entries
 // are still to do or failed.
+//
+// The library runs on the worker while this thread keeps painting, and a
+// small archive takes less time than a paint of the window. So what the user
+// sees follows the run at a frame rate: the queue's scroll position and the
+// deselection of extracted entries at most every kQueueIntervalMs, the free
+// space and the output folder list (reading the volume, listing a folder of
+// many subfolders) at most every kFolderIntervalMs. What is due is shown by a
+// timer while the next archive runs, and all of it when the loop has ended,
+// before the queue's marks are read.
 class WindowBatchHooks : public BatchHooks {
 public:
-    explicit WindowBatchHooks(frmMain &form) : form_(form) {}
+    explicit WindowBatchHooks(frmMain &form) : form_(form)
+    {
+        queueTimer_.setSingleShot(true);
+        folderTimer_.setSingleShot(true);
+        QObject::connect(&queueTimer_, &QTimer::timeout, [this] { showQueue(); });
+        QObject::connect(&folderTimer_, &QTimer::timeout, [this] { showFolder(); });
+    }
 
     void beforeArchive(int index) override
     {
-        QListWidget *queue = form_.ltbKaitouIn;
-        if (QListWidgetItem *entry = queue->item(index))
-            queue->scrollToItem(entry, QAbstractItemView::PositionAtTop);
-        queue->viewport()->repaint();
+        current_ = index;
+        queueDue();
     }
     void processPendingEvents() override { QCoreApplication::processEvents(); }
     bool cancelRequested() override { return form_.cancelRequested; }
@@ -59,16 +74,83 @@ public:
     {
         if (result != 0)
             return;
-        QListWidget *queue = form_.ltbKaitouIn;
-        if (QListWidgetItem *entry = queue->item(index))
-            entry->setSelected(false);
-        queue->viewport()->repaint();
+        extracted_.append(index);
+        queueDue();
     }
-    void showFreeSpace() override { form_.FreeSpace_Show(); }
-    void refreshOutputFolder() override { form_.dlbDirOut->refresh(); }
+    void showFreeSpace() override
+    {
+        freeSpaceDue_ = true;
+        folderDue();
+    }
+    void refreshOutputFolder() override
+    {
+        listDue_ = true;
+        folderDue();
+    }
+    // Shows everything still due.
+    void finish()
+    {
+        showQueue();
+        showFolder();
+    }
 
 private:
+    static constexpr qint64 kQueueIntervalMs = 30;
+    static constexpr qint64 kFolderIntervalMs = 200;
+
+    static bool due(QElapsedTimer &clock, QTimer &timer, qint64 interval)
+    {
+        if (!clock.isValid() || clock.elapsed() >= interval)
+            return true;
+        if (!timer.isActive())
+            timer.start(static_cast<int>(interval - clock.elapsed()));
+        return false;
+    }
+    void queueDue()
+    {
+        if (due(queueClock_, queueTimer_, kQueueIntervalMs))
+            showQueue();
+    }
+    void folderDue()
+    {
+        if (due(folderClock_, folderTimer_, kFolderIntervalMs))
+            showFolder();
+    }
+    void showQueue()
+    {
+        queueTimer_.stop();
+        queueClock_.start();
+        QListWidget *queue = form_.ltbKaitouIn;
+        for (int index : std::as_const(extracted_)) {
+            if (QListWidgetItem *entry = queue->item(index))
+                entry->setSelected(false);
+        }
+        extracted_.clear();
+        if (QListWidgetItem *entry = queue->item(current_))
+            queue->scrollToItem(entry, QAbstractItemView::PositionAtTop);
+        queue->viewport()->update();
+    }
+    void showFolder()
+    {
+        folderTimer_.stop();
+        folderClock_.start();
+        if (freeSpaceDue_) {
+            freeSpaceDue_ = false;
+            form_.FreeSpace_Show();
+        }
+        if (listDue_) {
+            listDue_ = false;
+            form_.dlbDirOut->refresh();
+        }
+    }
+
     frmMain &form_;
+    int current_ = -1;
+    QList<int> extracted_;
+    QTimer queueTimer_, folderTimer_;
+    QElapsedTimer queueClock_, folderClock_;
+    bool freeSpaceDue_ = false;
+    bool listDue_ = false;
 };
 
 const QString kOverwriteQuestion = QStringLiteral("ファイルが存在しています。上書きしてよろしいですか。");
@@ -118,6 +200,7 @@ void frmMain::btnTrivo_Click(int index)
     ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
     WindowBatchHooks hooks(*this);
     const BatchResult result = runBatch(archives, outDir, static_cast<int16_t>(index), host, hooks);
+    hooks.finish();
     if (result.cancelled)
         cancelRequested = true;
 

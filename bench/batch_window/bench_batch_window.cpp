@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace pelimoor;
@@ -69,20 +70,21 @@ double runBatchProgram(const QString &program, const QStringList &archives, cons
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir work;
+    // A memory file system where there is one: the figures are then about the
+    // program, not about the disk.
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                             : QDir::tempPath();
+    QTemporaryDir work(base + QStringLiteral("/bench_batch_window-XXXXXX"));
     qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
+    constexpr int rounds = 3;
 
     const QString in = work.path() + QStringLiteral("/in");
-    const QString outWindow = work.path() + QStringLiteral("/out-window");
-    const QString outBatch = work.path() + QStringLiteral("/out-batch");
     QDir().mkpath(in);
-    QDir().mkpath(outWindow);
-    QDir().mkpath(outBatch);
     QDir::setCurrent(work.path());
     const QStringList archives = makeArchives(in, count);
 
@@ -91,13 +93,24 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "batch_window: %s is not built\n", qPrintable(program));
         return 2;
     }
-    int exitCode = 0;
-    const double batch = runBatchProgram(program, archives, outBatch, &exitCode);
-    int left = 0;
+    // Alternate the two, each into a fresh output folder; the best round of each counts.
+    double window = 0, batch = 0;
+    int exitCode = 0, left = 0;
     QString last;
-    const double window = runWindow(archives, outWindow, &left, &last);
-    std::printf("batch_window: %d archives: window %.1f ms (%d left, \"%s\"), pelimoor-batch %.1f ms (exit %d), "
-                "ratio %.2f (bar 1.20)\n",
-                count, window, left, qPrintable(last), batch, exitCode, window / batch);
+    for (int round = 0; round < rounds; ++round) {
+        const QString outWindow = work.path() + QStringLiteral("/out-window-%1").arg(round);
+        const QString outBatch = work.path() + QStringLiteral("/out-batch-%1").arg(round);
+        QDir().mkpath(outWindow);
+        QDir().mkpath(outBatch);
+        const double b = runBatchProgram(program, archives, outBatch, &exitCode);
+        const double w = runWindow(archives, outWindow, &left, &last);
+        batch = round == 0 ? b : std::min(batch, b);
+        window = round == 0 ? w : std::min(window, w);
+        QDir(outWindow).removeRecursively();
+        QDir(outBatch).removeRecursively();
+    }
+    std::printf("batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\"), pelimoor-batch %.1f ms "
+                "(exit %d), ratio %.2f (bar 1.20)\n",
+                count, rounds, window, left, qPrintable(last), batch, exitCode, window / batch);
     return window / batch <= 1.2 ? 0 : 1;
 }
