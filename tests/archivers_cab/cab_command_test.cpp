@@ -134,3 +134,71 @@ TEST_F(CabCommand, VersionAndBusyQuery) {
 
 } // namespace
 } // namespace archtest
+
+namespace archtest {
+namespace {
+
+uint32_t le32At(const std::string &b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+// Offset of the CFFILE record of file index in a cabinet without reserves.
+size_t fileRecord(const std::string &cab, int index) {
+    size_t at = le32At(cab, 16);
+    for (int i = 0; i < index; ++i)
+        at = cab.find('\0', at + 16) + 1;
+    return at;
+}
+
+// tree_mszip.cab patched in place (the folder and file records carry no
+// checksum): a Quantum folder, and a last file continued into a next cabinet.
+TEST(CabPatched, UnsupportedCompressionAndContinuedFilesFailWithTheirCodes) {
+    ArchiverUnderTest lib(kCab32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const std::string original = readFileBytes(kData / "cab/tree_mszip.cab");
+    const struct {
+        const char *what;
+        size_t at;
+        std::string bytes;
+        int32_t code;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"Quantum folder",
+         36 + 6,
+         std::string("\x02\x00", 2),
+         ARC_ERROR_UNSUPPORTED,
+         {},
+         {"readme.txt", "dir1/sub/deep.txt"}},
+        {"continued to the next cabinet",
+         fileRecord(original, 2) + 8,
+         std::string("\xfe\xff", 2),
+         ARC_ERROR_VOLUME,
+         {"readme.txt", "empty.txt"},
+         {"dir1/sub/deep.txt"}},
+    };
+    for (const auto &c : cases) {
+        ScratchDir scratch;
+        std::string bytes = original;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        const fs::path cab = scratch.path() / "patched.cab";
+        writeFileBytes(cab, bytes);
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("-x -n", cab.string(), out.string() + "/");
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
+        std::vector<ExpectedEntry> whole;
+        for (const ExpectedEntry &e : treeOf("tree_mszip.cab"))
+            for (const std::string &name : c.present)
+                if (e.path == name)
+                    whole.push_back(e);
+        for (const std::string &d : compareTree(readTree(out), whole, false))
+            ADD_FAILURE() << c.what << ": " << d;
+        for (const std::string &name : c.absent)
+            EXPECT_FALSE(fs::exists(out / name)) << c.what << ": " << name;
+    }
+}
+
+} // namespace
+} // namespace archtest
