@@ -1,0 +1,27 @@
+// Writing the files of one LZH archive: in the calling thread, or with
+// workers when the archive is large or has many entries. Folders are made by
+// the caller's session first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "archivers/core/extract_session.h"
+#include "archivers/unlha32/lzh_directory.h"
+
+namespace archcore::lzh {
+
+struct Job {
+    size_t index; // in the directory
+    Entry entry;
+    bool cutShort; // the file ends inside this entry's data
+};
+
+// Decodes and writes every job. session is the caller's (already open on
+// destination); large archives use sessions of their own per worker, all
+// sharing outcome.
+void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
+                  ExtractSession &session, Outcome &outcome, const ExtractOptions &options,
+                  const std::string &destination);
+
+} // namespace archcore::lzh
