@@ -9,8 +9,7 @@
 
 namespace arj {
 
-const char *describe(ReadStatus status)
-{
+const char *describe(ReadStatus status) {
     switch (status) {
     case ReadStatus::Ok:
         return "ok";
@@ -28,18 +27,17 @@ const char *describe(ReadStatus status)
     return "unknown";
 }
 
-ArchiveReader::ArchiveReader(ByteSource &source, uint64_t scanLimit) : source_(source), scanLimit_(scanLimit) {}
+ArchiveReader::ArchiveReader(ByteSource &source, uint64_t scanLimit)
+    : source_(source), scanLimit_(scanLimit) {}
 
-bool ArchiveReader::readExact(uint64_t offset, uint8_t *buffer, size_t size)
-{
+bool ArchiveReader::readExact(uint64_t offset, uint8_t *buffer, size_t size) {
     if (offset > source_.size() || size > source_.size() - offset)
         return false;
     return source_.readAt(offset, buffer, size) == size;
 }
 
 // `candidate` points at pos and holds `available` bytes (at least 4).
-bool ArchiveReader::isMainHeaderAt(uint64_t pos, const uint8_t *candidate, size_t available)
-{
+bool ArchiveReader::isMainHeaderAt(uint64_t pos, const uint8_t *candidate, size_t available) {
     const size_t basicSize = readU16(candidate + 2);
     if (basicSize < kMinBasicSize || basicSize > kMaxBasicSize)
         return false;
@@ -62,8 +60,7 @@ bool ArchiveReader::isMainHeaderAt(uint64_t pos, const uint8_t *candidate, size_
     return std::memchr(basic + first, 0, basicSize - first) != nullptr;
 }
 
-ReadStatus ArchiveReader::open()
-{
+ReadStatus ArchiveReader::open() {
     constexpr size_t kWindow = 64 * 1024;
     std::vector<uint8_t> buffer(kWindow + kMaxBasicSize + 8);
     const uint64_t limit = std::min(source_.size(), scanLimit_);
@@ -96,8 +93,7 @@ ReadStatus ArchiveReader::open()
     return ReadStatus::Ok;
 }
 
-ReadStatus ArchiveReader::readBlock(std::vector<uint8_t> &basic, LocalHeader *local)
-{
+ReadStatus ArchiveReader::readBlock(std::vector<uint8_t> &basic, LocalHeader *local) {
     uint8_t prefix[4];
     if (!readExact(pos_, prefix, 4))
         return ReadStatus::Truncated;
@@ -149,8 +145,7 @@ ReadStatus ArchiveReader::readBlock(std::vector<uint8_t> &basic, LocalHeader *lo
     return ReadStatus::Ok;
 }
 
-ReadStatus ArchiveReader::next(LocalHeader &header)
-{
+ReadStatus ArchiveReader::next(LocalHeader &header) {
     std::vector<uint8_t> basic;
     header = LocalHeader{};
     const uint64_t start = pos_;
@@ -165,8 +160,7 @@ ReadStatus ArchiveReader::next(LocalHeader &header)
     return ReadStatus::Ok;
 }
 
-DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &sink)
-{
+DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &sink) {
     uint32_t crc = 0;
     uint64_t produced = 0;
     const ChunkSink checking = [&](const uint8_t *data, size_t size) {
@@ -223,8 +217,7 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
     return DecodeStatus::Ok;
 }
 
-bool checkArchive(ByteSource &source)
-{
+bool checkArchive(ByteSource &source) {
     // Only a program stub is searched through; anything else must start with the header.
     uint8_t magic[2];
     const bool stub = source.readAt(0, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';

@@ -26,7 +26,7 @@ enum class ReadStatus {
 const char *describe(ReadStatus status);
 
 class ArchiveReader {
-public:
+  public:
     // How far into the file the main header is searched for.
     static constexpr uint64_t kScanLimit = 16u << 20;
 
@@ -45,7 +45,7 @@ public:
     // asked for; next() finds the following header by the sizes.
     DecodeStatus extract(const LocalHeader &header, const ChunkSink &sink);
 
-private:
+  private:
     bool readExact(uint64_t offset, uint8_t *buffer, size_t size);
     bool isMainHeaderAt(uint64_t pos, const uint8_t *candidate, size_t available);
     // Reads the block at pos_: basic header, then the extended-header chain.

@@ -4,8 +4,7 @@
 
 namespace arj {
 
-std::optional<BasicStrings> splitBasicStrings(const uint8_t *basic, size_t size)
-{
+std::optional<BasicStrings> splitBasicStrings(const uint8_t *basic, size_t size) {
     if (size < kMinBasicSize || size > kMaxBasicSize)
         return std::nullopt;
     const size_t first = basic[0];
@@ -27,8 +26,7 @@ std::optional<BasicStrings> splitBasicStrings(const uint8_t *basic, size_t size)
     return strings;
 }
 
-std::optional<MainHeader> parseMainHeader(const uint8_t *basic, size_t size)
-{
+std::optional<MainHeader> parseMainHeader(const uint8_t *basic, size_t size) {
     auto strings = splitBasicStrings(basic, size);
     if (!strings || basic[6] != kTypeMain)
         return std::nullopt;
@@ -46,8 +44,7 @@ std::optional<MainHeader> parseMainHeader(const uint8_t *basic, size_t size)
     return h;
 }
 
-std::optional<LocalHeader> parseLocalHeader(const uint8_t *basic, size_t size)
-{
+std::optional<LocalHeader> parseLocalHeader(const uint8_t *basic, size_t size) {
     auto strings = splitBasicStrings(basic, size);
     if (!strings)
         return std::nullopt;
@@ -75,8 +72,7 @@ std::optional<LocalHeader> parseLocalHeader(const uint8_t *basic, size_t size)
     return h;
 }
 
-void parseUnixSpecial(const uint8_t *payload, size_t size, LocalHeader &header)
-{
+void parseUnixSpecial(const uint8_t *payload, size_t size, LocalHeader &header) {
     if (size < 1)
         return;
     const uint8_t kind = payload[0] >> 5;

@@ -41,7 +41,9 @@ enum FileType : uint8_t {
 enum HostOs : uint8_t { kHostDos = 0, kHostUnix = 2, kHostNext = 8 };
 
 // Host systems whose time fields are Unix times and whose mode field is a Unix mode.
-inline bool hostIsUnix(uint8_t host) { return host == kHostUnix || host == kHostNext; }
+inline bool hostIsUnix(uint8_t host) {
+    return host == kHostUnix || host == kHostNext;
+}
 
 struct MainHeader {
     uint64_t offset = 0; // where the header block starts in the file
@@ -79,7 +81,7 @@ struct LocalHeader {
     std::string comment;   // raw bytes
     // From a UNIX special-file extended header ("U"), when present.
     std::optional<uint8_t> specialKind; // 0 FIFO, 1 hard link, 2 symlink, 3 block, 4 character device
-    std::string specialData;           // link target or device number
+    std::string specialData;            // link target or device number
 };
 
 // The basic-header layout checks shared by both kinds: first-size range and
@@ -97,9 +99,10 @@ std::optional<LocalHeader> parseLocalHeader(const uint8_t *basic, size_t size);
 // byte already removed) into the header's special fields.
 void parseUnixSpecial(const uint8_t *payload, size_t size, LocalHeader &header);
 
-inline uint16_t readU16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t readU32(const uint8_t *p)
-{
+inline uint16_t readU16(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t readU32(const uint8_t *p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }

@@ -7,16 +7,14 @@ namespace arj {
 BitReader::BitReader(ByteSource &source, uint64_t offset, uint64_t length)
     : source_(source), fetchOffset_(offset), unfetched_(length), length_(length),
       capacity_(static_cast<size_t>(std::min<uint64_t>(kBufferSize, length + 8))),
-      buffer_(new uint8_t[capacity_])
-{
+      buffer_(new uint8_t[capacity_]) {
     s_.bits = 0;
     s_.count = 0;
     s_.next = buffer_.get();
     s_.end = buffer_.get();
 }
 
-void BitReader::refillSlow()
-{
+void BitReader::refillSlow() {
     if (s_.end - s_.next < 8 && unfetched_ > 0) {
         // Keep the unread tail and top the buffer up from the source.
         const size_t tail = static_cast<size_t>(s_.end - s_.next);
@@ -47,8 +45,7 @@ void BitReader::refillSlow()
     }
 }
 
-uint64_t BitReader::consumedBits() const
-{
+uint64_t BitReader::consumedBits() const {
     const uint64_t advanced = advancedBase_ + static_cast<uint64_t>(s_.next - buffer_.get()) + zeroBytes_;
     return advanced * 8 - s_.count;
 }

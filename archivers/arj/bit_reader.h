@@ -14,7 +14,7 @@
 namespace arj {
 
 class BitReader {
-public:
+  public:
     static constexpr size_t kBufferSize = 64 * 1024;
 
     // Reads `length` bytes of source starting at `offset`.
@@ -25,16 +25,15 @@ public:
     // The hot state, copied into locals by the decoders' inner loops so that
     // stores into the output cannot force it back to memory.
     struct State {
-        uint64_t bits;      // next bit in the most significant position
-        unsigned count;     // valid bits in `bits`
+        uint64_t bits;  // next bit in the most significant position
+        unsigned count; // valid bits in `bits`
         const uint8_t *next;
         const uint8_t *end;
     };
     State &state() { return s_; }
 
     // After refill() at least 56 bits are available.
-    inline static bool refillFast(State &s)
-    {
+    inline static bool refillFast(State &s) {
         if (s.end - s.next >= 8) {
             uint64_t word;
             std::memcpy(&word, s.next, 8);
@@ -46,32 +45,27 @@ public:
         }
         return false;
     }
-    void refill()
-    {
+    void refill() {
         if (!refillFast(s_))
             refillSlow();
     }
 
     // n in 0..32; needs count >= n (call refill first).
-    static inline uint32_t peek(const State &s, unsigned n)
-    {
+    static inline uint32_t peek(const State &s, unsigned n) {
         return n == 0 ? 0 : static_cast<uint32_t>(s.bits >> (64 - n));
     }
-    static inline void drop(State &s, unsigned n)
-    {
+    static inline void drop(State &s, unsigned n) {
         s.bits <<= n;
         s.count -= n;
     }
-    static inline uint32_t take(State &s, unsigned n)
-    {
+    static inline uint32_t take(State &s, unsigned n) {
         const uint32_t v = peek(s, n);
         drop(s, n);
         return v;
     }
 
     // Convenience for the cold paths: n in 0..32.
-    uint32_t get(unsigned n)
-    {
+    uint32_t get(unsigned n) {
         if (n > 24) {
             const uint32_t high = get(n - 16);
             return (high << 16) | get(16);
@@ -93,10 +87,10 @@ public:
     // The source delivered fewer bytes than the header promised.
     bool readFailed() const { return readFailed_; }
 
-private:
+  private:
     ByteSource &source_;
-    uint64_t fetchOffset_;  // next source offset to read
-    uint64_t unfetched_;    // bytes of the entry not yet read into the buffer
+    uint64_t fetchOffset_; // next source offset to read
+    uint64_t unfetched_;   // bytes of the entry not yet read into the buffer
     uint64_t length_;
     uint64_t advancedBase_ = 0; // bytes passed in earlier buffer fills
     uint64_t zeroBytes_ = 0;

@@ -10,8 +10,7 @@
 
 namespace arj {
 
-size_t MemorySource::readAt(uint64_t offset, uint8_t *buffer, size_t n)
-{
+size_t MemorySource::readAt(uint64_t offset, uint8_t *buffer, size_t n) {
     if (offset >= size_)
         return 0;
     const size_t count = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
@@ -19,14 +18,12 @@ size_t MemorySource::readAt(uint64_t offset, uint8_t *buffer, size_t n)
     return count;
 }
 
-FileSource::~FileSource()
-{
+FileSource::~FileSource() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-bool FileSource::open(const std::string &path)
-{
+bool FileSource::open(const std::string &path) {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -44,8 +41,7 @@ bool FileSource::open(const std::string &path)
     return true;
 }
 
-size_t FileSource::readAt(uint64_t offset, uint8_t *buffer, size_t n)
-{
+size_t FileSource::readAt(uint64_t offset, uint8_t *buffer, size_t n) {
     size_t done = 0;
     while (done < n && fd_ >= 0) {
         const ssize_t got = ::pread(fd_, buffer + done, n - done, static_cast<off_t>(offset + done));

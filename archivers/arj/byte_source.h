@@ -10,7 +10,7 @@
 namespace arj {
 
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Total size in bytes.
     virtual uint64_t size() const = 0;
@@ -20,18 +20,18 @@ public:
 };
 
 class MemorySource final : public ByteSource {
-public:
+  public:
     MemorySource(const uint8_t *data, size_t size) : data_(data), size_(size) {}
     uint64_t size() const override { return size_; }
     size_t readAt(uint64_t offset, uint8_t *buffer, size_t n) override;
 
-private:
+  private:
     const uint8_t *data_;
     size_t size_;
 };
 
 class FileSource final : public ByteSource {
-public:
+  public:
     FileSource() = default;
     ~FileSource() override;
     FileSource(const FileSource &) = delete;
@@ -42,7 +42,7 @@ public:
     uint64_t size() const override { return size_; }
     size_t readAt(uint64_t offset, uint8_t *buffer, size_t n) override;
 
-private:
+  private:
     int fd_ = -1;
     uint64_t size_ = 0;
 };

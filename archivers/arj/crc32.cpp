@@ -7,8 +7,7 @@
 
 namespace arj {
 
-uint32_t crc32Update(uint32_t crc, const uint8_t *data, size_t size)
-{
+uint32_t crc32Update(uint32_t crc, const uint8_t *data, size_t size) {
     uLong value = crc;
     while (size > 0) {
         const uInt part = static_cast<uInt>(std::min<size_t>(size, UINT_MAX / 2));

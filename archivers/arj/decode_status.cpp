@@ -2,8 +2,7 @@
 
 namespace arj {
 
-const char *describe(DecodeStatus status)
-{
+const char *describe(DecodeStatus status) {
     switch (status) {
     case DecodeStatus::Ok:
         return "ok";

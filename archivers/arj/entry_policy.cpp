@@ -2,8 +2,7 @@
 
 namespace arj {
 
-EntryAction classifyEntry(const MainHeader &main, const LocalHeader &entry)
-{
+EntryAction classifyEntry(const MainHeader &main, const LocalHeader &entry) {
     // In a chapter archive only the entries of the last chapter are current;
     // the others are files as they were in earlier backups.
     if (main.lastChapter > 0 && entry.fileType != kTypeChapterLabel &&

@@ -6,8 +6,7 @@
 
 namespace arj {
 
-std::optional<int64_t> entryTime(uint32_t raw, uint8_t hostOs)
-{
+std::optional<int64_t> entryTime(uint32_t raw, uint8_t hostOs) {
     if (raw == 0)
         return std::nullopt;
     if (hostIsUnix(hostOs))

@@ -15,8 +15,7 @@ constexpr unsigned kMinMatch = 3;
 
 // Leading ones, up to `most`; the zero that ends them is consumed unless the
 // maximum was reached.
-inline unsigned leadingOnes(BitReader::State &s, unsigned most)
-{
+inline unsigned leadingOnes(BitReader::State &s, unsigned most) {
     const unsigned ones = std::min<unsigned>(static_cast<unsigned>(__builtin_clzll(~s.bits | 1)), most);
     BitReader::drop(s, ones < most ? ones + 1 : ones);
     return ones;
@@ -25,8 +24,7 @@ inline unsigned leadingOnes(BitReader::State &s, unsigned most)
 } // namespace
 
 DecodeStatus decodeFastMethod(ByteSource &source, uint64_t offset, uint64_t compressedSize,
-                              uint64_t originalSize, const ChunkSink &sink)
-{
+                              uint64_t originalSize, const ChunkSink &sink) {
     BitReader bits(source, offset, compressedSize);
     LzWindow window(kHistory, originalSize);
     uint64_t produced = 0;

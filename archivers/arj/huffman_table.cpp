@@ -7,17 +7,14 @@ namespace arj {
 HuffmanTable::HuffmanTable(unsigned maxSymbols, unsigned rootBits)
     : rootBits_(rootBits),
       // Every code longer than the root can open its own second-level table.
-      entries_((size_t{1} << rootBits) + size_t{maxSymbols} * (size_t{1} << (kMaxCodeLength - rootBits)), 0)
-{
+      entries_((size_t{1} << rootBits) + size_t{maxSymbols} * (size_t{1} << (kMaxCodeLength - rootBits)), 0) {
 }
 
-void HuffmanTable::setSingle(uint16_t symbol)
-{
+void HuffmanTable::setSingle(uint16_t symbol) {
     std::fill(entries_.begin(), entries_.begin() + (size_t{1} << rootBits_), uint32_t{symbol});
 }
 
-bool HuffmanTable::build(const uint8_t *lengths, unsigned count)
-{
+bool HuffmanTable::build(const uint8_t *lengths, unsigned count) {
     unsigned perLength[kMaxCodeLength + 1] = {};
     for (unsigned i = 0; i < count; ++i) {
         if (lengths[i] > kMaxCodeLength)

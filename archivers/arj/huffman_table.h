@@ -11,7 +11,7 @@
 namespace arj {
 
 class HuffmanTable {
-public:
+  public:
     static constexpr unsigned kMaxCodeLength = 16;
 
     // maxSymbols: the alphabet size this table will hold at most.
@@ -30,11 +30,11 @@ public:
         unsigned rootBits;
 
         // Needs at least 16 bits in the state.
-        inline uint32_t decode(BitReader::State &s) const
-        {
+        inline uint32_t decode(BitReader::State &s) const {
             uint32_t e = entries[BitReader::peek(s, rootBits)];
             if (e & kSubtable) {
-                const uint32_t low = BitReader::peek(s, kMaxCodeLength) & ((1u << (kMaxCodeLength - rootBits)) - 1);
+                const uint32_t low =
+                    BitReader::peek(s, kMaxCodeLength) & ((1u << (kMaxCodeLength - rootBits)) - 1);
                 e = entries[(e & ~kSubtable) + low];
             }
             BitReader::drop(s, e >> 16);
@@ -46,7 +46,7 @@ public:
     // Needs at least 16 bits in the state.
     inline uint32_t decode(BitReader::State &s) const { return view().decode(s); }
 
-private:
+  private:
     static constexpr uint32_t kSubtable = 0x80000000u;
     unsigned rootBits_;
     std::vector<uint32_t> entries_; // symbol | length << 16, or offset | kSubtable

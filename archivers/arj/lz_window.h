@@ -16,7 +16,7 @@ namespace arj {
 using ChunkSink = std::function<bool(const uint8_t *data, size_t size)>;
 
 class LzWindow {
-public:
+  public:
     static constexpr size_t kChunk = 1 << 20;
     static constexpr size_t kSlack = 512; // a match may run this far past the chunk
 
@@ -36,8 +36,7 @@ public:
 
     // Copies a match of `length` bytes from `distance` back; may write up to
     // 15 bytes past the end, which later output overwrites.
-    static inline uint8_t *copyMatch(uint8_t *out, size_t distance, size_t length)
-    {
+    static inline uint8_t *copyMatch(uint8_t *out, size_t distance, size_t length) {
         const uint8_t *from = out - distance;
         if (distance >= 16) {
             uint8_t *const stop = out + length;
@@ -66,7 +65,7 @@ public:
         return out + length;
     }
 
-private:
+  private:
     size_t history_;
     size_t chunk_;
     size_t pos_ = 0;

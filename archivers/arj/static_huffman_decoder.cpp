@@ -23,18 +23,16 @@ constexpr unsigned kSmallRootBits = 8;
 #define ARJ_UNLIKELY(x) __builtin_expect(!!(x), 0)
 
 class Decoder {
-public:
+  public:
     Decoder(const StaticHuffmanParams &params, ByteSource &source, uint64_t offset, uint64_t compressedSize,
             uint64_t originalSize)
-        : params_(params), bits_(source, offset, compressedSize), window_(params.dictionarySize, originalSize),
-          main_(kMainCodes, kMainRootBits), lengths_(kLengthCodes, kSmallRootBits),
-          positions_(kMaxPositionCodes, kSmallRootBits)
-    {
-    }
+        : params_(params), bits_(source, offset, compressedSize),
+          window_(params.dictionarySize, originalSize), main_(kMainCodes, kMainRootBits),
+          lengths_(kLengthCodes, kSmallRootBits), positions_(kMaxPositionCodes, kSmallRootBits) {}
 
     DecodeStatus run(uint64_t originalSize, const ChunkSink &sink);
 
-private:
+  private:
     DecodeStatus readBlockHeader();
     bool readSmallTable(HuffmanTable &table, unsigned symbols, unsigned countBits, unsigned zeroRunAfter);
     bool readMainTable();
@@ -52,8 +50,8 @@ private:
 // The code-length table (T) and the position table (P): a count, then one
 // length per symbol, 0..6 in three bits and 7 or more as 111 followed by ones
 // and a zero. After the third T length a two-bit count of zeros follows.
-bool Decoder::readSmallTable(HuffmanTable &table, unsigned symbols, unsigned countBits, unsigned zeroRunAfter)
-{
+bool Decoder::readSmallTable(HuffmanTable &table, unsigned symbols, unsigned countBits,
+                             unsigned zeroRunAfter) {
     const unsigned n = bits_.get(countBits);
     if (n == 0) {
         const unsigned only = bits_.get(countBits);
@@ -86,8 +84,7 @@ bool Decoder::readSmallTable(HuffmanTable &table, unsigned symbols, unsigned cou
 
 // The main table (C): its lengths are coded with T; T symbols 0, 1 and 2 are
 // runs of zeros (1, 3..18, 20..531), the others lengths 1..16.
-bool Decoder::readMainTable()
-{
+bool Decoder::readMainTable() {
     const unsigned n = bits_.get(kMainCountBits);
     if (n == 0) {
         const unsigned only = bits_.get(kMainCountBits);
@@ -121,8 +118,7 @@ bool Decoder::readMainTable()
     return main_.build(codeLengths_, kMainCodes);
 }
 
-DecodeStatus Decoder::readBlockHeader()
-{
+DecodeStatus Decoder::readBlockHeader() {
     blockLeft_ = bits_.get(16);
     if (blockLeft_ == 0)
         return bits_.overrun() ? DecodeStatus::Truncated : DecodeStatus::BadTable;
@@ -132,8 +128,7 @@ DecodeStatus Decoder::readBlockHeader()
     return DecodeStatus::Ok;
 }
 
-DecodeStatus Decoder::run(uint64_t originalSize, const ChunkSink &sink)
-{
+DecodeStatus Decoder::run(uint64_t originalSize, const ChunkSink &sink) {
     uint64_t produced = 0;
     const size_t dictionary = params_.dictionarySize;
     while (produced < originalSize) {
@@ -202,8 +197,7 @@ DecodeStatus Decoder::run(uint64_t originalSize, const ChunkSink &sink)
 } // namespace
 
 DecodeStatus decodeStaticHuffman(const StaticHuffmanParams &params, ByteSource &source, uint64_t offset,
-                                 uint64_t compressedSize, uint64_t originalSize, const ChunkSink &sink)
-{
+                                 uint64_t compressedSize, uint64_t originalSize, const ChunkSink &sink) {
     if (params.positionCodes < 2 || params.positionCodes > kMaxPositionCodes || params.positionBits == 0 ||
         params.positionBits > 8 || params.dictionarySize == 0 ||
         params.dictionarySize > (size_t{1} << (params.positionCodes - 1)) * 2)

@@ -11,9 +11,9 @@
 namespace arj {
 
 struct StaticHuffmanParams {
-    uint32_t dictionarySize;  // the farthest a match may reach back
-    unsigned positionCodes;   // size of the position-slot alphabet (NP)
-    unsigned positionBits;    // bits of the position table's count field
+    uint32_t dictionarySize; // the farthest a match may reach back
+    unsigned positionCodes;  // size of the position-slot alphabet (NP)
+    unsigned positionBits;   // bits of the position table's count field
 };
 
 // ARJ methods 1, 2 and 3: a 26,624-byte dictionary and 17 position slots.

@@ -14,13 +14,11 @@
 namespace archcore::arjlib {
 namespace {
 
-int32_t codeFor(arj::DecodeStatus status)
-{
+int32_t codeFor(arj::DecodeStatus status) {
     return status == arj::DecodeStatus::Unsupported ? ARC_ERROR_UNSUPPORTED : ARC_ERROR_DAMAGED;
 }
 
-Entry describeEntry(const arj::MainHeader &main, const arj::LocalHeader &header, const NameDecoder &names)
-{
+Entry describeEntry(const arj::MainHeader &main, const arj::LocalHeader &header, const NameDecoder &names) {
     Entry e;
     e.rawName = storedName(main, header);
     e.name = names.decode(e.rawName);
@@ -50,8 +48,7 @@ Entry describeEntry(const arj::MainHeader &main, const arj::LocalHeader &header,
 }
 
 // The reason an entry the reader will not decode is refused, with its code.
-bool refusal(arj::EntryAction action, const arj::LocalHeader &h, int32_t &code, std::string &why)
-{
+bool refusal(arj::EntryAction action, const arj::LocalHeader &h, int32_t &code, std::string &why) {
     switch (action) {
     case arj::EntryAction::RefuseGarbled:
         code = ARC_ERROR_ENCRYPTED;
@@ -80,8 +77,7 @@ bool refusal(arj::EntryAction action, const arj::LocalHeader &h, int32_t &code, 
 }
 
 void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, const NameDecoder &names,
-                  ExtractSession &session)
-{
+                  ExtractSession &session) {
     const arj::EntryAction action = arj::classifyEntry(reader.mainHeader(), header);
     if (action == arj::EntryAction::SkipSilently)
         return;
@@ -94,8 +90,8 @@ void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, co
     }
     if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
         return;
-    const arj::DecodeStatus status =
-        reader.extract(header, [&](const uint8_t *data, size_t size) { return session.writeData(data, size); });
+    const arj::DecodeStatus status = reader.extract(
+        header, [&](const uint8_t *data, size_t size) { return session.writeData(data, size); });
     if (status == arj::DecodeStatus::Ok)
         session.endEntry(0);
     else if (status != arj::DecodeStatus::Stopped) // a write failure is already recorded
@@ -104,8 +100,7 @@ void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, co
 
 } // namespace
 
-bool isArjArchive(const char *path)
-{
+bool isArjArchive(const char *path) {
     InputFile file;
     if (file.open(path) != 0 || file.size() == 0)
         return false;
@@ -114,11 +109,11 @@ bool isArjArchive(const char *path)
 }
 
 void extractArchive(const std::string &archive, const std::string &destination, const ExtractOptions &options,
-                    Outcome &outcome)
-{
+                    Outcome &outcome) {
     InputFile file;
     if (const int error = file.open(archive); error != 0) {
-        outcome.failed(codeForOpenError(error), "", std::string("cannot open the archive: ") + std::strerror(error));
+        outcome.failed(codeForOpenError(error), "",
+                       std::string("cannot open the archive: ") + std::strerror(error));
         return;
     }
     InputFileSource source(file);

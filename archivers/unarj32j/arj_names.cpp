@@ -2,15 +2,13 @@
 
 namespace archcore::arjlib {
 
-const std::string &storedName(const arj::MainHeader &main, const arj::LocalHeader &entry)
-{
+const std::string &storedName(const arj::MainHeader &main, const arj::LocalHeader &entry) {
     if ((main.flags & arj::kMainDualName) && !entry.comment.empty())
         return entry.comment;
     return entry.name;
 }
 
-void ArchiveCharset::add(const arj::MainHeader &main, const arj::LocalHeader &entry)
-{
+void ArchiveCharset::add(const arj::MainHeader &main, const arj::LocalHeader &entry) {
     const std::string &name = storedName(main, entry);
     if (isAscii(name) && isAscii(entry.specialData))
         return;
@@ -21,8 +19,7 @@ void ArchiveCharset::add(const arj::MainHeader &main, const arj::LocalHeader &en
         names_.push_back(entry.specialData);
 }
 
-NameDecoder ArchiveCharset::decoder() const
-{
+NameDecoder ArchiveCharset::decoder() const {
     if (!allUnix_)
         return NameDecoder(NameCharset::Cp932);
     NameDecoder decoder;

@@ -18,11 +18,11 @@ const std::string &storedName(const arj::MainHeader &main, const arj::LocalHeade
 // code page, CP932 for Japanese users. When every entry comes from a Unix
 // host, the names are UTF-8 if all of them are valid UTF-8, else CP932.
 class ArchiveCharset {
-public:
+  public:
     void add(const arj::MainHeader &main, const arj::LocalHeader &entry);
     NameDecoder decoder() const;
 
-private:
+  private:
     bool allUnix_ = true;
     std::vector<std::string> names_;
 };

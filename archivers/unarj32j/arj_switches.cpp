@@ -4,8 +4,7 @@
 
 namespace archcore::arjlib {
 
-std::optional<ExtractOptions> parseSwitches(const std::vector<std::string> &tokens, std::string &why)
-{
+std::optional<ExtractOptions> parseSwitches(const std::vector<std::string> &tokens, std::string &why) {
     const SwitchSpec spec{"+o", {"x", "e"}, false};
     std::string error;
     const std::optional<Switches> parsed = archcore::parseSwitches(tokens, spec, &error);

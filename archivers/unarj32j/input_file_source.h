@@ -7,12 +7,14 @@
 namespace archcore::arjlib {
 
 class InputFileSource final : public arj::ByteSource {
-public:
+  public:
     explicit InputFileSource(const InputFile &file) : file_(file) {}
     uint64_t size() const override { return file_.size(); }
-    size_t readAt(uint64_t offset, uint8_t *buffer, size_t n) override { return file_.readAt(offset, buffer, n); }
+    size_t readAt(uint64_t offset, uint8_t *buffer, size_t n) override {
+        return file_.readAt(offset, buffer, n);
+    }
 
-private:
+  private:
     const InputFile &file_;
 };
 

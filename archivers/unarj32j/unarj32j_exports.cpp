@@ -5,10 +5,10 @@
 
 namespace {
 
-int32_t extractArj(const archcore::CommandLine &line, archcore::Outcome &outcome)
-{
+int32_t extractArj(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     std::string why;
-    const std::optional<archcore::ExtractOptions> options = archcore::arjlib::parseSwitches(line.switches, why);
+    const std::optional<archcore::ExtractOptions> options =
+        archcore::arjlib::parseSwitches(line.switches, why);
     if (!options) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
         return outcome.code();
@@ -17,8 +17,7 @@ int32_t extractArj(const archcore::CommandLine &line, archcore::Outcome &outcome
     return outcome.code();
 }
 
-bool checkArj(const char *path)
-{
+bool checkArj(const char *path) {
     return archcore::arjlib::isArjArchive(path);
 }
 

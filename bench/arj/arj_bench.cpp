@@ -33,13 +33,12 @@ constexpr uint64_t kTextBytes = 144'000'000;
 
 // Prose-like text: words drawn with Zipf-like frequencies from a fixed
 // vocabulary, sentences and lines of varying length. Deterministic.
-void writeText(const fs::path &path)
-{
+void writeText(const fs::path &path) {
     std::mt19937_64 rng(20240229);
-    const char *syllables[] = {"ka", "ki", "ku", "ke", "ko", "sa", "shi", "su", "se", "so", "ta", "chi",
-                               "tsu", "te", "to", "na", "ni", "nu", "ne", "no", "ha", "hi", "fu", "he",
-                               "ho", "ma", "mi", "mu", "me", "mo", "ya", "yu", "yo", "ra", "ri", "ru",
-                               "re", "ro", "wa", "n", "the", "and", "of", "in", "is", "was", "for", "on"};
+    const char *syllables[] = {"ka",  "ki", "ku", "ke", "ko",  "sa",  "shi", "su", "se", "so",  "ta",  "chi",
+                               "tsu", "te", "to", "na", "ni",  "nu",  "ne",  "no", "ha", "hi",  "fu",  "he",
+                               "ho",  "ma", "mi", "mu", "me",  "mo",  "ya",  "yu", "yo", "ra",  "ri",  "ru",
+                               "re",  "ro", "wa", "n",  "the", "and", "of",  "in", "is", "was", "for", "on"};
     const size_t syllableCount = sizeof syllables / sizeof syllables[0];
     std::vector<std::string> words(40000);
     for (auto &w : words) {
@@ -67,28 +66,26 @@ void writeText(const fs::path &path)
     std::ofstream(path, std::ios::binary).write(out.data(), static_cast<std::streamsize>(out.size()));
 }
 
-double seconds(std::chrono::steady_clock::time_point from)
-{
+double seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-std::string quoted(const fs::path &p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path &p) {
+    return "'" + p.string() + "'";
+}
 
-int run(const std::string &command)
-{
+int run(const std::string &command) {
     return std::system(command.c_str());
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     const fs::path self = fs::canonical("/proc/self/exe").parent_path();
     const fs::path work = argc > 1 ? fs::path(argv[1]) : self.parent_path() / "bench-arj-work";
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
@@ -99,7 +96,8 @@ int main(int argc, char **argv)
     if (!fs::exists(archive)) {
         std::printf("making %s ...\n", archive.c_str());
         writeText(text);
-        if (run("cd " + quoted(work) + " && arj a -m1 -y -i " + quoted(archive.filename()) + " novel.txt >/dev/null") != 0) {
+        if (run("cd " + quoted(work) + " && arj a -m1 -y -i " + quoted(archive.filename()) +
+                " novel.txt >/dev/null") != 0) {
             std::fprintf(stderr, "arj failed (is the Debian package arj installed?)\n");
             return 1;
         }

@@ -6,25 +6,21 @@
 
 namespace {
 
-void put16(std::string &s, uint32_t v)
-{
+void put16(std::string &s, uint32_t v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>((v >> 8) & 0xFF);
 }
 
-void put32(std::string &s, uint32_t v)
-{
+void put32(std::string &s, uint32_t v) {
     put16(s, v & 0xFFFF);
     put16(s, v >> 16);
 }
 
-uint32_t crcOf(const std::string &s)
-{
+uint32_t crcOf(const std::string &s) {
     return arj::crc32Update(0, reinterpret_cast<const uint8_t *>(s.data()), s.size());
 }
 
-std::string block(const std::string &basic, const std::vector<std::string> &extended)
-{
+std::string block(const std::string &basic, const std::vector<std::string> &extended) {
     std::string out = "\x60\xEA";
     put16(out, static_cast<uint32_t>(basic.size()));
     out += basic;
@@ -40,8 +36,7 @@ std::string block(const std::string &basic, const std::vector<std::string> &exte
 
 } // namespace
 
-std::string symlinkPayload(const std::string &target)
-{
+std::string symlinkPayload(const std::string &target) {
     std::string p;
     p += static_cast<char>((2 << 5) | (target.size() < 31 ? target.size() : 31));
     if (target.size() >= 31)
@@ -49,8 +44,7 @@ std::string symlinkPayload(const std::string &target)
     return p + target;
 }
 
-std::string arjMainBlock(uint8_t lastChapter)
-{
+std::string arjMainBlock(uint8_t lastChapter) {
     std::string main;
     main += static_cast<char>(34);
     main += "\x0B\x01";
@@ -72,8 +66,7 @@ std::string arjMainBlock(uint8_t lastChapter)
     return block(main, {});
 }
 
-std::string arjLocalBlock(const BuiltEntry &e, uint8_t lastChapter, int64_t compressedSize)
-{
+std::string arjLocalBlock(const BuiltEntry &e, uint8_t lastChapter, int64_t compressedSize) {
     std::string h;
     h += static_cast<char>(46);
     h += "\x0B\x01";
@@ -83,7 +76,8 @@ std::string arjLocalBlock(const BuiltEntry &e, uint8_t lastChapter, int64_t comp
     h += static_cast<char>(e.fileType);
     h += '\0';
     put32(h, e.mtime);
-    const uint32_t size = compressedSize >= 0 ? static_cast<uint32_t>(compressedSize) : static_cast<uint32_t>(e.data.size());
+    const uint32_t size =
+        compressedSize >= 0 ? static_cast<uint32_t>(compressedSize) : static_cast<uint32_t>(e.data.size());
     put32(h, size);
     put32(h, size);
     put32(h, crcOf(e.data) + (e.badCrc ? 1 : 0));
@@ -102,18 +96,18 @@ std::string arjLocalBlock(const BuiltEntry &e, uint8_t lastChapter, int64_t comp
     return block(h, ext);
 }
 
-std::string arjEndMarker() { return std::string("\x60\xEA\x00\x00", 4); }
+std::string arjEndMarker() {
+    return std::string("\x60\xEA\x00\x00", 4);
+}
 
-std::string buildArj(const std::vector<BuiltEntry> &entries, uint8_t lastChapter)
-{
+std::string buildArj(const std::vector<BuiltEntry> &entries, uint8_t lastChapter) {
     std::string out = arjMainBlock(lastChapter);
     for (const BuiltEntry &e : entries)
         out += arjLocalBlock(e, lastChapter) + e.data;
     return out + arjEndMarker();
 }
 
-bool writeFile(const std::string &path, const std::string &bytes)
-{
+bool writeFile(const std::string &path, const std::string &bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);

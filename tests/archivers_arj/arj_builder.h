@@ -7,10 +7,10 @@
 #include <vector>
 
 struct BuiltEntry {
-    std::string name;       // raw bytes
-    std::string data;       // stored (method 0)
-    uint8_t hostOs = 0;     // 0 DOS, 2 UNIX
-    uint8_t fileType = 0;   // 0 file, 3 folder, 6 special
+    std::string name;     // raw bytes
+    std::string data;     // stored (method 0)
+    uint8_t hostOs = 0;   // 0 DOS, 2 UNIX
+    uint8_t fileType = 0; // 0 file, 3 folder, 6 special
     uint8_t flags = 0x10;
     uint8_t method = 0;
     uint16_t mode = 0x20;

@@ -18,9 +18,8 @@ namespace {
 
 // MSB-first bit writer, the order the decoders read.
 class BitWriter {
-public:
-    void put(uint32_t value, unsigned n)
-    {
+  public:
+    void put(uint32_t value, unsigned n) {
         for (unsigned i = n; i-- > 0;) {
             if (used_ % 8 == 0)
                 bytes_.push_back(0);
@@ -31,7 +30,7 @@ public:
     }
     const std::vector<uint8_t> &bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     size_t used_ = 0;
 };
@@ -41,8 +40,7 @@ struct Result {
     std::string data;
 };
 
-Result runStaticHuffman(const std::vector<uint8_t> &stream, uint64_t originalSize)
-{
+Result runStaticHuffman(const std::vector<uint8_t> &stream, uint64_t originalSize) {
     arj::MemorySource source(stream.data(), stream.size());
     Result r;
     r.status = arj::decodeStaticHuffman(arj::kArjParams, source, 0, stream.size(), originalSize,
@@ -53,8 +51,7 @@ Result runStaticHuffman(const std::vector<uint8_t> &stream, uint64_t originalSiz
     return r;
 }
 
-Result runFast(const std::vector<uint8_t> &stream, uint64_t originalSize)
-{
+Result runFast(const std::vector<uint8_t> &stream, uint64_t originalSize) {
     arj::MemorySource source(stream.data(), stream.size());
     Result r;
     r.status = arj::decodeFastMethod(source, 0, stream.size(), originalSize, [&](const uint8_t *p, size_t n) {
@@ -66,8 +63,7 @@ Result runFast(const std::vector<uint8_t> &stream, uint64_t originalSize)
 
 // A block whose three tables are single-symbol codes: every symbol of the
 // block is `mainSymbol`, matches use position slot `slot`, no bits per symbol.
-void singleSymbolBlock(BitWriter &w, uint16_t count, uint16_t mainSymbol, uint8_t slot)
-{
+void singleSymbolBlock(BitWriter &w, uint16_t count, uint16_t mainSymbol, uint8_t slot) {
     w.put(count, 16);
     w.put(0, 5); // T: count 0 ...
     w.put(0, 5); // ... and its only symbol
@@ -77,8 +73,7 @@ void singleSymbolBlock(BitWriter &w, uint16_t count, uint16_t mainSymbol, uint8_
     w.put(slot, 5);
 }
 
-TEST(ArjBitReader, ReadsAcrossBufferRefillsAndPadsWithCountedZeros)
-{
+TEST(ArjBitReader, ReadsAcrossBufferRefillsAndPadsWithCountedZeros) {
     // Larger than the reader's buffer, read in awkward widths.
     std::vector<uint8_t> data(arj::BitReader::kBufferSize * 2 + 13);
     std::mt19937 rng(5);
@@ -106,8 +101,7 @@ TEST(ArjBitReader, ReadsAcrossBufferRefillsAndPadsWithCountedZeros)
     EXPECT_TRUE(reader.overrun());  // ... and the overrun is seen
 }
 
-TEST(ArjBitReader, ReadsOnlyItsOwnRangeOfTheSource)
-{
+TEST(ArjBitReader, ReadsOnlyItsOwnRangeOfTheSource) {
     const std::vector<uint8_t> data = {0xFF, 0xA5, 0x5A, 0xFF};
     arj::MemorySource source(data.data(), data.size());
     arj::BitReader reader(source, 1, 2);
@@ -115,8 +109,7 @@ TEST(ArjBitReader, ReadsOnlyItsOwnRangeOfTheSource)
     EXPECT_EQ(reader.get(8), 0u); // the 0xFF after the range is not the entry's
 }
 
-TEST(ArjHuffmanTable, AcceptsOnlyCompleteCodes)
-{
+TEST(ArjHuffmanTable, AcceptsOnlyCompleteCodes) {
     struct Case {
         std::vector<uint8_t> lengths;
         bool complete;
@@ -124,11 +117,11 @@ TEST(ArjHuffmanTable, AcceptsOnlyCompleteCodes)
     const Case cases[] = {
         {{1, 1}, true},
         {{1, 2, 2}, true},
-        {{1, 2}, false},          // incomplete
-        {{1, 1, 1}, false},       // over-full
-        {{0, 0, 0}, false},       // no code at all
+        {{1, 2}, false},    // incomplete
+        {{1, 1, 1}, false}, // over-full
+        {{0, 0, 0}, false}, // no code at all
         {{2, 2, 2, 2, 0}, true},
-        {{1, 17, 17}, false},     // longer than 16 bits
+        {{1, 17, 17}, false}, // longer than 16 bits
         {{16, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, true},
     };
     for (const Case &c : cases) {
@@ -137,8 +130,7 @@ TEST(ArjHuffmanTable, AcceptsOnlyCompleteCodes)
     }
 }
 
-TEST(ArjHuffmanTable, DecodesCodesShorterAndLongerThanTheRootTable)
-{
+TEST(ArjHuffmanTable, DecodesCodesShorterAndLongerThanTheRootTable) {
     // Lengths 16,16,15..1: symbol 16 has code 0, symbol 1 the all-ones 16-bit
     // code; root tables of 4 and 12 bits both need second-level lookups.
     const std::vector<uint8_t> lengths = {16, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
@@ -166,8 +158,7 @@ TEST(ArjHuffmanTable, DecodesCodesShorterAndLongerThanTheRootTable)
     }
 }
 
-TEST(ArjStaticHuffman, SingleSymbolTablesConsumeNoBits)
-{
+TEST(ArjStaticHuffman, SingleSymbolTablesConsumeNoBits) {
     BitWriter w;
     singleSymbolBlock(w, 5, 'A', 0);
     singleSymbolBlock(w, 1, 256 + 4 - 3, 0); // a match of 4 at distance 1
@@ -176,8 +167,7 @@ TEST(ArjStaticHuffman, SingleSymbolTablesConsumeNoBits)
     EXPECT_EQ(r.data, "AAAAAAAAA");
 }
 
-TEST(ArjStaticHuffman, RejectsImpossibleStreams)
-{
+TEST(ArjStaticHuffman, RejectsImpossibleStreams) {
     struct Case {
         const char *what;
         std::vector<uint8_t> stream;
@@ -210,8 +200,8 @@ TEST(ArjStaticHuffman, RejectsImpossibleStreams)
         BitWriter w;
         w.put(1, 16);
         w.put(1, 5);
-        w.put(0x7F, 7);  // 7 + four more ones ...
-        w.put(0x3F, 6);  // ... climbing past 16
+        w.put(0x7F, 7); // 7 + four more ones ...
+        w.put(0x3F, 6); // ... climbing past 16
         w.put(0, 32);
         cases.push_back({"code length above 16", w.bytes(), 4, arj::DecodeStatus::BadTable});
     }
@@ -236,8 +226,8 @@ TEST(ArjStaticHuffman, RejectsImpossibleStreams)
         w.put(1, 3);
         w.put(0, 2);
         w.put(510, 9);
-        w.put(1, 1);     // T symbol 2: a run of 20 + 9 bits ...
-        w.put(511, 9);   // ... 531 zeros: past the 510 symbols
+        w.put(1, 1);   // T symbol 2: a run of 20 + 9 bits ...
+        w.put(511, 9); // ... 531 zeros: past the 510 symbols
         w.put(0, 32);
         cases.push_back({"zero run past the alphabet", w.bytes(), 4, arj::DecodeStatus::BadTable});
     }
@@ -282,8 +272,7 @@ TEST(ArjStaticHuffman, RejectsImpossibleStreams)
     }
 }
 
-TEST(ArjStaticHuffman, HugeSizeWithLittleDataStopsEarly)
-{
+TEST(ArjStaticHuffman, HugeSizeWithLittleDataStopsEarly) {
     // A 4 GiB entry whose data is three bytes must fail without decoding 4 GiB.
     BitWriter w;
     singleSymbolBlock(w, 1, 'x', 0);
@@ -298,24 +287,22 @@ TEST(ArjStaticHuffman, HugeSizeWithLittleDataStopsEarly)
     EXPECT_LT(delivered, size_t{8} << 20);
 }
 
-TEST(ArjFastMethod, DecodesLiteralsAndOverlappingMatches)
-{
+TEST(ArjFastMethod, DecodesLiteralsAndOverlappingMatches) {
     BitWriter w;
     w.put(0, 1);
     w.put('a', 8);
     w.put(0, 1);
     w.put('b', 8);
-    w.put(0x6, 3);  // "110": three ones? no: two ones and a zero, then 2 bits
-    w.put(0x3, 2);  // value 3 + 3 = 6 -> length 8
-    w.put(0, 1);    // position prefix "0", 9 bits
-    w.put(1, 9);    // distance 2
+    w.put(0x6, 3); // "110": three ones? no: two ones and a zero, then 2 bits
+    w.put(0x3, 2); // value 3 + 3 = 6 -> length 8
+    w.put(0, 1);   // position prefix "0", 9 bits
+    w.put(1, 9);   // distance 2
     const Result r = runFast(w.bytes(), 10);
     EXPECT_EQ(r.status, arj::DecodeStatus::Ok);
     EXPECT_EQ(r.data, "ababababab");
 }
 
-TEST(ArjFastMethod, RejectsBadStreams)
-{
+TEST(ArjFastMethod, RejectsBadStreams) {
     struct Case {
         const char *what;
         std::vector<uint8_t> stream;
@@ -355,22 +342,24 @@ TEST(ArjFastMethod, RejectsBadStreams)
 
 // The same decoder with LZH's parameters, on -lh5-, -lh6- and -lh7- files
 // (level-2 headers) holding the 47,735-byte sample of the ARJ fixtures.
-TEST(ArjStaticHuffman, DecodesLzhStreamsWithTheirParameters)
-{
+TEST(ArjStaticHuffman, DecodesLzhStreamsWithTheirParameters) {
     struct Case {
         const char *file;
         arj::StaticHuffmanParams params;
     };
-    const Case cases[] = {{"lh5.lzh", {8192, 14, 4}}, {"lh6.lzh", {32768, 16, 5}}, {"lh7.lzh", {65536, 17, 5}}};
+    const Case cases[] = {
+        {"lh5.lzh", {8192, 14, 4}}, {"lh6.lzh", {32768, 16, 5}}, {"lh7.lzh", {65536, 17, 5}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         std::ifstream in(std::string(PELIMOOR_TESTDATA "/arj/lzh/") + c.file, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), 44u);
         ASSERT_EQ(bytes[20], 2); // header level 2: the first u16 is the whole header's size
         const size_t header = bytes[0] | (bytes[1] << 8);
         const uint32_t packed = bytes[7] | (bytes[8] << 8) | (bytes[9] << 16) | (uint32_t{bytes[10]} << 24);
-        const uint32_t original = bytes[11] | (bytes[12] << 8) | (bytes[13] << 16) | (uint32_t{bytes[14]} << 24);
+        const uint32_t original =
+            bytes[11] | (bytes[12] << 8) | (bytes[13] << 16) | (uint32_t{bytes[14]} << 24);
         arj::MemorySource source(bytes.data(), bytes.size());
         uint32_t crc = 0;
         uint64_t produced = 0;

@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QTextStream>
 
-QString arjDataDir() { return QStringLiteral(PELIMOOR_TESTDATA "/arj"); }
+QString arjDataDir() {
+    return QStringLiteral(PELIMOOR_TESTDATA "/arj");
+}
 
-QVector<ExpectedEntry> loadExpectedEntries()
-{
+QVector<ExpectedEntry> loadExpectedEntries() {
     QVector<ExpectedEntry> entries;
     QFile file(arjDataDir() + "/ENTRIES.tsv");
     if (!file.open(QIODevice::ReadOnly))

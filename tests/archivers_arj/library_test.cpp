@@ -33,8 +33,7 @@ struct Library {
     ArchiverCheckFn check = nullptr;
     ArchiverExtractFn extract = nullptr;
 
-    Library()
-    {
+    Library() {
         handle = dlopen(UNARJ_LIBRARY_DIR "/libunarj32j.so", RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return;
@@ -47,8 +46,7 @@ struct Library {
     bool complete() const { return version && background && running && check && extract; }
 };
 
-Library &library()
-{
+Library &library() {
     static Library lib;
     return lib;
 }
@@ -60,19 +58,20 @@ struct CallResult {
 
 // The command line exactly as the program builds it: option text, archive
 // and destination (ending in the separator) in double quotes.
-CallResult extract(const QString &archive, const QString &destination, const std::string &option = "x -+")
-{
-    const std::string line = option + " \"" + archive.toStdString() + "\" \"" + destination.toStdString() + "/\"";
+CallResult extract(const QString &archive, const QString &destination, const std::string &option = "x -+") {
+    const std::string line =
+        option + " \"" + archive.toStdString() + "\" \"" + destination.toStdString() + "/\"";
     char output[256];
     std::memset(output, 'X', sizeof output);
     const int32_t code = library().extract(0, line.c_str(), output, sizeof output);
     return {code, std::string(output, strnlen(output, sizeof output))};
 }
 
-QString fixture(const QString &name) { return arjDataDir() + "/" + name; }
+QString fixture(const QString &name) {
+    return arjDataDir() + "/" + name;
+}
 
-QString sha256Of(const QString &path)
-{
+QString sha256Of(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -82,8 +81,7 @@ QString sha256Of(const QString &path)
 }
 
 // Every path below root, folders with a trailing "/", links not followed.
-QSet<QString> treeOf(const QString &root)
-{
+QSet<QString> treeOf(const QString &root) {
     QSet<QString> paths;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -99,9 +97,8 @@ QSet<QString> treeOf(const QString &root)
 }
 
 class ArjLibrary : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(library().complete()) << dlerror();
         ::setenv("TZ", "UTC", 1);
         ::tzset();
@@ -113,22 +110,30 @@ protected:
     QString out;
 };
 
-TEST_F(ArjLibrary, ExportsVersionBusyFlagAndBackgroundMode)
-{
+TEST_F(ArjLibrary, ExportsVersionBusyFlagAndBackgroundMode) {
     EXPECT_EQ(library().version(), 100);
     library().background(-1);
     EXPECT_EQ(library().running(), 0);
 }
 
 // Each fixture of the manifest, and the chapter archive made for these tests.
-TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode)
-{
+TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
     const std::map<QString, int32_t> codes = {
-        {"m0.arj", 0},        {"m1.arj", 0},           {"m2.arj", 0},           {"m3.arj", 0},
-        {"m4.arj", 0},        {"bigtext.arj", 0},      {"noise.arj", 0},        {"tree_unix.arj", 0},
-        {"sjis_name.arj", 0}, {"sfx.exe", 0},          {"multivol.arj", ARC_ERROR_VOLUME},
-        {"multivol.a01", ARC_ERROR_VOLUME},            {"traversal.arj", 1},    // ../evil.txt skipped
-        {"garbled.arj", ARC_ERROR_ENCRYPTED},          {"crc_flip.arj", ARC_ERROR_DAMAGED},
+        {"m0.arj", 0},
+        {"m1.arj", 0},
+        {"m2.arj", 0},
+        {"m3.arj", 0},
+        {"m4.arj", 0},
+        {"bigtext.arj", 0},
+        {"noise.arj", 0},
+        {"tree_unix.arj", 0},
+        {"sjis_name.arj", 0},
+        {"sfx.exe", 0},
+        {"multivol.arj", ARC_ERROR_VOLUME},
+        {"multivol.a01", ARC_ERROR_VOLUME},
+        {"traversal.arj", 1}, // ../evil.txt skipped
+        {"garbled.arj", ARC_ERROR_ENCRYPTED},
+        {"crc_flip.arj", ARC_ERROR_DAMAGED},
         {"truncated.arj", ARC_ERROR_DAMAGED},
     };
     const auto expected = loadExpectedEntries();
@@ -156,7 +161,8 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode)
                 // extraction keeps it as a link (the manifest allows both).
                 const QFileInfo link(path);
                 EXPECT_TRUE(link.isSymLink()) << e.path.toStdString();
-                EXPECT_EQ(QFile::symLinkTarget(path), QFileInfo(dest + "/docs/readme.txt").absoluteFilePath());
+                EXPECT_EQ(QFile::symLinkTarget(path),
+                          QFileInfo(dest + "/docs/readme.txt").absoluteFilePath());
                 want.insert(e.path);
             } else {
                 EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
@@ -173,8 +179,7 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode)
     }
 }
 
-TEST_F(ArjLibrary, RefusedEntriesAreNamedInTheOutputArea)
-{
+TEST_F(ArjLibrary, RefusedEntriesAreNamedInTheOutputArea) {
     struct Case {
         const char *fixture;
         const char *mentions;
@@ -192,8 +197,7 @@ TEST_F(ArjLibrary, RefusedEntriesAreNamedInTheOutputArea)
     }
 }
 
-TEST_F(ArjLibrary, ChapterArchiveGivesTheLastChapter)
-{
+TEST_F(ArjLibrary, ChapterArchiveGivesTheLastChapter) {
     // a.txt changed between the chapters, b.txt was only in the first one.
     const CallResult run = extract(fixture("chapters.arj"), out);
     EXPECT_EQ(run.code, 0) << run.output;
@@ -202,8 +206,7 @@ TEST_F(ArjLibrary, ChapterArchiveGivesTheLastChapter)
     EXPECT_EQ(sha256Of(out + "/c.txt"), "d096c0c63d85045f0ff5eccccc60bbc1e84fed610cb521e0805554aed03fddd0");
 }
 
-TEST_F(ArjLibrary, RestoresTimesAndModes)
-{
+TEST_F(ArjLibrary, RestoresTimesAndModes) {
     ASSERT_EQ(extract(fixture("m1.arj"), out).code, 0);
     // DOS time 2023-06-15 10:20:30, read as local time (UTC here).
     EXPECT_EQ(QFileInfo(out + "/sample.bin").lastModified().toSecsSinceEpoch(), 1686824430);
@@ -219,8 +222,7 @@ TEST_F(ArjLibrary, RestoresTimesAndModes)
     EXPECT_EQ(st.st_mtime, 1709212456);
 }
 
-TEST_F(ArjLibrary, HostileNamesAndLinksStayInside)
-{
+TEST_F(ArjLibrary, HostileNamesAndLinksStayInside) {
     std::vector<BuiltEntry> entries;
     auto file = [](std::string name, std::string data, uint8_t host = 0) {
         BuiltEntry e;
@@ -263,8 +265,7 @@ TEST_F(ArjLibrary, HostileNamesAndLinksStayInside)
         EXPECT_TRUE(p.startsWith("out/") || p == "hostile.arj") << p.toStdString();
 }
 
-TEST_F(ArjLibrary, ExistingFilesAreKeptUnlessOverwriteIsAsked)
-{
+TEST_F(ArjLibrary, ExistingFilesAreKeptUnlessOverwriteIsAsked) {
     ASSERT_EQ(extract(fixture("m0.arj"), out).code, 0);
     EXPECT_EQ(extract(fixture("m0.arj"), out).code, 1) << "identical file: skipped";
     QFile f(out + "/sample.bin");
@@ -277,15 +278,19 @@ TEST_F(ArjLibrary, ExistingFilesAreKeptUnlessOverwriteIsAsked)
     EXPECT_EQ(QFileInfo(out + "/sample.bin").size(), 47735);
 }
 
-TEST_F(ArjLibrary, CommandWordsAndSwitches)
-{
+TEST_F(ArjLibrary, CommandWordsAndSwitches) {
     struct Case {
         const char *option;
         int32_t code;
     };
-    const Case cases[] = {{"x -+", 0}, {"x", 0}, {"e -+", 0}, {"x -+ -o", 0},
-                          {"-+", ARC_ERROR_BAD_COMMAND}, {"x -z", ARC_ERROR_BAD_COMMAND},
-                          {"x e", ARC_ERROR_BAD_COMMAND}, {"X -+", ARC_ERROR_BAD_COMMAND}};
+    const Case cases[] = {{"x -+", 0},
+                          {"x", 0},
+                          {"e -+", 0},
+                          {"x -+ -o", 0},
+                          {"-+", ARC_ERROR_BAD_COMMAND},
+                          {"x -z", ARC_ERROR_BAD_COMMAND},
+                          {"x e", ARC_ERROR_BAD_COMMAND},
+                          {"X -+", ARC_ERROR_BAD_COMMAND}};
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const CallResult run = extract(fixture("tree_unix.arj"), dir.path() + "/out", c.option);
@@ -297,8 +302,7 @@ TEST_F(ArjLibrary, CommandWordsAndSwitches)
     EXPECT_FALSE(QFileInfo::exists(out + "/docs"));
 }
 
-TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly)
-{
+TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly) {
     const QString empty = work.path() + "/empty.arj";
     ASSERT_TRUE(writeFile(empty.toStdString(), ""));
     const QString stubOnly = work.path() + "/stub.exe";
@@ -311,26 +315,28 @@ TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly)
         QString path;
         int32_t accepted;
     };
-    const Case cases[] = {{fixture("m1.arj"), 1},          {fixture("sfx.exe"), 1},
-                          {fixture("garbled.arj"), 1},     {fixture("MANIFEST.tsv"), 0},
-                          {empty, 0},                      {stubOnly, 0},
-                          {prefixed, 0},                   {work.path() + "/missing.arj", 0},
+    const Case cases[] = {{fixture("m1.arj"), 1},
+                          {fixture("sfx.exe"), 1},
+                          {fixture("garbled.arj"), 1},
+                          {fixture("MANIFEST.tsv"), 0},
+                          {empty, 0},
+                          {stubOnly, 0},
+                          {prefixed, 0},
+                          {work.path() + "/missing.arj", 0},
                           {work.path(), 0}};
     for (const Case &c : cases)
         EXPECT_EQ(library().check(c.path.toLocal8Bit().constData(), 1), c.accepted) << c.path.toStdString();
     EXPECT_EQ(library().check(nullptr, 1), 0);
 }
 
-TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive)
-{
+TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive) {
     EXPECT_EQ(extract(fixture("MANIFEST.tsv"), out).code, ARC_ERROR_NOT_ARCHIVE);
     EXPECT_EQ(extract(work.path() + "/missing.arj", out).code, ARC_ERROR_CANNOT_OPEN);
 }
 
 // Offsets past 4 GiB: a garbled 4 GiB entry (a hole in a sparse file, never
 // read) and a small file behind it.
-TEST_F(ArjLibrary, FindsEntriesPastFourGiB)
-{
+TEST_F(ArjLibrary, FindsEntriesPastFourGiB) {
     const QString archive = work.path() + "/huge.arj";
     BuiltEntry big;
     big.name = "big.bin";
@@ -360,8 +366,7 @@ TEST_F(ArjLibrary, FindsEntriesPastFourGiB)
 
 // Inputs the fuzzer once found troublesome: each must end with a documented
 // code, and nothing may appear outside the destination.
-TEST_F(ArjLibrary, FuzzRegressionInputsFailCleanly)
-{
+TEST_F(ArjLibrary, FuzzRegressionInputsFailCleanly) {
     const QDir regress(arjDataDir() + "/regress");
     const QStringList files = regress.entryList(QDir::Files);
     if (files.isEmpty())
@@ -369,8 +374,8 @@ TEST_F(ArjLibrary, FuzzRegressionInputsFailCleanly)
     for (const QString &name : files) {
         QTemporaryDir dir;
         const CallResult run = extract(regress.filePath(name), dir.path() + "/out");
-        EXPECT_TRUE(run.code >= 0 && (run.code < 0x8000 || (run.code >= ARC_ERROR_DISK_FULL &&
-                                                            run.code <= ARC_ERROR_INTERNAL)))
+        EXPECT_TRUE(run.code >= 0 && (run.code < 0x8000 ||
+                                      (run.code >= ARC_ERROR_DISK_FULL && run.code <= ARC_ERROR_INTERNAL)))
             << name.toStdString() << ": " << run.code;
         for (const QString &p : treeOf(dir.path()))
             EXPECT_TRUE(p.startsWith("out/") || p == "out/") << p.toStdString();

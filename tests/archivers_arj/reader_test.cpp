@@ -25,8 +25,7 @@ struct Walk {
     std::vector<Decoded> entries;
 };
 
-Walk walk(const QString &fixture)
-{
+Walk walk(const QString &fixture) {
     Walk result;
     arj::FileSource source;
     if (!source.open((arjDataDir() + "/" + fixture).toStdString())) {
@@ -58,15 +57,13 @@ Walk walk(const QString &fixture)
     return result;
 }
 
-QString sha256(const QByteArray &data)
-{
+QString sha256(const QByteArray &data) {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
 }
 
 // Raw names of this reader are bytes; the fixtures list decoded paths, so
 // compare by size and hash, which identify every expected file.
-TEST(ArjReader, EveryGoodFileDecodesToItsExpectedBytes)
-{
+TEST(ArjReader, EveryGoodFileDecodesToItsExpectedBytes) {
     const auto expected = loadExpectedEntries();
     ASSERT_FALSE(expected.isEmpty());
     for (const ExpectedEntry &e : expected) {
@@ -86,8 +83,7 @@ TEST(ArjReader, EveryGoodFileDecodesToItsExpectedBytes)
     }
 }
 
-TEST(ArjReader, RefusalsAndDamageAreReportedPerEntry)
-{
+TEST(ArjReader, RefusalsAndDamageAreReportedPerEntry) {
     struct Case {
         const char *fixture;
         arj::EntryAction action;
@@ -114,24 +110,21 @@ TEST(ArjReader, RefusalsAndDamageAreReportedPerEntry)
     }
 }
 
-TEST(ArjReader, TruncatedDataEndsTheWalk)
-{
+TEST(ArjReader, TruncatedDataEndsTheWalk) {
     const Walk w = walk("truncated.arj");
     ASSERT_EQ(w.opened, arj::ReadStatus::Ok);
     EXPECT_EQ(w.ended, arj::ReadStatus::Truncated);
     EXPECT_TRUE(w.entries.empty());
 }
 
-TEST(ArjReader, FindsTheMainHeaderBehindAStubWithDecoys)
-{
+TEST(ArjReader, FindsTheMainHeaderBehindAStubWithDecoys) {
     const Walk w = walk("sfx.exe");
     ASSERT_EQ(w.opened, arj::ReadStatus::Ok);
     EXPECT_EQ(w.mainOffset, 6139u);
     EXPECT_EQ(w.entries.size(), 2u);
 }
 
-TEST(ArjReader, SymlinkEntryCarriesItsTarget)
-{
+TEST(ArjReader, SymlinkEntryCarriesItsTarget) {
     const Walk w = walk("tree_unix.arj");
     bool found = false;
     for (const Decoded &d : w.entries) {
@@ -145,14 +138,16 @@ TEST(ArjReader, SymlinkEntryCarriesItsTarget)
     EXPECT_TRUE(found);
 }
 
-TEST(ArjReader, CheckAcceptsPlainArchivesAndStubbedOnesOnly)
-{
+TEST(ArjReader, CheckAcceptsPlainArchivesAndStubbedOnesOnly) {
     struct Case {
         const char *file;
         bool accepted;
     };
-    const Case cases[] = {{"m1.arj", true}, {"sfx.exe", true}, {"multivol.a01", true},
-                          {"MANIFEST.tsv", false}, {"README.md", false}};
+    const Case cases[] = {{"m1.arj", true},
+                          {"sfx.exe", true},
+                          {"multivol.a01", true},
+                          {"MANIFEST.tsv", false},
+                          {"README.md", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         arj::FileSource source;
