@@ -17,6 +17,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace pelimoor;
 using namespace pelimoor::testing;
@@ -190,6 +194,32 @@ private slots:
         QCOMPARE(queued, left);
         QCOMPARE(win_->btnTrivo[0]->isEnabled(), !left.isEmpty());
         QCOMPARE(win_->lstExec->lines().last(), lastLine);
+        checkUnlocked();
+    }
+
+    // A long queue of which every third archive fails: exactly those stay, in order.
+    void longQueueWithFailures()
+    {
+        QStringList paths;
+        for (int i = 0; i < 1000; ++i) {
+            const QString path = in_ + QStringLiteral("/n%1.lzh").arg(i, 4, 10, QChar(u'0'));
+            writeFile(path, "archive");
+            win_->ltbKaitouIn->addItem(path);
+            paths.append(path);
+        }
+        win_->RunButton_Check();
+        ScriptedLibrary &lzh = libs_->lzh();
+        lzh.onExtract = [&lzh](const QByteArray &cmdLine) {
+            const int number = cmdLine.mid(cmdLine.indexOf("/n") + 2, 4).toInt();
+            lzh.extractResult = number % 3 == 0 ? int32_t(ARC_ERROR_DAMAGED) : 0;
+        };
+        QTest::mouseClick(win_->btnTrivo[3], Qt::LeftButton);
+        QStringList expected;
+        for (int i = 0; i < paths.size(); i += 3)
+            expected.append(paths[i]);
+        QCOMPARE(extractCalls(), 1000);
+        QCOMPARE(win_->queueEntries(), expected);
+        QCOMPARE(win_->lstExec->lines().last(), kAllDone);
         checkUnlocked();
     }
 
@@ -401,6 +431,53 @@ private slots:
             QCOMPARE(first, QStringLiteral("ファイルが存在しています。上書きしてよろしいですか。"));
         QCOMPARE(second, QStringLiteral("セーブできませんでした"));
         QVERIFY(QFileInfo(out_ + QStringLiteral("/folder.LOG/inside")).isDir());
+    }
+
+    // A save that fails part-way leaves the file it was to replace as it was:
+    // a full disk (a small tmpfs, as root) or a folder that cannot be written.
+    void logWriteKeepsReplacedFile()
+    {
+        const QString dir = root_->path() + QStringLiteral("/small");
+        QVERIFY(QDir().mkpath(dir));
+        const QString path = dir + QStringLiteral("/kept.LOG");
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("a small tmpfs cannot be mounted here");
+        }
+        auto restore = qScopeGuard([&] {
+            if (root)
+                ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
+            else
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        writeFile(path, "keep me");
+        if (root) {
+            // Fill the rest of the volume.
+            QFile filler(dir + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        } else {
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        for (int i = 0; i < 2000; ++i)
+            win_->lstExec->AddExec(QStringLiteral("line %1 of a log that does not fit on the volume").arg(i));
+
+        QString question, failure;
+        onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            question = box ? box->text() : QString();
+            answerNextMessageBox(QMessageBox::Ok, &failure);
+            if (box)
+                box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(!win_->Log_Write(path));
+        QCOMPARE(question, QStringLiteral("ファイルが存在しています。上書きしてよろしいですか。"));
+        QCOMPARE(failure, QStringLiteral("セーブできませんでした"));
+        QCOMPARE(readAll(path), QByteArray("keep me"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), root ? 2 : 1); // no temporary left
     }
 
     // The log keeps the newest 30002 lines, the last one current and shown.
