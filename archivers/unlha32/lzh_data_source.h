@@ -30,7 +30,8 @@ class DataSource {
     virtual DecodeResult decode(size_t index, const DataSink &sink) = 0;
 };
 
-// libarchive, for archives whose every method it decodes (libarchiveDecodes).
+// libarchive, for archives whose every method it decodes (libarchiveDecodes);
+// an entry whose header libarchive refuses goes through lhasa instead.
 std::unique_ptr<DataSource> makeLibarchiveSource(const InputFile &file, const Directory &dir);
 // lhasa's decoders, for archives with older methods (-lh1-, -lh4-, -lzs-, -lz5-, -pm*- ...).
 std::unique_ptr<DataSource> makeLhasaSource(const InputFile &file, const Directory &dir);

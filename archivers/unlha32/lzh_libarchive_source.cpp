@@ -19,8 +19,13 @@ class LibarchiveSource final : public DataSource {
 
     DecodeResult decode(size_t index, const DataSink &sink) override {
         const Header &h = dir_.entries[index];
-        if (!seekTo(index))
-            return {ARC_ERROR_DAMAGED, why_};
+        if (!seekTo(index)) {
+            // libarchive refused a header that our reading validated: lhasa
+            // reads the same methods, so the entry is not lost to a quirk.
+            if (!fallback_)
+                fallback_ = makeLhasaSource(file_, dir_);
+            return fallback_->decode(index, sink);
+        }
         uint64_t total = 0;
         while (true) {
             const void *block = nullptr;
@@ -107,6 +112,7 @@ class LibarchiveSource final : public DataSource {
     const InputFile &file_;
     const Directory &dir_;
     ScopedUtf8Locale locale_;
+    std::unique_ptr<DataSource> fallback_;
     std::unique_ptr<FileWindow> window_;
     archive *reader_ = nullptr;
     size_t next_ = 0; // index of the entry whose header libarchive reads next

@@ -74,3 +74,30 @@ TEST(LzhParallel, ManyEntriesComeOutAsOneWorkerWouldWriteThem) {
 
 } // namespace
 } // namespace archtest
+
+namespace archtest {
+namespace {
+
+// A level 0 header with a name of more than 221 bytes is valid (the header
+// size byte allows 233) but libarchive refuses it; that entry goes through
+// lhasa, the others stay with libarchive.
+TEST(LzhFallback, AHeaderLibarchiveRefusesIsReadByLhasa) {
+    ArchiverUnderTest lib(kUnlha32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const std::string folder(120, 'f');
+    const std::string leaf = std::string(100, 'n') + ".txt";
+    ScratchDir scratch;
+    const fs::path archive = scratch.path() / "long.lzh";
+    writeFileBytes(archive, storedLzhArchive({{"short.txt", "short\n"},
+                                              {folder + "\\" + leaf, "long name\n"},
+                                              {"after.txt", "after\n"}}));
+    const fs::path out = scratch.path() / "out";
+    const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(readFileBytes(out / "short.txt"), "short\n");
+    EXPECT_EQ(readFileBytes(out / folder / leaf), "long name\n");
+    EXPECT_EQ(readFileBytes(out / "after.txt"), "after\n");
+}
+
+} // namespace
+} // namespace archtest
