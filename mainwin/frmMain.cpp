@@ -148,6 +148,8 @@ void frmMain::buildMenu()
     const QFont systemFont = QApplication::font();
     QFont menuFont(systemFont.family());
     menuFont.setPointSizeF(systemFont.pointSizeF());
+    menuFont.setBold(systemFont.bold());
+    menuFont.setItalic(systemFont.italic());
     bar->setFont(menuFont);
 
     mnuExit = bar->addAction(QStringLiteral("E(&x)it"));

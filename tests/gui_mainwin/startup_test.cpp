@@ -91,6 +91,51 @@ TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions)
     EXPECT_TRUE(QFontMetrics(w.lblDriveIn->font()).inFont(QChar(0x5727))) << shown.family().toStdString(); // 圧
 }
 
+TEST_F(StartupTest, TheStoredFontReachesTheTextsAndTheLayoutFollowsIt)
+{
+    storeWrite(QStringLiteral("Font_Name"), QStringLiteral("No Such Face Anywhere"));
+    storeWrite(QStringLiteral("Font_Size"), QStringLiteral("8"));
+    storeWrite(QStringLiteral("Font_Bold"), QStringLiteral("True"));
+    storeWrite(QStringLiteral("Font_Italic"), QStringLiteral("True"));
+    frmMain &small = startWindow();
+    for (QWidget *target : std::initializer_list<QWidget *>{&small, small.pnlDown, small.btnTrivo[3], small.btnCancel,
+                                                            small.lblDriveIn, small.dlbDriveIn, small.dlbDirIn,
+                                                            small.flbFileIn, small.ltbKaitouIn, small.lblDriveOut,
+                                                            small.dlbDriveOut, small.dlbDirOut, small.txbDirOutPath,
+                                                            small.lstExec}) {
+        EXPECT_EQ(target->font().pointSize(), 8) << target->metaObject()->className();
+        EXPECT_TRUE(target->font().bold());
+        EXPECT_TRUE(target->font().italic());
+    }
+    // The menus keep the system font.
+    EXPECT_FALSE(small.menuBar()->font().bold());
+    EXPECT_FALSE(small.mnuLog->font().italic());
+    const double tpp = twipsPerPixel(&small);
+    const auto clientTo = [tpp](frmMain &w, double width, double height) {
+        w.resize(twipsToPixels(width, tpp), twipsToPixels(height, tpp) + (w.height() - w.centralWidget()->height()));
+        QApplication::processEvents();
+    };
+    clientTo(small, 6240, 4965);
+    const MainLayout smallLayout = small.layoutTwips();
+    dropWindow();
+
+    storeWrite(QStringLiteral("Font_Size"), QStringLiteral("10"));
+    storeWrite(QStringLiteral("Font_Bold"), QStringLiteral("False"));
+    frmMain &large = startWindow();
+    clientTo(large, 6240, 4965);
+    const MainLayout &largeLayout = large.layoutTwips();
+    // Taller labels and drive lists leave shorter lists; the panes still end
+    // about 50 twips above the bottom.
+    EXPECT_GT(largeLayout.lblDriveIn.height, smallLayout.lblDriveIn.height);
+    EXPECT_GE(largeLayout.dlbDriveIn.height, smallLayout.dlbDriveIn.height);
+    EXPECT_LT(largeLayout.dlbDirIn.height, smallLayout.dlbDirIn.height);
+    EXPECT_LT(largeLayout.dlbDirOut.height, smallLayout.dlbDirOut.height);
+    for (const MainLayout *g : {&smallLayout, &largeLayout}) {
+        EXPECT_NEAR(g->pnlLeft.height - (g->ltbKaitouIn.top + g->ltbKaitouIn.height), 50, 2);
+        EXPECT_NEAR(g->pnlRight.height - (g->lstExec.top + g->lstExec.height), 50, 1);
+    }
+}
+
 struct SlashUCase {
     const char *commandLine;
     QMessageBox::StandardButton answer;
