@@ -256,7 +256,7 @@ struct ExtractSession::Impl {
     std::vector<std::string> createdLinks; // symlinks made while commits are deferred
     std::vector<std::pair<std::string, Timestamp>> folderTimes;
     CurrentFile current;
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer; // made at the first small write, never zero-filled
     size_t buffered = 0;
     std::string tempPrefix;
     uint64_t tempCounter = 0;
@@ -447,7 +447,7 @@ struct ExtractSession::Impl {
         if (buffered == 0)
             return true;
         int error = 0;
-        if (!writeAll(current.fd, buffer.data(), buffered, &error)) {
+        if (!writeAll(current.fd, buffer.get(), buffered, &error)) {
             buffered = 0;
             giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : codeForErrno(error),
                           "cannot write: " + errnoText(error));
@@ -521,7 +521,6 @@ struct ExtractSession::Impl {
 ExtractSession::ExtractSession(Outcome &outcome, ExtractOptions options)
     : outcome_(outcome), options_(options), impl_(std::make_unique<Impl>(outcome, options))
 {
-    impl_->buffer.resize(kWriteBuffer);
 }
 
 ExtractSession::~ExtractSession() = default;
@@ -735,13 +734,15 @@ bool ExtractSession::writeData(const void *data, size_t size)
         d.current.written += size;
         return true;
     }
+    if (!d.buffer)
+        d.buffer.reset(new char[kWriteBuffer]);
     while (size > 0) {
-        const size_t n = std::min(size, d.buffer.size() - d.buffered);
-        std::memcpy(d.buffer.data() + d.buffered, p, n);
+        const size_t n = std::min(size, kWriteBuffer - d.buffered);
+        std::memcpy(d.buffer.get() + d.buffered, p, n);
         d.buffered += n;
         p += n;
         size -= n;
-        if (d.buffered == d.buffer.size() && !d.flush())
+        if (d.buffered == kWriteBuffer && !d.flush())
             return false;
     }
     return true;

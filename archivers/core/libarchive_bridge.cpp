@@ -166,7 +166,7 @@ int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::un
     holder->fd = fd;
     holder->offset = offset;
     holder->length = length;
-    holder->buffer = std::make_unique<char[]>(kWindowBuffer);
+    holder->buffer.reset(new char[kWindowBuffer]); // not zero-filled: small archives touch little of it
     archive_read_set_callback_data(a, holder.get());
     archive_read_set_read_callback(a, windowRead);
     archive_read_set_skip_callback(a, windowSkip);

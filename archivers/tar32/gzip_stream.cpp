@@ -28,12 +28,10 @@ bool looksLikeGzip(const archcore::InputFile &file)
 
 GzipStream::GzipStream(const archcore::InputFile &file) : file_(file)
 {
-    buffers_.resize(kBlocks);
-    for (size_t i = 0; i < kBlocks; ++i) {
-        buffers_[i].resize(kBlock);
-        free_.push_back(i);
-    }
-    worker_ = std::thread([this] { run(); });
+    // All at once on the calling thread when libdeflate can; a worker only
+    // for streaming, where it inflates while the reader writes.
+    if (!runWhole())
+        worker_ = std::thread([this] { runStreaming(); });
 }
 
 GzipStream::~GzipStream()
@@ -80,7 +78,7 @@ bool GzipStream::next(const char **data, size_t *size)
     auto [index, bytes] = ready_.front();
     ready_.pop_front();
     current_ = static_cast<int>(index);
-    *data = buffers_[index].data();
+    *data = buffers_[index].get();
     *size = bytes;
     return true;
 }
@@ -92,12 +90,6 @@ void GzipStream::finishWith(int32_t status, std::string why)
     why_ = std::move(why);
     done_ = true;
     changed_.notify_all();
-}
-
-void GzipStream::run()
-{
-    if (!runWhole())
-        runStreaming();
 }
 
 bool GzipStream::runWhole()
@@ -160,6 +152,14 @@ bool GzipStream::runWhole()
 
 void GzipStream::runStreaming()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        buffers_.resize(kBlocks);
+        for (size_t i = 0; i < kBlocks; ++i) {
+            buffers_[i].reset(new char[kBlock]);
+            free_.push_back(i);
+        }
+    }
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
     // 16 + MAX_WBITS: a gzip wrapper; inflate checks each member's CRC32 and ISIZE.
@@ -172,15 +172,15 @@ void GzipStream::runStreaming()
     inflateGetHeader(&zs, &header);
     bool firstHeader = true;
 
-    std::vector<unsigned char> input(kInput);
+    std::unique_ptr<unsigned char[]> input(new unsigned char[kInput]);
     uint64_t inputOffset = 0;
     bool inputEnd = false;
     auto refill = [&]() {
         if (zs.avail_in > 0 || inputEnd)
             return;
-        const size_t got = file_.readAt(inputOffset, input.data(), input.size());
+        const size_t got = file_.readAt(inputOffset, input.get(), kInput);
         inputOffset += got;
-        zs.next_in = input.data();
+        zs.next_in = input.get();
         zs.avail_in = static_cast<uInt>(got);
         if (got == 0)
             inputEnd = true;
@@ -199,9 +199,9 @@ void GzipStream::runStreaming()
             index = free_.front();
             free_.pop_front();
         }
-        std::vector<char> &out = buffers_[index];
-        zs.next_out = reinterpret_cast<Bytef *>(out.data());
-        zs.avail_out = static_cast<uInt>(out.size());
+        char *out = buffers_[index].get();
+        zs.next_out = reinterpret_cast<Bytef *>(out);
+        zs.avail_out = static_cast<uInt>(kBlock);
         while (zs.avail_out > 0) {
             refill();
             if (zs.avail_in == 0 && inputEnd) {
@@ -257,7 +257,7 @@ void GzipStream::runStreaming()
             }
             // Z_OK or Z_BUF_ERROR (needs more input): go on.
         }
-        const size_t produced = out.size() - zs.avail_out;
+        const size_t produced = kBlock - zs.avail_out;
         std::lock_guard<std::mutex> lock(mutex_);
         if (produced > 0)
             ready_.emplace_back(index, produced);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,7 +43,6 @@ public:
     void cancel();
 
 private:
-    void run();
     bool runWhole();
     void runStreaming();
     void finishWith(int32_t status, std::string why);
@@ -51,7 +51,7 @@ private:
     std::thread worker_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::vector<char>> buffers_;
+    std::vector<std::unique_ptr<char[]>> buffers_;
     std::deque<std::pair<size_t, size_t>> ready_; // buffer index, bytes
     std::deque<size_t> free_;
     int current_ = -1;
