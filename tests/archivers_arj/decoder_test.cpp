@@ -73,6 +73,35 @@ void singleSymbolBlock(BitWriter &w, uint16_t count, uint16_t mainSymbol, uint8_
     w.put(slot, 5);
 }
 
+TEST(ArjCrc32, MatchesTheBitwiseDefinitionInEveryBuild) {
+    std::vector<uint8_t> data(1000);
+    std::mt19937 rng(9);
+    for (auto &b : data)
+        b = static_cast<uint8_t>(rng());
+    auto bitwise = [](const uint8_t *p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ ((c & 1) ? 0xEDB88320u : 0u);
+        }
+        return ~c;
+    };
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(arj::crc32Update(0, check, 9), 0xCBF43926u);
+    EXPECT_EQ(arj::crc32UpdatePortable(0, check, 9), 0xCBF43926u);
+    for (size_t n : {0, 1, 7, 8, 9, 15, 16, 17, 999, 1000}) {
+        EXPECT_EQ(arj::crc32Update(0, data.data(), n), bitwise(data.data(), n)) << n;
+        EXPECT_EQ(arj::crc32UpdatePortable(0, data.data(), n), bitwise(data.data(), n)) << n;
+        // Continued over two pieces.
+        const size_t half = n / 3;
+        EXPECT_EQ(arj::crc32UpdatePortable(arj::crc32UpdatePortable(0, data.data(), half), data.data() + half,
+                                           n - half),
+                  bitwise(data.data(), n))
+            << n;
+    }
+}
+
 TEST(ArjBitReader, ReadsAcrossBufferRefillsAndPadsWithCountedZeros) {
     // Larger than the reader's buffer, read in awkward widths.
     std::vector<uint8_t> data(arj::BitReader::kBufferSize * 2 + 13);
