@@ -334,6 +334,57 @@ TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive) {
     EXPECT_EQ(extract(work.path() + "/missing.arj", out).code, ARC_ERROR_CANNOT_OPEN);
 }
 
+// Damage to the framing: the entries before the damage are extracted, the
+// call fails; what follows the end marker is not read.
+TEST_F(ArjLibrary, BrokenFramingKeepsTheEntriesBeforeIt) {
+    BuiltEntry first;
+    first.name = "first.txt";
+    first.data = "the first entry";
+    BuiltEntry second;
+    second.name = "second.txt";
+    second.data = "the second entry";
+    const std::string head = arjMainBlock() + arjLocalBlock(first) + first.data;
+    const std::string secondBlock = arjLocalBlock(second);
+    const std::string whole = head + secondBlock + second.data + arjEndMarker();
+    BuiltEntry badData = second;
+    badData.badCrc = true;
+
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int32_t code;
+        bool secondWritten;
+    };
+    std::string flipped = whole;
+    flipped[head.size() + 20] ^= 0x01; // inside the second basic header: its CRC fails
+    std::string wrongId = whole;
+    wrongId[head.size()] = 'X';
+    const Case cases[] = {
+        {"intact", whole, 0, true},
+        {"bytes after the end marker", whole + "recovery data or a mail footer", 0, true},
+        {"header CRC error", flipped, ARC_ERROR_DAMAGED, false},
+        {"no header where one must be", wrongId, ARC_ERROR_DAMAGED, false},
+        {"cut inside a header", whole.substr(0, head.size() + 30), ARC_ERROR_DAMAGED, false},
+        {"cut inside the data", whole.substr(0, head.size() + secondBlock.size() + 4), ARC_ERROR_DAMAGED,
+         false},
+        {"no end marker", whole.substr(0, whole.size() - 4), ARC_ERROR_DAMAGED, true},
+        {"data CRC error", head + arjLocalBlock(badData) + second.data + arjEndMarker(), ARC_ERROR_DAMAGED,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString archive = dir.path() + "/framing.arj";
+        ASSERT_TRUE(writeFile(archive.toStdString(), c.bytes));
+        const QString dest = dir.path() + "/out";
+        const CallResult run = extract(archive, dest);
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_EQ(QFile(dest + "/first.txt").size(), 15);
+        EXPECT_EQ(QFileInfo::exists(dest + "/second.txt"), c.secondWritten);
+        EXPECT_EQ(treeOf(dest).size(), c.secondWritten ? 2 : 1) << "no temporary files left";
+    }
+}
+
 // Offsets past 4 GiB: a garbled 4 GiB entry (a hole in a sparse file, never
 // read) and a small file behind it.
 TEST_F(ArjLibrary, FindsEntriesPastFourGiB) {
