@@ -14,6 +14,17 @@ bool followedByArchive(HeaderBytes &file, const Header &h) {
     return s == HeaderStatus::End || (s == HeaderStatus::Ok && knownMethod(next.method));
 }
 
+// Transfers in 128-byte blocks padded the last one with 0x1A (or zeros):
+// such a tail after the last entry is no damage.
+bool onlyPadding(HeaderBytes &file, uint64_t pos) {
+    constexpr uint64_t kBlock = 1024;
+    if (file.size() - pos > kBlock)
+        return false;
+    uint8_t tail[kBlock];
+    const size_t n = file.readAt(pos, tail, static_cast<size_t>(file.size() - pos));
+    return std::all_of(tail, tail + n, [](uint8_t b) { return b == 0x1A || b == 0x00; });
+}
+
 } // namespace
 
 std::optional<uint64_t> locateArchive(const InputFile &input) {
@@ -54,12 +65,10 @@ Directory readDirectory(const InputFile &input, uint64_t start) {
         HeaderStatus s = readHeader(file, pos, h);
         if (s == HeaderStatus::End)
             break;
-        if (s == HeaderStatus::Truncated) {
-            dir.end = Directory::End::Truncated;
-            break;
-        }
-        if (s == HeaderStatus::Invalid) {
-            dir.end = Directory::End::Damaged;
+        if (s != HeaderStatus::Ok) {
+            if (!dir.entries.empty() && onlyPadding(file, pos))
+                break;
+            dir.end = s == HeaderStatus::Truncated ? Directory::End::Truncated : Directory::End::Damaged;
             break;
         }
         const bool cut = h.endOffset() > file.size();

@@ -128,3 +128,45 @@ INSTANTIATE_TEST_SUITE_P(Manifest, LzhFixture, testing::ValuesIn(readManifest(kD
 
 } // namespace
 } // namespace archtest
+
+namespace archtest {
+namespace {
+
+// What follows the last entry: the end mark, transfer padding (0x1A to a
+// 128-byte block, or zeros), or bytes that are no header at all.
+TEST(LzhTail, PaddingIsNoDamageButOtherBytesAre) {
+    ArchiverUnderTest lib(kUnlha32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    std::string archive = readFileBytes(kData / "h1_tree.lzh");
+    ASSERT_EQ(archive.back(), '\0');
+    archive.pop_back(); // without its end mark
+    std::vector<ExpectedEntry> tree;
+    for (const ManifestRow &row : readManifest(kData))
+        if (row.fixture == "h1_tree.lzh")
+            tree = row.entries;
+    const struct {
+        const char *what;
+        std::string tail;
+        int32_t code;
+    } cases[] = {
+        {"end mark", std::string(1, '\0'), 0},
+        {"no end mark", "", 0},
+        {"0x1A padding", std::string(128 - archive.size() % 128, '\x1a'), 0},
+        {"end mark and zeros", std::string(300, '\0'), 0},
+        {"other bytes", "this is no header at all, just text", ARC_ERROR_DAMAGED},
+    };
+    for (const auto &c : cases) {
+        ScratchDir scratch;
+        const fs::path file = scratch.path() / "tail.lzh";
+        writeFileBytes(file, archive + c.tail);
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("x -+", file.string(), out.string() + "/");
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
+        // Every entry before the tail comes out either way.
+        for (const std::string &d : compareTree(readTree(out), tree, true))
+            ADD_FAILURE() << c.what << ": " << d;
+    }
+}
+
+} // namespace
+} // namespace archtest
