@@ -1,0 +1,76 @@
+#include "fuzz/damage/family_table.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace damage {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool endsWith(const std::string &s, const std::string &tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A single compressed file rather than a compressed tar, judged by name as
+// the program does.
+bool isSingleFile(const std::string &lowerName) {
+    if (endsWith(lowerName, ".tar.gz") || endsWith(lowerName, ".tar.z"))
+        return false;
+    return endsWith(lowerName, ".gz") || endsWith(lowerName, ".z");
+}
+
+} // namespace
+
+const std::vector<Family> &families() {
+    static const std::vector<Family> table = {
+        {"lzh", "libunlha32.so", "Unlha", "UnlhaCheckArchive", false, false},
+        {"zip", "libunzip32.so", "UnZip", "UnZipCheckArchive", false, false},
+        {"cab", "libcab32.so", "Cab", "CabCheckArchive", false, false},
+        {"tar", "libtar32.so", "Tar", "", false, false},
+        {"arj", "libunarj32j.so", "Unarj", "UnarjCheckArchive", false, false},
+        {"ish", "libish32.so", "IshEx", "IshCheckArchive", true, true},
+    };
+    return table;
+}
+
+const Family *findFamily(const std::string &name) {
+    for (const Family &f : families())
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+CallPlan planCall(const Family &family, const std::filesystem::path &archive, const std::filesystem::path &dest) {
+    const std::string a = archive.string();
+    const std::string d = dest.string() + "/";
+    CallPlan plan;
+    if (family.name == "lzh" || family.name == "arj") {
+        plan.commandLine = "x -+ \"" + a + "\" \"" + d + "\"";
+    } else if (family.name == "zip") {
+        plan.commandLine = "-x \"" + a + "\" \"" + d + "\"";
+    } else if (family.name == "cab") {
+        plan.commandLine = "-x -n \"" + a + "\" \"" + d + "\"";
+    } else if (family.name == "ish") {
+        plan.commandLine = "/m " + a + " /F=" + d;
+    } else if (isSingleFile(lower(archive.filename().string()))) {
+        plan.outputFile = dest / archive.stem();
+        plan.commandLine = "-Gxf \"" + a + "\" \"" + plan.outputFile.string() + "\"";
+    } else {
+        plan.commandLine = "-xfo \"" + a + "\" \"" + d + "\"";
+    }
+    return plan;
+}
+
+bool contentIsChecked(const Family &family, const std::filesystem::path &fixture) {
+    if (family.name != "tar")
+        return true;
+    const std::string n = lower(fixture.filename().string());
+    return endsWith(n, ".gz") || endsWith(n, ".tgz");
+}
+
+} // namespace damage
