@@ -415,21 +415,30 @@ TEST_F(ArjLibrary, FindsEntriesPastFourGiB) {
     EXPECT_FALSE(QFileInfo::exists(out + "/big.bin"));
 }
 
-// Inputs the fuzzer once found troublesome: each must end with a documented
-// code, and nothing may appear outside the destination.
-TEST_F(ArjLibrary, FuzzRegressionInputsFailCleanly) {
+// Inputs kept from the fuzz target's corpus, one per way of going wrong
+// (tests/data/arj/regress, their header CRCs made valid): each fails with
+// its code and writes nothing outside the destination.
+TEST_F(ArjLibrary, FuzzInputsFailWithTheirCodes) {
+    const std::map<QString, int32_t> codes = {
+        {"bad-distance.arj", ARC_ERROR_DAMAGED},       {"bad-table.arj", ARC_ERROR_DAMAGED},
+        {"data-ends-early.arj", ARC_ERROR_DAMAGED},    {"header-crc.arj", ARC_ERROR_DAMAGED},
+        {"main-header-bad.arj", ARC_ERROR_DAMAGED},    {"main-header-cut.arj", ARC_ERROR_DAMAGED},
+        {"match-past-size.arj", ARC_ERROR_DAMAGED},    {"newer-version.arj", ARC_ERROR_UNSUPPORTED},
+        {"unknown-method.arj", ARC_ERROR_UNSUPPORTED}, {"unknown-type.arj", ARC_ERROR_UNSUPPORTED},
+        {"volume-part-crc.arj", ARC_ERROR_DAMAGED},
+    };
     const QDir regress(arjDataDir() + "/regress");
-    const QStringList files = regress.entryList(QDir::Files);
-    if (files.isEmpty())
-        GTEST_SKIP() << "no regression inputs";
-    for (const QString &name : files) {
+    // Every file there is in the table: a new input gets its expected code.
+    EXPECT_EQ(regress.entryList(QDir::Files).size(), static_cast<qsizetype>(codes.size()));
+    for (const auto &[name, code] : codes) {
+        SCOPED_TRACE(name.toStdString());
         QTemporaryDir dir;
         const CallResult run = extract(regress.filePath(name), dir.path() + "/out");
-        EXPECT_TRUE(run.code >= 0 && (run.code < 0x8000 ||
-                                      (run.code >= ARC_ERROR_DISK_FULL && run.code <= ARC_ERROR_INTERNAL)))
-            << name.toStdString() << ": " << run.code;
+        EXPECT_EQ(run.code, code) << run.output;
         for (const QString &p : treeOf(dir.path()))
-            EXPECT_TRUE(p.startsWith("out/") || p == "out/") << p.toStdString();
+            EXPECT_TRUE(p.startsWith("out/")) << p.toStdString();
+        for (const QString &p : treeOf(dir.path() + "/out"))
+            EXPECT_TRUE(p.endsWith("/")) << "a damaged entry left a file: " << p.toStdString();
     }
 }
 
