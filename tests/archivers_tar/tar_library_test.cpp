@@ -134,6 +134,23 @@ TEST_F(TarLibrary, TimesAndModesAreRestored)
     }
 }
 
+TEST_F(TarLibrary, SpecialEntries)
+{
+    ScratchDir scratch;
+    ASSERT_EQ(extractFixture("specials.tar", scratch.path()).code, 3);
+    struct stat st;
+    ASSERT_EQ(::stat((scratch.path() / "setuid.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07000, 0u) << "set-uid and set-gid dropped";
+    EXPECT_EQ(st.st_mode & 0100, 0100u) << "executable bit kept";
+
+    ScratchDir links;
+    ASSERT_EQ(extractFixture("links.tar.gz", links.path()).code, 0);
+    EXPECT_EQ(fs::read_symlink(links.path() / "l"), "dir/t.txt");
+    EXPECT_EQ(readFile(links.path() / "l"), "target\n");
+    EXPECT_EQ(fs::hard_link_count(links.path() / "h"), 2u);
+    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 3) << "a rerun finds file and links in place";
+}
+
 TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting)
 {
     ScratchDir scratch;

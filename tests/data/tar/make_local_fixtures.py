@@ -91,3 +91,34 @@ write("evil_name.gz", bytes.fromhex("1f8b0808") + (0).to_bytes(4, "little") + b"
       + b"../escape.txt\x00" + gzip.compress(b"escape\n", mtime=0)[10:])
 write("empty.gz", gz(b""))
 subprocess.run(["sh", "-c", f"printf 'compressed\\n' | compress -f -c > '{HERE}/small.Z'"], check=True)
+
+# Device, FIFO and set-uid entries next to a regular file.
+buf = io.BytesIO()
+with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
+    for name, kind in (("chardev", tarfile.CHRTYPE), ("blockdev", tarfile.BLKTYPE), ("fifo", tarfile.FIFOTYPE)):
+        info = tarfile.TarInfo(name)
+        info.type = kind
+        info.devmajor, info.devminor = 1, 3
+        info.mtime = MTIME
+        tf.addfile(info)
+    info = tarfile.TarInfo("setuid.sh")
+    data = b"#!/bin/sh\necho hi\n"
+    info.size, info.mode, info.mtime = len(data), 0o6755, MTIME
+    tf.addfile(info, io.BytesIO(data))
+write("specials.tar", buf.getvalue())
+with open(os.path.join(HERE, "expected", "specials.tar.tsv"), "w") as f:
+    f.write("path\tsize\tsha256\nsetuid.sh\t%d\t%s\n" % (len(data), hashlib.sha256(data).hexdigest()))
+
+# A symbolic link and a hard link inside, gzip-compressed (their files wait
+# for the gzip trailer like the others).
+buf = io.BytesIO()
+with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
+    add(tf, "dir/", None)
+    add(tf, "dir/t.txt", b"target\n")
+    info = tarfile.TarInfo("l")
+    info.type, info.linkname, info.mtime = tarfile.SYMTYPE, "dir/t.txt", MTIME
+    tf.addfile(info)
+    info = tarfile.TarInfo("h")
+    info.type, info.linkname, info.mtime = tarfile.LNKTYPE, "dir/t.txt", MTIME
+    tf.addfile(info)
+write("links.tar.gz", gz(buf.getvalue()))
