@@ -1,11 +1,13 @@
 // The file pattern, the queue and its buttons, the folder panes.
 #include "engine/app_settings.h"
+#include "controls/volumes.h"
 #include "engine/path_rules.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <functional>
 #include <unistd.h>
@@ -386,6 +388,93 @@ TEST_F(QueueTest, OutputFolderChangeUpdatesThePathTextAndDriveChangeTheFreeSpace
     EXPECT_TRUE(label.startsWith(QStringLiteral("解凍先フォルダ名 ("))) << label.toStdString();
     EXPECT_TRUE(label.endsWith(QStringLiteral("M Free)"))) << label.toStdString();
     EXPECT_FALSE(FreeSpace_Make(w.dlbDriveOut->drive()).isEmpty());
+}
+
+// A volume of its own: a tmpfs mounted for the test (needs root).
+class MountedVolume {
+public:
+    explicit MountedVolume(const QString &where) : where_(where)
+    {
+        QDir().mkpath(where);
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=1m"), QStringLiteral("tmpfs"), where})
+                   == 0;
+    }
+    ~MountedVolume() { unmount(); }
+    bool mounted() const { return mounted_; }
+    void unmount()
+    {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {where_});
+        mounted_ = false;
+    }
+
+private:
+    QString where_;
+    bool mounted_ = false;
+};
+
+int driveIndex(const DriveListBox *list, const QString &root)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (driveRoot(list->itemText(i)) == root)
+            return i;
+    return -1;
+}
+
+TEST_F(QueueTest, DriveChangeOpensTheDrivesFolderAndAGoneDriveFallsBack)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a volume needs root";
+    const QString where = makeFolder(QStringLiteral("volume"));
+    MountedVolume volume(where);
+    if (!volume.mounted())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    QDir(where).mkpath(QStringLiteral("sub"));
+    makeFiles(where + QStringLiteral("/sub"), {QStringLiteral("a.lzh")});
+
+    frmMain &w = windowOn(home_);
+    for (DriveListBox *list : {w.dlbDriveIn, w.dlbDriveOut})
+        list->refreshVolumes();
+    const int other = driveIndex(w.dlbDriveIn, where);
+    const int system = w.dlbDriveIn->currentIndex();
+    ASSERT_GE(other, 0);
+
+    // A drive never visited opens at its root; the file list follows.
+    w.dlbDriveIn->setCurrentIndex(other);
+    EXPECT_EQ(w.dlbDirIn->path(), where);
+    EXPECT_EQ(w.flbFileIn->path(), where);
+    ASSERT_TRUE(w.dlbDirIn->setPath(where + QStringLiteral("/sub")));
+    EXPECT_EQ(w.flbFileIn->count(), 1);
+    // Each drive keeps its current folder.
+    w.dlbDriveIn->setCurrentIndex(system);
+    EXPECT_EQ(w.dlbDirIn->path(), home_);
+    w.dlbDriveIn->setCurrentIndex(other);
+    EXPECT_EQ(w.dlbDirIn->path(), where + QStringLiteral("/sub"));
+
+    // The output drive list shows the free space of the drive it selects.
+    w.dlbDriveOut->setCurrentIndex(driveIndex(w.dlbDriveOut, where));
+    EXPECT_EQ(w.dlbDirOut->path(), where + QStringLiteral("/sub"));
+    EXPECT_EQ(w.lblDriveOut->text(), QStringLiteral("解凍先フォルダ名") + FreeSpace_Make(w.dlbDriveOut->drive()));
+
+    // The volume goes away while the lists still offer it: choosing it sends
+    // each drive list back to the drive its folder list shows, without a message.
+    w.dlbDriveIn->setCurrentIndex(system);
+    w.dlbDriveOut->setCurrentIndex(driveIndex(w.dlbDriveOut, QStringLiteral("/")));
+    ASSERT_EQ(w.dlbDirIn->path(), home_);
+    w.dlbDirOut->setPath(home_);
+    volume.unmount();
+    QDir(where).removeRecursively();
+    MessageBoxAnswerer noMessage(QMessageBox::Ok);
+    w.dlbDriveIn->setCurrentIndex(other);
+    EXPECT_EQ(w.dlbDirIn->path(), home_);
+    EXPECT_EQ(w.dlbDriveIn->currentIndex(), system);
+    w.dlbDriveOut->setCurrentIndex(driveIndex(w.dlbDriveOut, where));
+    EXPECT_EQ(w.dlbDirOut->path(), home_);
+    EXPECT_EQ(driveRoot(w.dlbDriveOut->drive()), QStringLiteral("/"));
+    EXPECT_TRUE(w.lblDriveOut->text().startsWith(QStringLiteral("解凍先フォルダ名 (")));
+    EXPECT_TRUE(noMessage.seen().isEmpty());
 }
 
 TEST_F(QueueTest, UnreadableFolderCannotBeOpened)
