@@ -272,6 +272,30 @@ private slots:
         QCOMPARE(secondLog.count(kAllDone), 1);
     }
 
+    // The worker waits in an event loop; a library call made from there is
+    // refused rather than run beside the first one.
+    void workerRefusesNestedCall()
+    {
+        LibraryWorker worker;
+        LibraryGate gate;
+        std::optional<int32_t> nested = 7;
+        bool busyMeanwhile = false;
+        gate.whenHeld([&] {
+            busyMeanwhile = worker.busy();
+            nested = worker.run([] { return std::optional<int32_t>(1); });
+        });
+        const std::optional<int32_t> outer = worker.run([&gate] {
+            gate.enterAndWait();
+            return std::optional<int32_t>(5);
+        });
+        QVERIFY(gate.heldSeen);
+        QVERIFY(busyMeanwhile);
+        QCOMPARE(outer, std::optional<int32_t>(5));
+        QVERIFY(!nested.has_value());
+        QVERIFY(!worker.busy());
+        QCOMPARE(worker.run([] { return std::optional<int32_t>(3); }), std::optional<int32_t>(3));
+    }
+
     // The close box during a run: the run ends as cancelled after the running
     // archive, then the window closes and shut-down saves the settings.
     void closeBoxDuringRun()
