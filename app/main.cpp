@@ -5,8 +5,7 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELIMOOR_VERSION_LABEL));
     pelimoor::installJapaneseFontFallbacks();

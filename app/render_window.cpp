@@ -23,16 +23,19 @@ struct Sample {
     const char *name;
 };
 const Sample kSamples[] = {
-    {"lzh/h0_tree.lzh", "写真アルバム2024.lzh"}, {"lzh/h2_tree.lzh", "資料_第1版.lzh"},
-    {"lzh/lh6.lzh", "readme.lzh"},              {"zip/tree.zip", "設計図.zip"},
-    {"cab/tree_mszip.cab", "drivers.cab"},       {"arj/m1.arj", "音楽データ.arj"},
-    {"arj/tree_unix.arj", "backup1998.arj"},     {"lzh/h1_tree.lzh", "ゲーム_セーブ.lzh"},
+    {"lzh/h0_tree.lzh", "写真アルバム2024.lzh"},
+    {"lzh/h2_tree.lzh", "資料_第1版.lzh"},
+    {"lzh/lh6.lzh", "readme.lzh"},
+    {"zip/tree.zip", "設計図.zip"},
+    {"cab/tree_mszip.cab", "drivers.cab"},
+    {"arj/m1.arj", "音楽データ.arj"},
+    {"arj/tree_unix.arj", "backup1998.arj"},
+    {"lzh/h1_tree.lzh", "ゲーム_セーブ.lzh"},
 };
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     pelimoor::installJapaneseFontFallbacks();
     const QStringList args = QApplication::arguments();

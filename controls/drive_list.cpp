@@ -8,8 +8,7 @@
 
 namespace pelimoor {
 
-DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
-{
+DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent) {
     initControlResources();
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(4);
@@ -21,14 +20,12 @@ DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
     });
 }
 
-QString DriveListBox::drive() const
-{
+QString DriveListBox::drive() const {
     const int index = currentIndex();
     return index >= 0 && index < volumes_.size() ? volumes_[index].text : QString();
 }
 
-bool DriveListBox::setDrive(const QString &pathOrDriveText)
-{
+bool DriveListBox::setDrive(const QString &pathOrDriveText) {
     if (pathOrDriveText.isEmpty())
         return false;
     int index = volumeOfPath(volumes_, pathOrDriveText);
@@ -42,16 +39,13 @@ bool DriveListBox::setDrive(const QString &pathOrDriveText)
     return true;
 }
 
-void DriveListBox::refreshVolumes()
-{
+void DriveListBox::refreshVolumes() {
     fill(mountedLocalVolumes());
 }
 
-void DriveListBox::fill(const QList<Volume> &volumes)
-{
-    const QString selected = currentIndex() >= 0 && currentIndex() < volumes_.size()
-                                 ? volumes_[currentIndex()].root
-                                 : QString();
+void DriveListBox::fill(const QList<Volume> &volumes) {
+    const QString selected =
+        currentIndex() >= 0 && currentIndex() < volumes_.size() ? volumes_[currentIndex()].root : QString();
     const QSignalBlocker blocker(this);
     volumes_ = volumes;
     clear();
@@ -65,8 +59,7 @@ void DriveListBox::fill(const QList<Volume> &volumes)
     setCurrentIndex(keep);
 }
 
-void DriveListBox::keyPressEvent(QKeyEvent *event)
-{
+void DriveListBox::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit keyPress(13);
         return;
@@ -74,8 +67,7 @@ void DriveListBox::keyPressEvent(QKeyEvent *event)
     QComboBox::keyPressEvent(event);
 }
 
-void DriveListBox::showPopup()
-{
+void DriveListBox::showPopup() {
     const QString before = drive();
     refreshVolumes();
     if (drive() != before && !before.isEmpty())

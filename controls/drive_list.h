@@ -11,7 +11,7 @@ namespace pelimoor {
 
 class DriveListBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DriveListBox(QWidget *parent = nullptr);
 
     // The selected drive's text, empty when none is selected.
@@ -23,20 +23,19 @@ public:
     // Rereads the mounted volumes, keeping the selection where it still exists.
     void refreshVolumes();
 
-private:
+  private:
     void fill(const QList<Volume> &volumes);
 
-public:
-
-signals:
+  public:
+  signals:
     void changed();
     void keyPress(int keyAscii);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showPopup() override;
 
-private:
+  private:
     QList<Volume> volumes_;
 };
 

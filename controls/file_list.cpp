@@ -10,8 +10,7 @@ namespace pelimoor {
 
 namespace {
 
-QList<FileListBox::Wildcard> compile(const QString &pattern)
-{
+QList<FileListBox::Wildcard> compile(const QString &pattern) {
     QList<FileListBox::Wildcard> filters;
     for (const QString &part : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString wildcard = part.trimmed();
@@ -23,27 +22,26 @@ QList<FileListBox::Wildcard> compile(const QString &pattern)
             continue;
         }
         const QString rest = wildcard.mid(1);
-        if (wildcard.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
-            && !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))) {
+        if (wildcard.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*')) &&
+            !rest.contains(QLatin1Char('?')) && !rest.contains(QLatin1Char('['))) {
             filters.append({rest, QRegularExpression()});
             continue;
         }
-        filters.append({QString(), QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
-                                                      QRegularExpression::CaseInsensitiveOption)});
+        filters.append(
+            {QString(), QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                           QRegularExpression::CaseInsensitiveOption)});
     }
     return filters;
 }
 
-bool anyMatch(const QList<FileListBox::Wildcard> &filters, const QString &name)
-{
+bool anyMatch(const QList<FileListBox::Wildcard> &filters, const QString &name) {
     return std::any_of(filters.begin(), filters.end(),
                        [&](const FileListBox::Wildcard &w) { return w.matches(name); });
 }
 
 } // namespace
 
-bool FileListBox::Wildcard::matches(const QString &name) const
-{
+bool FileListBox::Wildcard::matches(const QString &name) const {
     if (!suffix.isEmpty())
         return name.size() > suffix.size() - 1 && name.endsWith(suffix, Qt::CaseInsensitive);
     if (!expression.isValid() || expression.pattern().isEmpty())
@@ -51,15 +49,13 @@ bool FileListBox::Wildcard::matches(const QString &name) const
     return expression.match(name).hasMatch();
 }
 
-FileListBox::FileListBox(QWidget *parent) : QListWidget(parent)
-{
+FileListBox::FileListBox(QWidget *parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     filters_ = compile(pattern_);
 }
 
-bool FileListBox::setPath(const QString &folder)
-{
+bool FileListBox::setPath(const QString &folder) {
     const QFileInfo info(folder);
     if (folder.isEmpty() || QDir::isRelativePath(folder) || !info.isDir() || !info.isReadable())
         return false;
@@ -68,92 +64,79 @@ bool FileListBox::setPath(const QString &folder)
     return true;
 }
 
-void FileListBox::setPattern(const QString &pattern)
-{
+void FileListBox::setPattern(const QString &pattern) {
     pattern_ = pattern;
     filters_ = compile(pattern);
     scheduleReload();
 }
 
-void FileListBox::refresh()
-{
+void FileListBox::refresh() {
     freshReading_ = true;
     scheduleReload();
 }
 
-int FileListBox::count() const
-{
+int FileListBox::count() const {
     ensureLoaded();
     return QListWidget::count();
 }
 
-QString FileListBox::fileName(int index) const
-{
+QString FileListBox::fileName(int index) const {
     ensureLoaded();
     const QListWidgetItem *it = item(index);
     return it ? it->text() : QString();
 }
 
-bool FileListBox::isSelected(int index) const
-{
+bool FileListBox::isSelected(int index) const {
     ensureLoaded();
     const QListWidgetItem *it = item(index);
     return it && it->isSelected();
 }
 
-void FileListBox::setSelected(int index, bool selected)
-{
+void FileListBox::setSelected(int index, bool selected) {
     ensureLoaded();
     if (QListWidgetItem *it = item(index))
         it->setSelected(selected);
 }
 
-QList<QListWidgetItem *> FileListBox::selectedItems() const
-{
+QList<QListWidgetItem *> FileListBox::selectedItems() const {
     ensureLoaded();
     return QListWidget::selectedItems();
 }
 
-void FileListBox::deselectAll()
-{
+void FileListBox::deselectAll() {
     ensureLoaded();
     clearSelection();
 }
 
-bool FileListBox::matches(const QString &pattern, const QString &name)
-{
+bool FileListBox::matches(const QString &pattern, const QString &name) {
     return anyMatch(compile(pattern), name);
 }
 
-void FileListBox::showEvent(QShowEvent *event)
-{
+void FileListBox::showEvent(QShowEvent *event) {
     ensureLoaded();
     QListWidget::showEvent(event);
 }
 
-void FileListBox::paintEvent(QPaintEvent *event)
-{
+void FileListBox::paintEvent(QPaintEvent *event) {
     ensureLoaded();
     QListWidget::paintEvent(event);
 }
 
-void FileListBox::scheduleReload()
-{
+void FileListBox::scheduleReload() {
     stale_ = true;
     if (scheduled_)
         return;
     scheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { ensureLoaded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ensureLoaded(); }, Qt::QueuedConnection);
 }
 
-void FileListBox::ensureLoaded() const
-{
+void FileListBox::ensureLoaded() const {
     if (stale_)
         const_cast<FileListBox *>(this)->reload();
 }
 
-void FileListBox::reload()
-{
+void FileListBox::reload() {
     const bool fresh = freshReading_;
     stale_ = false;
     scheduled_ = false;
@@ -167,9 +150,8 @@ void FileListBox::reload()
         if (anyMatch(filters_, name))
             names.append(name);
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     addItems(names);
 }
 

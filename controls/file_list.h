@@ -15,7 +15,7 @@ namespace pelimoor {
 
 class FileListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit FileListBox(QWidget *parent = nullptr);
 
     QString path() const { return path_; }
@@ -44,11 +44,11 @@ public:
         bool matches(const QString &name) const;
     };
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
-private:
+  private:
     void scheduleReload();
     void ensureLoaded() const;
     void reload();

@@ -1,5 +1,5 @@
-#include "controls/resources.h"
 #include "controls/folder_list.h"
+#include "controls/resources.h"
 
 #include "controls/folder_scan.h"
 #include "controls/svg_icon.h"
@@ -16,16 +16,14 @@ namespace pelimoor {
 
 namespace {
 
-QIcon folderIcon(bool open)
-{
+QIcon folderIcon(bool open) {
     static const QIcon opened = svgIcon(QStringLiteral("folder-open"));
     static const QIcon closed = svgIcon(QStringLiteral("folder-closed"));
     return open ? opened : closed;
 }
 
 // The folder and its ancestors, root first.
-QStringList ancestorChain(const QString &path)
-{
+QStringList ancestorChain(const QString &path) {
     QStringList chain;
     QDir dir(path);
     chain.prepend(dir.absolutePath());
@@ -34,8 +32,7 @@ QStringList ancestorChain(const QString &path)
     return chain;
 }
 
-QString displayName(const QString &folder)
-{
+QString displayName(const QString &folder) {
     const QString name = QFileInfo(folder).fileName();
     return name.isEmpty() ? QDir::toNativeSeparators(folder) : name;
 }
@@ -45,45 +42,39 @@ constexpr int DepthRole = Qt::UserRole + 1;
 // Indents every entry by its depth in the tree: ancestors step in one level at
 // a time, the subfolders sit one level below the open folder.
 class IndentDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
+               const QModelIndex &index) const override {
         QStyleOptionViewItem shifted(option);
         shifted.rect.setLeft(option.rect.left() + indentOf(option, index));
         QStyledItemDelegate::paint(painter, shifted, index);
     }
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.rwidth() += indentOf(option, index);
         return size;
     }
 
-private:
-    static int indentOf(const QStyleOptionViewItem &option, const QModelIndex &index)
-    {
+  private:
+    static int indentOf(const QStyleOptionViewItem &option, const QModelIndex &index) {
         return index.data(DepthRole).toInt() * option.fontMetrics.averageCharWidth();
     }
 };
 
 } // namespace
 
-DirListBox::DirListBox(QWidget *parent) : QListWidget(parent)
-{
+DirListBox::DirListBox(QWidget *parent) : QListWidget(parent) {
     initControlResources();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setIconSize(QSize(16, 16));
     setItemDelegate(new IndentDelegate(this));
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        setPath(entryPath(row(item) - int(chain_.size())));
-    });
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { setPath(entryPath(row(item) - int(chain_.size()))); });
 }
 
-bool DirListBox::setPath(const QString &folder)
-{
+bool DirListBox::setPath(const QString &folder) {
     if (folder.isEmpty() || QDir::isRelativePath(folder))
         return false; // a folder is always named by its full path
     const QFileInfo info(folder);
@@ -99,8 +90,7 @@ bool DirListBox::setPath(const QString &folder)
     return true;
 }
 
-void DirListBox::refresh()
-{
+void DirListBox::refresh() {
     if (path_.isEmpty())
         return;
     if (!QFileInfo(path_).isDir()) {
@@ -117,13 +107,11 @@ void DirListBox::refresh()
         setListIndex(highlighted);
 }
 
-void DirListBox::rebuild(bool fresh)
-{
+void DirListBox::rebuild(bool fresh) {
     chain_ = ancestorChain(path_);
     QStringList names = readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).folders;
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     subfolders_ = names;
 
     const QSignalBlocker blocker(this);
@@ -143,28 +131,24 @@ void DirListBox::rebuild(bool fresh)
     scrollToItem(currentItem(), QAbstractItemView::PositionAtCenter);
 }
 
-void DirListBox::resizeEvent(QResizeEvent *event)
-{
+void DirListBox::resizeEvent(QResizeEvent *event) {
     QListWidget::resizeEvent(event);
     if (QListWidgetItem *current = currentItem())
         scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
-int DirListBox::listIndex() const
-{
+int DirListBox::listIndex() const {
     const int r = currentRow();
     return r < 0 ? -1 : r - int(chain_.size());
 }
 
-void DirListBox::setListIndex(int index)
-{
+void DirListBox::setListIndex(int index) {
     const int r = rowOf(index);
     if (r >= 0 && r < count())
         setCurrentRow(r);
 }
 
-QString DirListBox::entryPath(int index) const
-{
+QString DirListBox::entryPath(int index) const {
     if (index < 0) {
         const int r = rowOf(index);
         return r >= 0 && r < chain_.size() ? chain_[r] : QString();
@@ -175,8 +159,7 @@ QString DirListBox::entryPath(int index) const
                                             : path_ + QLatin1Char('/') + subfolders_[index];
 }
 
-void DirListBox::keyPressEvent(QKeyEvent *event)
-{
+void DirListBox::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

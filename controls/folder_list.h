@@ -12,7 +12,7 @@ namespace pelimoor {
 
 class DirListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit DirListBox(QWidget *parent = nullptr);
 
     // The open folder, absolute, without a trailing separator except at a root.
@@ -32,16 +32,16 @@ public:
     // Number of entries above 0: the open folder and its ancestors.
     int ancestorCount() const { return int(chain_.size()); }
 
-signals:
+  signals:
     void changed();
     void keyPress(int keyAscii);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent *event) override;
     // Keeps the open folder in view when the list changes size.
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     void rebuild(bool fresh = false);
     int rowOf(int index) const { return index + int(chain_.size()); }
 

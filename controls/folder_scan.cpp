@@ -22,8 +22,7 @@ constexpr qint64 kReuseMs = 500;
 // readdir() reports most entries' kinds itself; only links and entries of an
 // unknown kind need a stat(). Reading a folder of thousands of files this way
 // costs a fraction of building a QFileInfo for each.
-FolderListing scan(const QString &folder)
-{
+FolderListing scan(const QString &folder) {
     FolderListing listing;
     const QByteArray encoded = QFile::encodeName(folder);
     DIR *dir = opendir(encoded.constData());
@@ -53,8 +52,7 @@ FolderListing scan(const QString &folder)
 
 #else
 
-FolderListing scan(const QString &folder)
-{
+FolderListing scan(const QString &folder) {
     const QDir dir(folder);
     return {dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort),
             dir.entryList(QDir::Files, QDir::NoSort)};
@@ -71,12 +69,11 @@ struct LastReading {
 
 } // namespace
 
-FolderListing readFolder(const QString &folder, Reading reading)
-{
+FolderListing readFolder(const QString &folder, Reading reading) {
     static LastReading last;
     const QDateTime modified = QFileInfo(folder).lastModified();
-    if (reading == Reading::MayReuse && last.age.isValid() && last.folder == folder
-        && last.modified == modified && last.age.elapsed() < kReuseMs)
+    if (reading == Reading::MayReuse && last.age.isValid() && last.folder == folder &&
+        last.modified == modified && last.age.elapsed() < kReuseMs)
         return last.listing;
     last.folder = folder;
     last.modified = modified;

@@ -10,8 +10,7 @@
 
 namespace pelimoor {
 
-HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this))
-{
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,8 +19,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), browser_(
     resize(560, 480);
 }
 
-HelpWindow *HelpWindow::openContents(QWidget *owner, const QString &fileName)
-{
+HelpWindow *HelpWindow::openContents(QWidget *owner, const QString &fileName) {
     static QPointer<HelpWindow> window;
     if (!window)
         window = new HelpWindow(owner);
@@ -32,14 +30,12 @@ HelpWindow *HelpWindow::openContents(QWidget *owner, const QString &fileName)
     return window;
 }
 
-QStringList HelpWindow::searchFolders()
-{
+QStringList HelpWindow::searchFolders() {
     const QString appDir = QCoreApplication::applicationDirPath();
     return {appDir, QDir::cleanPath(appDir + QStringLiteral("/../share/pelimoor"))};
 }
 
-QString HelpWindow::locate(const QString &fileName)
-{
+QString HelpWindow::locate(const QString &fileName) {
     const QString base = QFileInfo(fileName).completeBaseName();
     for (const QString &folder : searchFolders()) {
         const QDir dir(folder);
@@ -59,8 +55,7 @@ QString HelpWindow::locate(const QString &fileName)
     return QString();
 }
 
-void HelpWindow::load(const QString &fileName)
-{
+void HelpWindow::load(const QString &fileName) {
     documentPath_ = locate(fileName);
     found_ = !documentPath_.isEmpty();
     if (found_) {

@@ -14,7 +14,7 @@ namespace pelimoor {
 
 class HelpWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Shows the one help window of the program with the contents of the named
     // document and returns it.
     static HelpWindow *openContents(QWidget *owner, const QString &fileName);
@@ -28,7 +28,7 @@ public:
     QString documentPath() const { return documentPath_; }
     QTextBrowser *browser() const { return browser_; }
 
-private:
+  private:
     explicit HelpWindow(QWidget *parent = nullptr);
     void load(const QString &fileName);
 

@@ -1,5 +1,5 @@
-#include "controls/resources.h"
 #include "controls/icon_button.h"
+#include "controls/resources.h"
 #include "controls/svg_icon.h"
 
 #include <QResizeEvent>
@@ -8,8 +8,7 @@
 namespace pelimoor {
 
 IconButton::IconButton(const QString &iconName, const QString &toolTip, QWidget *parent)
-    : QToolButton(parent)
-{
+    : QToolButton(parent) {
     initControlResources();
     setIcon(svgIcon(iconName));
     setIconSize(QSize(32, 32));
@@ -19,8 +18,7 @@ IconButton::IconButton(const QString &iconName, const QString &toolTip, QWidget 
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void IconButton::resizeEvent(QResizeEvent *event)
-{
+void IconButton::resizeEvent(QResizeEvent *event) {
     QToolButton::resizeEvent(event);
     const int side = std::clamp(std::min(event->size().width(), event->size().height()) - 6, 8, 32);
     setIconSize(QSize(side, side));

@@ -8,11 +8,11 @@ namespace pelimoor {
 
 class IconButton : public QToolButton {
     Q_OBJECT
-public:
+  public:
     // iconName: a file of the icons resource, such as "add-one".
     explicit IconButton(const QString &iconName, const QString &toolTip, QWidget *parent = nullptr);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
 };
 

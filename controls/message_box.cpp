@@ -10,10 +10,8 @@ const char *const messageBoxCaption = "Pelimoor";
 namespace {
 
 int ask(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton)
-{
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(messageBoxCaption), text, buttons,
-                    parent);
+        QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(messageBoxCaption), text, buttons, parent);
     box.setDefaultButton(defaultButton);
     // The button texts of a Japanese desktop, whatever the translation loaded.
     if (QAbstractButton *yes = box.button(QMessageBox::Yes))
@@ -25,15 +23,12 @@ int ask(QWidget *parent, const QString &text, QMessageBox::StandardButtons butto
 
 } // namespace
 
-void MsgBox_Ok(QWidget *parent, const QString &text)
-{
+void MsgBox_Ok(QWidget *parent, const QString &text) {
     ask(parent, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool MsgBox_YesNo(QWidget *parent, const QString &text)
-{
-    return ask(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-           == QMessageBox::Yes;
+bool MsgBox_YesNo(QWidget *parent, const QString &text) {
+    return ask(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 } // namespace pelimoor

@@ -2,8 +2,7 @@
 
 namespace pelimoor {
 
-Panel3D::Panel3D(QWidget *parent) : QFrame(parent)
-{
+Panel3D::Panel3D(QWidget *parent) : QFrame(parent) {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     setLineWidth(1);

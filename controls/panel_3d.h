@@ -7,7 +7,7 @@ namespace pelimoor {
 
 class Panel3D : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit Panel3D(QWidget *parent = nullptr);
 };
 

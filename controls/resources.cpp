@@ -2,15 +2,13 @@
 
 #include <QtGlobal>
 
-static void registerControlsResource()
-{
+static void registerControlsResource() {
     Q_INIT_RESOURCE(controls);
 }
 
 namespace pelimoor {
 
-void initControlResources()
-{
+void initControlResources() {
     static const bool done = (registerControlsResource(), true);
     Q_UNUSED(done);
 }

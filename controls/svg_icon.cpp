@@ -10,8 +10,7 @@
 
 namespace pelimoor {
 
-QIcon svgIcon(const QString &name)
-{
+QIcon svgIcon(const QString &name) {
     static QHash<QString, QIcon> drawn;
     const auto found = drawn.constFind(name);
     if (found != drawn.constEnd())

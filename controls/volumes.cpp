@@ -11,24 +11,45 @@ namespace pelimoor {
 
 namespace {
 
-bool isPseudoFileSystem(const QByteArray &type)
-{
-    static const QSet<QByteArray> pseudo = {
-        "proc",        "sysfs",    "devtmpfs",   "devpts",     "cgroup",       "cgroup2",
-        "securityfs",  "pstore",   "debugfs",    "tracefs",    "configfs",     "fusectl",
-        "mqueue",      "hugetlbfs", "bpf",       "autofs",     "binfmt_misc",  "efivarfs",
-        "rpc_pipefs",  "nsfs",     "ramfs",      "rootfs",     "squashfs",     "selinuxfs",
-        "nfsd",        "fuse.gvfsd-fuse", "fuse.portal", "fuse.snapfuse", "overlayfs-internal"};
+bool isPseudoFileSystem(const QByteArray &type) {
+    static const QSet<QByteArray> pseudo = {"proc",
+                                            "sysfs",
+                                            "devtmpfs",
+                                            "devpts",
+                                            "cgroup",
+                                            "cgroup2",
+                                            "securityfs",
+                                            "pstore",
+                                            "debugfs",
+                                            "tracefs",
+                                            "configfs",
+                                            "fusectl",
+                                            "mqueue",
+                                            "hugetlbfs",
+                                            "bpf",
+                                            "autofs",
+                                            "binfmt_misc",
+                                            "efivarfs",
+                                            "rpc_pipefs",
+                                            "nsfs",
+                                            "ramfs",
+                                            "rootfs",
+                                            "squashfs",
+                                            "selinuxfs",
+                                            "nfsd",
+                                            "fuse.gvfsd-fuse",
+                                            "fuse.portal",
+                                            "fuse.snapfuse",
+                                            "overlayfs-internal"};
     return pseudo.contains(type);
 }
 
-bool isSystemMount(const QString &root)
-{
+bool isSystemMount(const QString &root) {
     if (root.startsWith(QLatin1String("/run/media/")))
         return false; // where some desktops mount removable media
-    static const QStringList systemTrees = {QStringLiteral("/proc"), QStringLiteral("/sys"),
-                                            QStringLiteral("/dev"),  QStringLiteral("/run"),
-                                            QStringLiteral("/snap"), QStringLiteral("/var/lib/docker"),
+    static const QStringList systemTrees = {QStringLiteral("/proc"),    QStringLiteral("/sys"),
+                                            QStringLiteral("/dev"),     QStringLiteral("/run"),
+                                            QStringLiteral("/snap"),    QStringLiteral("/var/lib/docker"),
                                             QStringLiteral("/var/snap")};
     for (const QString &tree : systemTrees) {
         if (root == tree || root.startsWith(tree + QLatin1Char('/')))
@@ -37,8 +58,7 @@ bool isSystemMount(const QString &root)
     return false;
 }
 
-QString withoutTrailingSeparator(const QString &root)
-{
+QString withoutTrailingSeparator(const QString &root) {
     QString r = QDir::fromNativeSeparators(root);
 #ifdef Q_OS_WIN
     return r.left(2).toUpper() + QLatin1Char('/');
@@ -49,8 +69,7 @@ QString withoutTrailingSeparator(const QString &root)
 #endif
 }
 
-bool isPrefixPath(const QString &root, const QString &path)
-{
+bool isPrefixPath(const QString &root, const QString &path) {
 #ifdef Q_OS_WIN
     return path.startsWith(root.left(2), Qt::CaseInsensitive);
 #else
@@ -60,28 +79,24 @@ bool isPrefixPath(const QString &root, const QString &path)
 #endif
 }
 
-QHash<QString, QString> &driveFolders()
-{
+QHash<QString, QString> &driveFolders() {
     static QHash<QString, QString> folders;
     return folders;
 }
 
-QList<Volume> &lastRead()
-{
+QList<Volume> &lastRead() {
     static QList<Volume> volumes;
     return volumes;
 }
 
-bool &everRead()
-{
+bool &everRead() {
     static bool read = false;
     return read;
 }
 
 } // namespace
 
-QList<Volume> mountedLocalVolumes()
-{
+QList<Volume> mountedLocalVolumes() {
     QList<Volume> volumes;
     QSet<QString> seen;
     for (const QStorageInfo &info : QStorageInfo::mountedVolumes()) {
@@ -100,15 +115,13 @@ QList<Volume> mountedLocalVolumes()
     return volumes;
 }
 
-const QList<Volume> &knownVolumes()
-{
+const QList<Volume> &knownVolumes() {
     if (!everRead())
         mountedLocalVolumes();
     return lastRead();
 }
 
-QString driveText(const QString &root, const QString &label)
-{
+QString driveText(const QString &root, const QString &label) {
 #ifdef Q_OS_WIN
     QString text = root.left(2).toLower();
 #else
@@ -119,8 +132,7 @@ QString driveText(const QString &root, const QString &label)
     return text;
 }
 
-QString driveRoot(const QString &text)
-{
+QString driveRoot(const QString &text) {
 #ifdef Q_OS_WIN
     return text.left(2).toUpper() + QLatin1Char('/');
 #else
@@ -138,20 +150,18 @@ QString driveRoot(const QString &text)
 #endif
 }
 
-int volumeOfPath(const QList<Volume> &volumes, const QString &path)
-{
+int volumeOfPath(const QList<Volume> &volumes, const QString &path) {
     const QString target = QDir::fromNativeSeparators(driveRoot(path));
     int best = -1;
     for (int i = 0; i < volumes.size(); ++i) {
-        if (isPrefixPath(volumes[i].root, target)
-            && (best < 0 || volumes[i].root.size() > volumes[best].root.size()))
+        if (isPrefixPath(volumes[i].root, target) &&
+            (best < 0 || volumes[i].root.size() > volumes[best].root.size()))
             best = i;
     }
     return best;
 }
 
-bool volumeReady(const QString &root)
-{
+bool volumeReady(const QString &root) {
     const QFileInfo dir(root);
     if (!dir.isDir() || !dir.isReadable() || !dir.isExecutable())
         return false;
@@ -159,16 +169,14 @@ bool volumeReady(const QString &root)
     return info.isValid() && info.isReady();
 }
 
-void rememberDriveFolder(const QString &path)
-{
+void rememberDriveFolder(const QString &path) {
     const QList<Volume> &volumes = knownVolumes();
     const int v = volumeOfPath(volumes, path);
     if (v >= 0)
         driveFolders().insert(volumes.at(v).root, path);
 }
 
-QString driveFolder(const QString &text)
-{
+QString driveFolder(const QString &text) {
     const QString root = driveRoot(text);
     const QString folder = driveFolders().value(root);
     return folder.isEmpty() ? root : folder;

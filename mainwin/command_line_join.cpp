@@ -2,8 +2,7 @@
 
 namespace pelimoor {
 
-QString CommandLine_Join(const QStringList &arguments)
-{
+QString CommandLine_Join(const QStringList &arguments) {
     QStringList parts;
     parts.reserve(arguments.size());
     for (const QString &argument : arguments) {

@@ -31,29 +31,25 @@ const QString kDeletePrompt = QStringLiteral("Pelimoorで使用したレジス�
 const QString kNoPattern = QStringLiteral("abcdzyxw.___");
 constexpr int kQueueLimit = 1000;
 
-QChar separator()
-{
+QChar separator() {
     return PathSyntax::native().separator;
 }
 
-QString withTrailingSeparator(QString path)
-{
+QString withTrailingSeparator(QString path) {
     if (!path.endsWith(separator()))
         path += separator();
     return path;
 }
 
 // Paths of the lists as the platform spells them.
-QString nativePath(const QString &path)
-{
+QString nativePath(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
 // The duplicate test of the queue. Where the file system ignores letter case
 // the folded forms are compared; on a case-sensitive file system two names
 // that differ in case are two files, so the normalised paths compare exactly.
-bool sameQueueEntry(const QString &a, const QString &b)
-{
+bool sameQueueEntry(const QString &a, const QString &b) {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     return Path_UpperCase(a) == Path_UpperCase(b);
 #else
@@ -61,8 +57,7 @@ bool sameQueueEntry(const QString &a, const QString &b)
 #endif
 }
 
-QFont designFont()
-{
+QFont designFont() {
     QFont font(QStringLiteral("ＭＳ 明朝"));
     font.setPointSizeF(9.75);
     return font;
@@ -70,8 +65,7 @@ QFont designFont()
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
-{
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     initControlResources();
     setWindowTitle(QStringLiteral("Pelimoor"));
     setWindowIcon(svgIcon(QStringLiteral("pelimoor")));
@@ -87,13 +81,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain() = default;
 
-double frmMain::perPixel() const
-{
+double frmMain::perPixel() const {
     return twipsPerPixel(this);
 }
 
-void frmMain::buildControls()
-{
+void frmMain::buildControls() {
     auto *client = new QWidget(this);
     setCentralWidget(client);
     client->installEventFilter(this);
@@ -141,8 +133,7 @@ void frmMain::buildControls()
     flbFileIn->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void frmMain::buildMenu()
-{
+void frmMain::buildMenu() {
     QMenuBar *bar = menuBar();
     // The menus keep the system font whatever font the form takes.
     const QFont systemFont = QApplication::font();
@@ -169,8 +160,7 @@ void frmMain::buildMenu()
         dialogCommand->setEnabled(false);
 }
 
-void frmMain::connectHandlers()
-{
+void frmMain::connectHandlers() {
     connect(dlbDriveIn, &DriveListBox::changed, this, &frmMain::dlbDriveIn_Change);
     connect(dlbDriveIn, &DriveListBox::keyPress, this, &frmMain::dlbDriveIn_KeyPress);
     connect(dlbDirIn, &DirListBox::changed, this, &frmMain::dlbDirIn_Change);
@@ -200,8 +190,7 @@ void frmMain::connectHandlers()
 
 // ---- start-up ----------------------------------------------------------------
 
-bool frmMain::Form_Load(const QString &commandLine)
-{
+bool frmMain::Form_Load(const QString &commandLine) {
     // 1-2. "/U" in any letter case asks to delete every stored setting and ends.
     if (commandLine.toUpper() == QLatin1String("/U")) {
         if (MsgBox_YesNo(nullptr, kDeletePrompt))
@@ -243,42 +232,37 @@ bool frmMain::Form_Load(const QString &commandLine)
     return true;
 }
 
-void frmMain::paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder)
-{
+void frmMain::paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder) {
     if (!drive->setDrive(folder))
         paneToCurrentDirectory(drive, dir);
     if (!dir->setPath(folder))
         paneToCurrentDirectory(drive, dir);
 }
 
-void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir)
-{
+void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir) {
     const QString current = QDir::currentPath();
     drive->setDrive(current);
     dir->setPath(current);
 }
 
-void frmMain::Font_Set()
-{
+void frmMain::Font_Set() {
     const AppSettings &s = appSettings();
     hide();
     QFont font(s.fontName);
     font.setPointSize(s.fontSize > 0 ? s.fontSize : 10);
     font.setBold(s.fontBold);
     font.setItalic(s.fontItalic);
-    const QList<QWidget *> targets = {this,        pnlDown,    btnTrivo[0], btnTrivo[1],
-                                      btnTrivo[2], btnTrivo[3], btnCancel,  pnlLeft,
-                                      lblDriveIn,  dlbDriveIn, dlbDirIn,    flbFileIn,
-                                      ltbKaitouIn, pnlRight,   lblDriveOut, dlbDriveOut,
-                                      dlbDirOut,   txbDirOutPath, lstExec};
+    const QList<QWidget *> targets = {this,        pnlDown,   btnTrivo[0],   btnTrivo[1], btnTrivo[2],
+                                      btnTrivo[3], btnCancel, pnlLeft,       lblDriveIn,  dlbDriveIn,
+                                      dlbDirIn,    flbFileIn, ltbKaitouIn,   pnlRight,    lblDriveOut,
+                                      dlbDriveOut, dlbDirOut, txbDirOutPath, lstExec};
     for (QWidget *target : targets)
         target->setFont(font);
     Form_Resize();
     show();
 }
 
-void frmMain::geometryRestore()
-{
+void frmMain::geometryRestore() {
     const double tpp = perPixel();
     const double left = Geometry_Read(GeometryKey::MainLeft);
     const double top = Geometry_Read(GeometryKey::MainTop);
@@ -305,8 +289,7 @@ void frmMain::geometryRestore()
 
 // ---- shut-down ---------------------------------------------------------------
 
-void frmMain::closeEvent(QCloseEvent *event)
-{
+void frmMain::closeEvent(QCloseEvent *event) {
     if (Batch_DeferClose()) {
         event->ignore();
         return;
@@ -323,8 +306,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmMain::geometryWrite()
-{
+void frmMain::geometryWrite() {
     const double tpp = perPixel();
     const int16_t state = windowStateNumber();
     const QRect frame = frameGeometry();
@@ -346,56 +328,47 @@ void frmMain::geometryWrite()
     Geometry_Write(GeometryKey::MainHeight, float(height));
 }
 
-int16_t frmMain::windowStateNumber() const
-{
+int16_t frmMain::windowStateNumber() const {
     return isMinimized() ? 1 : isMaximized() ? 2 : 0;
 }
 
-void frmMain::mnuExit_Click()
-{
+void frmMain::mnuExit_Click() {
     close();
 }
 
-void frmMain::mnuHelp_Click()
-{
+void frmMain::mnuHelp_Click() {
     HelpWindow::openContents(this, QStringLiteral("TRIVO.HLP"));
 }
 
 // ---- layout ------------------------------------------------------------------
 
-double frmMain::clientWidthTwips() const
-{
+double frmMain::clientWidthTwips() const {
     return pixelsToTwips(centralWidget()->width(), perPixel());
 }
 
-double frmMain::clientHeightTwips() const
-{
+double frmMain::clientHeightTwips() const {
     return pixelsToTwips(centralWidget()->height(), perPixel());
 }
 
-bool frmMain::eventFilter(QObject *watched, QEvent *event)
-{
+bool frmMain::eventFilter(QObject *watched, QEvent *event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         Form_Resize();
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::Form_Resize()
-{
+void frmMain::Form_Resize() {
     readAutoSizes();
     const QSize size = centralWidget()->size();
     const double tpp = perPixel();
-    layout_ = MainLayout_Apply(layout_, pixelsToTwips(size.width(), tpp),
-                               pixelsToTwips(size.height(), tpp));
+    layout_ = MainLayout_Apply(layout_, pixelsToTwips(size.width(), tpp), pixelsToTwips(size.height(), tpp));
     placeControls();
 }
 
-void frmMain::readAutoSizes()
-{
+void frmMain::readAutoSizes() {
     const double tpp = perPixel();
     // Labels size themselves to their text.
-    for (auto [label, rect] : {std::pair{lblDriveIn, &layout_.lblDriveIn},
-                               std::pair{lblDriveOut, &layout_.lblDriveOut}}) {
+    for (auto [label, rect] :
+         {std::pair{lblDriveIn, &layout_.lblDriveIn}, std::pair{lblDriveOut, &layout_.lblDriveOut}}) {
         const QSize hint = label->sizeHint();
         rect->width = pixelsToTwips(hint.width(), tpp);
         rect->height = pixelsToTwips(hint.height(), tpp);
@@ -406,8 +379,7 @@ void frmMain::readAutoSizes()
     layout_.txbDirOutPath.height = pixelsToTwips(txbDirOutPath->sizeHint().height(), tpp);
 }
 
-void frmMain::placeControls()
-{
+void frmMain::placeControls() {
     const double tpp = perPixel();
     const auto place = [tpp](QWidget *widget, const TwipsRect &rect) {
         widget->setGeometry(twipsToPixels(rect, tpp));
@@ -439,46 +411,39 @@ void frmMain::placeControls()
 
 // ---- panes -------------------------------------------------------------------
 
-void frmMain::dlbDriveIn_Change()
-{
+void frmMain::dlbDriveIn_Change() {
     const QString drive = dlbDriveIn->drive();
     if (!dlbDirIn->setPath(driveFolder(drive)) && !dlbDirIn->setPath(driveRoot(drive)))
         dlbDriveIn->setDrive(dlbDirIn->path()); // back to the drive the folder list shows
 }
 
-void frmMain::dlbDriveIn_KeyPress(int keyAscii)
-{
+void frmMain::dlbDriveIn_KeyPress(int keyAscii) {
     if (keyAscii == 13)
         dlbDirIn->setFocus();
 }
 
-void frmMain::dlbDirIn_Change()
-{
+void frmMain::dlbDirIn_Change() {
     flbFileIn->setPath(dlbDirIn->path());
     RunButton_Check();
 }
 
-void frmMain::dlbDirIn_KeyPress(int keyAscii)
-{
+void frmMain::dlbDirIn_KeyPress(int keyAscii) {
     folderKeyPress(dlbDirIn, keyAscii);
 }
 
-void frmMain::dlbDriveOut_Change()
-{
+void frmMain::dlbDriveOut_Change() {
     const QString drive = dlbDriveOut->drive();
     if (!dlbDirOut->setPath(driveFolder(drive)) && !dlbDirOut->setPath(driveRoot(drive)))
         dlbDriveOut->setDrive(dlbDirOut->path());
     FreeSpace_Show();
 }
 
-void frmMain::dlbDriveOut_KeyPress(int keyAscii)
-{
+void frmMain::dlbDriveOut_KeyPress(int keyAscii) {
     if (keyAscii == 13)
         dlbDirOut->setFocus();
 }
 
-void frmMain::dlbDirOut_Change()
-{
+void frmMain::dlbDirOut_Change() {
     const QString shown = nativePath(dlbDirOut->path());
     QString normalized = Path_Normalize(shown);
     if (normalized.isEmpty())
@@ -486,13 +451,11 @@ void frmMain::dlbDirOut_Change()
     txbDirOutPath->setText(Path_Abbreviate(withTrailingSeparator(normalized)));
 }
 
-void frmMain::dlbDirOut_KeyPress(int keyAscii)
-{
+void frmMain::dlbDirOut_KeyPress(int keyAscii) {
     folderKeyPress(dlbDirOut, keyAscii);
 }
 
-void frmMain::folderKeyPress(DirListBox *dir, int keyAscii)
-{
+void frmMain::folderKeyPress(DirListBox *dir, int keyAscii) {
     const int highlighted = dir->listIndex();
     if (keyAscii == 13) {
         dir->setPath(dir->entryPath(highlighted));
@@ -505,8 +468,7 @@ void frmMain::folderKeyPress(DirListBox *dir, int keyAscii)
 
 // ---- file pattern ------------------------------------------------------------
 
-void frmMain::Pattern_Make()
-{
+void frmMain::Pattern_Make() {
     const ExtractSettings &x = appSettings().extract;
     const auto qualifies = [](const auto &family) { return family.enabled && family.available; };
     QString pattern;
@@ -541,8 +503,8 @@ void frmMain::Pattern_Make()
         if (x.tar.z)
             add("*.Z");
     }
-    if ((qualifies(x.lzh) && x.lzh.exe) || (qualifies(x.zip) && x.zip.exe)
-        || (qualifies(x.arj) && x.arj.exe) || (qualifies(x.cab) && x.cab.exe))
+    if ((qualifies(x.lzh) && x.lzh.exe) || (qualifies(x.zip) && x.zip.exe) ||
+        (qualifies(x.arj) && x.arj.exe) || (qualifies(x.cab) && x.cab.exe))
         add("*.EXE");
     if (qualifies(x.lzh) && x.lzh.x)
         add("*.X");
@@ -555,8 +517,7 @@ void frmMain::Pattern_Make()
 
 // ---- queue -------------------------------------------------------------------
 
-QStringList frmMain::queueEntries() const
-{
+QStringList frmMain::queueEntries() const {
     QStringList entries;
     entries.reserve(ltbKaitouIn->count());
     for (int i = 0; i < ltbKaitouIn->count(); ++i)
@@ -564,8 +525,7 @@ QStringList frmMain::queueEntries() const
     return entries;
 }
 
-void frmMain::Queue_Add(const QString &path)
-{
+void frmMain::Queue_Add(const QString &path) {
     for (int i = 0; i < ltbKaitouIn->count(); ++i) {
         if (sameQueueEntry(ltbKaitouIn->item(i)->text(), path))
             return;
@@ -573,18 +533,15 @@ void frmMain::Queue_Add(const QString &path)
     ltbKaitouIn->addItem(path);
 }
 
-void frmMain::btnOneAdd_Click()
-{
+void frmMain::btnOneAdd_Click() {
     addFiles(true);
 }
 
-void frmMain::btnAllAdd_Click()
-{
+void frmMain::btnAllAdd_Click() {
     addFiles(false);
 }
 
-void frmMain::addFiles(bool selectedOnly)
-{
+void frmMain::addFiles(bool selectedOnly) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString folder = withTrailingSeparator(nativePath(dlbDirIn->path()));
     for (int i = 0; i < flbFileIn->count(); ++i) {
@@ -607,8 +564,7 @@ void frmMain::addFiles(bool selectedOnly)
     QApplication::restoreOverrideCursor();
 }
 
-void frmMain::btnOneDel_Click()
-{
+void frmMain::btnOneDel_Click() {
     for (int i = 0; i < ltbKaitouIn->count();) {
         if (ltbKaitouIn->item(i)->isSelected())
             delete ltbKaitouIn->takeItem(i);
@@ -618,36 +574,31 @@ void frmMain::btnOneDel_Click()
     RunButton_Check();
 }
 
-void frmMain::btnAllDel_Click()
-{
+void frmMain::btnAllDel_Click() {
     ltbKaitouIn->clear();
     RunButton_Check();
 }
 
-void frmMain::RunButton_Check()
-{
+void frmMain::RunButton_Check() {
     const bool any = ltbKaitouIn->count() > 0;
     for (QPushButton *button : btnTrivo)
         button->setEnabled(any);
 }
 
-void frmMain::Clear_Cbx()
-{
+void frmMain::Clear_Cbx() {
     flbFileIn->deselectAll();
     ltbKaitouIn->clear();
     lstExec->clear();
     RunButton_Check();
 }
 
-void frmMain::Path_Check()
-{
+void frmMain::Path_Check() {
     dlbDirIn->refresh();
     dlbDirOut->refresh();
     flbFileIn->refresh();
 }
 
-void frmMain::FreeSpace_Show()
-{
+void frmMain::FreeSpace_Show() {
     lblDriveOut->setText(kOutputHeading + FreeSpace_Make(dlbDriveOut->drive()));
     const double tpp = perPixel();
     const QSize hint = lblDriveOut->sizeHint();
@@ -659,20 +610,17 @@ void frmMain::FreeSpace_Show()
 
 // ---- folder copy buttons -----------------------------------------------------
 
-void frmMain::btnDirOutCopy_Click()
-{
+void frmMain::btnDirOutCopy_Click() {
     dlbDriveOut->setDrive(dlbDriveIn->drive());
     dlbDirOut->setPath(dlbDirIn->path());
 }
 
-void frmMain::btnDirInCopy_Click()
-{
+void frmMain::btnDirInCopy_Click() {
     dlbDriveIn->setDrive(dlbDriveOut->drive());
     dlbDirIn->setPath(dlbDirOut->path());
 }
 
-void frmMain::btnDirCopy_Click()
-{
+void frmMain::btnDirCopy_Click() {
     if (ltbKaitouIn->count() == 0)
         return;
     const QListWidgetItem *current = ltbKaitouIn->currentItem();

@@ -27,7 +27,7 @@ namespace pelimoor {
 
 class frmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
@@ -124,12 +124,12 @@ public:
     // The queue entries in order.
     QStringList queueEntries() const;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     // Size changes of the client area run the layout handler.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     void buildControls();
     void buildMenu();
     void connectHandlers();

@@ -4,8 +4,7 @@
 
 namespace pelimoor {
 
-double roundHalfEven(double value)
-{
+double roundHalfEven(double value) {
     const double lower = std::floor(value);
     const double fraction = value - lower;
     if (fraction < 0.5)
@@ -15,8 +14,7 @@ double roundHalfEven(double value)
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
-MainLayout MainLayout_Design()
-{
+MainLayout MainLayout_Design() {
     MainLayout g;
     g.pnlDown = {0, 0, 6240, 630};
     g.pnlLeft = {0, 630, 3135, 4335};
@@ -44,8 +42,7 @@ MainLayout MainLayout_Design()
     return g;
 }
 
-MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight)
-{
+MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight) {
     MainLayout g = current;
 
     // The panels are docked: pnlDown along the top, pnlLeft and pnlRight side
@@ -74,8 +71,8 @@ MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, doubl
     // 3. Lists as wide as the pane less 120 on either side; the two small
     //    buttons at the top and the end of the button row line up with them.
     if (W - 240 > 0) {
-        for (TwipsRect *list : {&g.dlbDriveIn, &g.dlbDirIn, &g.flbFileIn, &g.ltbKaitouIn,
-                                &g.dlbDriveOut, &g.dlbDirOut, &g.txbDirOutPath, &g.lstExec})
+        for (TwipsRect *list : {&g.dlbDriveIn, &g.dlbDirIn, &g.flbFileIn, &g.ltbKaitouIn, &g.dlbDriveOut,
+                                &g.dlbDirOut, &g.txbDirOutPath, &g.lstExec})
             list->width = W - 240;
         if ((W - 120) - g.btnDirOutCopy.width > 0) {
             g.btnDirOutCopy.left = W - 120 - g.btnDirOutCopy.width;

@@ -30,8 +30,7 @@ constexpr int kFiles = 5000;
 constexpr int kArchives = 1000;
 constexpr double kBar = 1.5;
 
-void makeFolder(const QString &folder)
-{
+void makeFolder(const QString &folder) {
     QDir().mkpath(folder);
     for (int i = 0; i < kFiles; ++i) {
         const QString name = i < kArchives ? QStringLiteral("archive%1.lzh").arg(i, 4, 10, QLatin1Char('0'))
@@ -42,8 +41,7 @@ void makeFolder(const QString &folder)
     }
 }
 
-int runPelimoor(QApplication &app)
-{
+int runPelimoor(QApplication &app) {
     pelimoor::installJapaneseFontFallbacks();
     pelimoor::frmMain form;
     if (!form.Form_Load(QString()))
@@ -55,11 +53,11 @@ int runPelimoor(QApplication &app)
     return app.exec();
 }
 
-int runBare(QApplication &app)
-{
+int runBare(QApplication &app) {
     QListWidget list;
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list.addItems(QDir::current().entryList({QStringLiteral("*.LZH")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    list.addItems(
+        QDir::current().entryList({QStringLiteral("*.LZH")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
     list.resize(416, 331);
     list.show();
     QTimer::singleShot(0, &app, [&] {
@@ -69,8 +67,7 @@ int runBare(QApplication &app)
     return app.exec();
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -78,8 +75,7 @@ double median(std::vector<double> values)
 
 // Launches this program in one of the child modes; the wall time in ms, or
 // -1 when the child failed or listed the wrong number of files.
-double timeChild(const QString &mode, const QString &folder, const QString &config)
-{
+double timeChild(const QString &mode, const QString &folder, const QString &config) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
@@ -101,8 +97,7 @@ double timeChild(const QString &mode, const QString &folder, const QString &conf
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     if (argc >= 3 && QByteArray(argv[1]) == "--child") {
         QApplication app(argc, argv);
         return QByteArray(argv[2]) == "bare" ? runBare(app) : runPelimoor(app);
@@ -117,7 +112,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(config);
 
     // One start of each to warm the file cache and the font cache.
-    if (timeChild(QStringLiteral("pelimoor"), folder, config) < 0 || timeChild(QStringLiteral("bare"), folder, config) < 0)
+    if (timeChild(QStringLiteral("pelimoor"), folder, config) < 0 ||
+        timeChild(QStringLiteral("bare"), folder, config) < 0)
         return 2;
     std::vector<double> pelimoorMs, bareMs;
     for (int i = 0; i < rounds; ++i) {

@@ -12,8 +12,7 @@
 namespace pelimoor::test {
 namespace {
 
-TEST(Volumes, DriveTextAndItsRoot)
-{
+TEST(Volumes, DriveTextAndItsRoot) {
     EXPECT_EQ(driveText(QStringLiteral("/"), QString()), QStringLiteral("/"));
     EXPECT_EQ(driveText(QStringLiteral("/media/u/STICK"), QStringLiteral("STICK")),
               QStringLiteral("/media/u/STICK [STICK]"));
@@ -29,8 +28,7 @@ TEST(Volumes, DriveTextAndItsRoot)
         EXPECT_EQ(driveRoot(QString::fromUtf8(text)), QString::fromUtf8(root)) << text;
 }
 
-TEST(Volumes, TheDriveOfAPathIsTheLongestWholeComponentPrefix)
-{
+TEST(Volumes, TheDriveOfAPathIsTheLongestWholeComponentPrefix) {
     const QList<Volume> volumes = {{"/", "", "/"},
                                    {"/media/u", "", "/media/u"},
                                    {"/media/u/STICK", "STICK", "/media/u/STICK [STICK]"},
@@ -51,8 +49,7 @@ TEST(Volumes, TheDriveOfAPathIsTheLongestWholeComponentPrefix)
         EXPECT_EQ(volumeOfPath(volumes, QString::fromUtf8(path)), index) << path;
 }
 
-TEST(Volumes, PseudoFileSystemsAreLeftOut)
-{
+TEST(Volumes, PseudoFileSystemsAreLeftOut) {
     const QList<Volume> volumes = mountedLocalVolumes();
     ASSERT_FALSE(volumes.isEmpty());
     bool hasRoot = false;
@@ -67,8 +64,7 @@ TEST(Volumes, PseudoFileSystemsAreLeftOut)
     EXPECT_TRUE(hasRoot);
 }
 
-TEST(DriveList, SelectsTheDriveOfAPathAndRefusesUnknownOnes)
-{
+TEST(DriveList, SelectsTheDriveOfAPathAndRefusesUnknownOnes) {
     DriveListBox list;
     int changes = 0;
     QObject::connect(&list, &DriveListBox::changed, [&] { ++changes; });
@@ -91,8 +87,7 @@ struct MatchCase {
     bool matches;
 };
 
-TEST(FileList, PatternsMatchWithoutRegardToCase)
-{
+TEST(FileList, PatternsMatchWithoutRegardToCase) {
     const MatchCase cases[] = {
         {"*.LZH", "data.lzh", true},
         {"*.LZH", "DATA.LZH", true},
@@ -113,8 +108,7 @@ TEST(FileList, PatternsMatchWithoutRegardToCase)
             << c.pattern << " " << c.name;
 }
 
-TEST(FolderList, IndexModelFromTheRootDown)
-{
+TEST(FolderList, IndexModelFromTheRootDown) {
     QTemporaryDir tmp;
     const QString base = QDir(tmp.path()).absolutePath();
     QDir(base).mkpath(QStringLiteral("z/inner"));
@@ -148,8 +142,7 @@ TEST(FolderList, IndexModelFromTheRootDown)
     EXPECT_EQ(list.entryPath(1), base + QStringLiteral("/m"));
 }
 
-TEST(Twips, FifteenTwipsToThePixelAtNinetySixDpi)
-{
+TEST(Twips, FifteenTwipsToThePixelAtNinetySixDpi) {
     EXPECT_DOUBLE_EQ(twipsPerPixel(96.0), 15.0);
     EXPECT_DOUBLE_EQ(twipsPerPixel(144.0), 10.0);
     EXPECT_EQ(twipsToPixels(6240, 15.0), 416);

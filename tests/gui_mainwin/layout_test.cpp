@@ -9,8 +9,7 @@ namespace pelimoor::test {
 namespace {
 
 // The design geometry with the heights the rules' own example uses.
-MainLayout exampleGeometry()
-{
+MainLayout exampleGeometry() {
     MainLayout g = MainLayout_Design();
     g.lblDriveIn.height = 195;
     g.lblDriveOut.height = 195;
@@ -20,8 +19,7 @@ MainLayout exampleGeometry()
     return g;
 }
 
-TEST(MainLayout, DesignSizeGivesHalfWidthsAndThreeEqualInputLists)
-{
+TEST(MainLayout, DesignSizeGivesHalfWidthsAndThreeEqualInputLists) {
     const MainLayout g = MainLayout_Apply(exampleGeometry(), 6240, 4965);
     EXPECT_EQ(g.pnlLeft.width, 3120);
     EXPECT_EQ(g.pnlRight.width, 3120);
@@ -61,8 +59,7 @@ TEST(MainLayout, DesignSizeGivesHalfWidthsAndThreeEqualInputLists)
     EXPECT_EQ(g.btnDirInCopy, MainLayout_Design().btnDirInCopy);
 }
 
-TEST(MainLayout, PanesEndAboutFiftyTwipsAboveTheBottom)
-{
+TEST(MainLayout, PanesEndAboutFiftyTwipsAboveTheBottom) {
     // Larger fonts: taller labels and drive lists, shorter lists.
     MainLayout start = exampleGeometry();
     start.lblDriveIn.height = start.lblDriveOut.height = 285;
@@ -81,8 +78,7 @@ struct NarrowCase {
     bool listsResized;
 };
 
-TEST(MainLayout, NarrowWindowKeepsListWidthsButHalvesPanels)
-{
+TEST(MainLayout, NarrowWindowKeepsListWidthsButHalvesPanels) {
     const NarrowCase cases[] = {
         {481, 240, false}, // 240.5 rounds to the even 240: W - 240 is 0
         {480, 240, false},
@@ -105,8 +101,7 @@ TEST(MainLayout, NarrowWindowKeepsListWidthsButHalvesPanels)
     }
 }
 
-TEST(MainLayout, LowWindowLeavesEachPaneAsItWasWhenItsListsWouldVanish)
-{
+TEST(MainLayout, LowWindowLeavesEachPaneAsItWasWhenItsListsWouldVanish) {
     const MainLayout before = MainLayout_Apply(exampleGeometry(), 6240, 4965);
     // H = 1200: r = (1200 - 1235) / 3 < 0, s = (1200 - 1185) / 2 = 7.5 -> 8.
     const MainLayout g = MainLayout_Apply(before, 6240, 630 + 1200);
@@ -122,8 +117,7 @@ TEST(MainLayout, LowWindowLeavesEachPaneAsItWasWhenItsListsWouldVanish)
     EXPECT_EQ(tiny.lstExec, before.lstExec);
 }
 
-TEST(MainLayout, MinimiseAndRestoreGiveTheLayoutBack)
-{
+TEST(MainLayout, MinimiseAndRestoreGiveTheLayoutBack) {
     const MainLayout normal = MainLayout_Apply(exampleGeometry(), 7000, 5600);
     // A minimised window has no client area: the free height falls back to
     // the panels' own, so no list moves.
@@ -134,9 +128,8 @@ TEST(MainLayout, MinimiseAndRestoreGiveTheLayoutBack)
     EXPECT_EQ(MainLayout_Apply(minimised, 7000, 5600), normal);
 }
 
-TEST(MainLayout, RoundingTakesHalvesToTheEvenNeighbour)
-{
-    const std::pair<double, double> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {240.5, 240},
+TEST(MainLayout, RoundingTakesHalvesToTheEvenNeighbour) {
+    const std::pair<double, double> cases[] = {{0.5, 0},        {1.5, 2},      {2.5, 2}, {240.5, 240},
                                                {1033.33, 1033}, {-11.67, -12}, {7.5, 8}};
     for (auto [in, out] : cases)
         EXPECT_EQ(roundHalfEven(in), out) << in;
@@ -145,9 +138,8 @@ TEST(MainLayout, RoundingTakesHalvesToTheEvenNeighbour)
 // ---- the real window ---------------------------------------------------------
 
 class WindowLayoutTest : public WindowTest {
-protected:
-    void resizeClient(double widthTwips, double heightTwips)
-    {
+  protected:
+    void resizeClient(double widthTwips, double heightTwips) {
         frmMain &w = *window_;
         const double tpp = twipsPerPixel(&w);
         w.resize(twipsToPixels(widthTwips, tpp),
@@ -156,8 +148,7 @@ protected:
     }
 };
 
-TEST_F(WindowLayoutTest, WindowAtDesignSizeFollowsTheRulesWithItsOwnFontHeights)
-{
+TEST_F(WindowLayoutTest, WindowAtDesignSizeFollowsTheRulesWithItsOwnFontHeights) {
     frmMain &w = startWindow();
     resizeClient(designClientWidth, designClientHeight);
     ASSERT_EQ(w.clientWidthTwips(), 6240);
@@ -169,7 +160,8 @@ TEST_F(WindowLayoutTest, WindowAtDesignSizeFollowsTheRulesWithItsOwnFontHeights)
     // The heights the rules read are the controls' own.
     EXPECT_EQ(g.lblDriveIn.height, w.lblDriveIn->sizeHint().height() * tpp);
     EXPECT_EQ(g.dlbDriveIn.height, w.dlbDriveIn->sizeHint().height() * tpp);
-    const double r = roundHalfEven((g.pnlLeft.height - 350 - g.lblDriveIn.height - g.dlbDriveIn.height - 375) / 3);
+    const double r =
+        roundHalfEven((g.pnlLeft.height - 350 - g.lblDriveIn.height - g.dlbDriveIn.height - 375) / 3);
     EXPECT_EQ(g.dlbDirIn.height, r);
     EXPECT_EQ(g.ltbKaitouIn.top, 300 + g.lblDriveIn.height + g.dlbDriveIn.height + 2 * r + 375);
     // Converted to pixels in one place: 15 twips to the pixel at 96 dpi.
@@ -178,8 +170,7 @@ TEST_F(WindowLayoutTest, WindowAtDesignSizeFollowsTheRulesWithItsOwnFontHeights)
     EXPECT_EQ(w.lstExec->geometry(), twipsToPixels(g.lstExec, tpp));
 }
 
-TEST_F(WindowLayoutTest, NarrowAndLowWindowsAndMinimiseRestore)
-{
+TEST_F(WindowLayoutTest, NarrowAndLowWindowsAndMinimiseRestore) {
     frmMain &w = startWindow();
     resizeClient(designClientWidth, designClientHeight);
     const MainLayout design = w.layoutTwips();

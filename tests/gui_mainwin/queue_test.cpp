@@ -1,6 +1,6 @@
 // The file pattern, the queue and its buttons, the folder panes.
-#include "engine/app_settings.h"
 #include "controls/volumes.h"
+#include "engine/app_settings.h"
 #include "engine/path_rules.h"
 #include "window_fixture.h"
 
@@ -16,38 +16,33 @@ namespace pelimoor::test {
 namespace {
 
 class QueueTest : public WindowTest {
-protected:
+  protected:
     // A started window whose input pane shows `folder` with every family offered.
-    frmMain &windowOn(const QString &folder)
-    {
+    frmMain &windowOn(const QString &folder) {
         frmMain &w = startWindow();
         allFamiliesAvailable();
         w.Pattern_Make();
         EXPECT_TRUE(w.dlbDirIn->setPath(folder));
         return w;
     }
-    QStringList listed(const frmMain &w) const
-    {
+    QStringList listed(const frmMain &w) const {
         QStringList names;
         for (int i = 0; i < w.flbFileIn->count(); ++i)
             names.append(w.flbFileIn->fileName(i));
         return names;
     }
-    void selectFiles(frmMain &w, const QStringList &names)
-    {
+    void selectFiles(frmMain &w, const QStringList &names) {
         for (int i = 0; i < w.flbFileIn->count(); ++i)
             w.flbFileIn->setSelected(i, names.contains(w.flbFileIn->fileName(i)));
     }
-    void selectQueue(frmMain &w, std::initializer_list<int> rows)
-    {
+    void selectQueue(frmMain &w, std::initializer_list<int> rows) {
         w.ltbKaitouIn->clearSelection();
         for (int row : rows)
             w.ltbKaitouIn->item(row)->setSelected(true);
     }
-    bool runButtonsEnabled(const frmMain &w) const
-    {
-        return w.btnTrivo[0]->isEnabled() && w.btnTrivo[1]->isEnabled() && w.btnTrivo[2]->isEnabled()
-               && w.btnTrivo[3]->isEnabled();
+    bool runButtonsEnabled(const frmMain &w) const {
+        return w.btnTrivo[0]->isEnabled() && w.btnTrivo[1]->isEnabled() && w.btnTrivo[2]->isEnabled() &&
+               w.btnTrivo[3]->isEnabled();
     }
 };
 
@@ -59,8 +54,7 @@ struct PatternCase {
     const char *pattern;
 };
 
-TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags)
-{
+TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags) {
     const auto none = [](ExtractSettings &x) {
         for (auto *f : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab})
             f->enabled = false;
@@ -114,7 +108,8 @@ TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags)
              x.cab.exe = true;
          },
          "*.LZH;*.ZIP;*.ISH;*.ARJ"},
-        {"ISH log without ISH", [](ExtractSettings &x) {
+        {"ISH log without ISH",
+         [](ExtractSettings &x) {
              x.ish.enabled = false;
              x.ish.log = true;
              x.tar.enabled = false;
@@ -127,7 +122,8 @@ TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags)
              x.tar.tar = x.tar.tgz = x.tar.z = false;
          },
          "*.TAR.GZ;*.TAR.Z;*.TAZ;*.GZ"},
-        {"TAR unavailable", [none](ExtractSettings &x) {
+        {"TAR unavailable",
+         [none](ExtractSettings &x) {
              none(x);
              x.tar.enabled = true;
              x.tar.available = false;
@@ -145,12 +141,11 @@ TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags)
     }
 }
 
-TEST_F(QueueTest, FileListShowsMatchingFilesWithoutRegardToCaseAndNoHiddenOnes)
-{
+TEST_F(QueueTest, FileListShowsMatchingFilesWithoutRegardToCaseAndNoHiddenOnes) {
     const QString folder = makeFolder(QStringLiteral("mixed"));
     makeFiles(folder, {QStringLiteral("data.lzh"), QStringLiteral("B.ZIP"), QStringLiteral("c.Tar.Gz"),
-                       QStringLiteral("notes.txt"), QStringLiteral(".hidden.lzh"), QStringLiteral("setup.exe"),
-                       QStringLiteral("x.z"), QStringLiteral("lzh")});
+                       QStringLiteral("notes.txt"), QStringLiteral(".hidden.lzh"),
+                       QStringLiteral("setup.exe"), QStringLiteral("x.z"), QStringLiteral("lzh")});
     QDir(folder).mkdir(QStringLiteral("folder.lzh"));
     frmMain &w = windowOn(folder);
     EXPECT_EQ(listed(w), (QStringList{"B.ZIP", "c.Tar.Gz", "data.lzh", "x.z"}));
@@ -167,8 +162,7 @@ TEST_F(QueueTest, FileListShowsMatchingFilesWithoutRegardToCaseAndNoHiddenOnes)
 
 // ---- adding ------------------------------------------------------------------
 
-TEST_F(QueueTest, AddButtonsQueueNormalisedPathsOnceEach)
-{
+TEST_F(QueueTest, AddButtonsQueueNormalisedPathsOnceEach) {
     const QString folder = makeFolder(QStringLiteral("in"));
     makeFiles(folder, {QStringLiteral("a.lzh"), QStringLiteral("A.LZH"), QStringLiteral("b.zip")});
     frmMain &w = windowOn(folder);
@@ -190,8 +184,7 @@ TEST_F(QueueTest, AddButtonsQueueNormalisedPathsOnceEach)
     EXPECT_EQ(w.queueEntries(), (QStringList{folder + "/a.lzh", folder + "/A.LZH", folder + "/b.zip"}));
 }
 
-TEST_F(QueueTest, AddingSkipsFilesThatVanishedSinceListing)
-{
+TEST_F(QueueTest, AddingSkipsFilesThatVanishedSinceListing) {
     const QString folder = makeFolder(QStringLiteral("in"));
     makeFiles(folder, {QStringLiteral("keep.lzh"), QStringLiteral("gone.lzh")});
     frmMain &w = windowOn(folder);
@@ -201,8 +194,7 @@ TEST_F(QueueTest, AddingSkipsFilesThatVanishedSinceListing)
     EXPECT_EQ(w.queueEntries(), (QStringList{folder + "/keep.lzh"}));
 }
 
-TEST_F(QueueTest, QueueStopsAtAThousandEntriesWithOneMessage)
-{
+TEST_F(QueueTest, QueueStopsAtAThousandEntriesWithOneMessage) {
     const QString folder = makeFolder(QStringLiteral("in"));
     makeFiles(folder, {QStringLiteral("n1.lzh"), QStringLiteral("n2.lzh"), QStringLiteral("n3.lzh")});
     frmMain &w = windowOn(folder);
@@ -232,8 +224,7 @@ TEST_F(QueueTest, QueueStopsAtAThousandEntriesWithOneMessage)
 
 // ---- removing ----------------------------------------------------------------
 
-TEST_F(QueueTest, RemoveSelectedAndRemoveAll)
-{
+TEST_F(QueueTest, RemoveSelectedAndRemoveAll) {
     frmMain &w = startWindow();
     for (const char *name : {"/q/0.lzh", "/q/1.lzh", "/q/2.lzh", "/q/3.lzh", "/q/4.lzh"})
         w.Queue_Add(QString::fromLatin1(name));
@@ -252,8 +243,7 @@ TEST_F(QueueTest, RemoveSelectedAndRemoveAll)
     EXPECT_FALSE(w.btnTrivo[0]->isEnabled());
 }
 
-TEST_F(QueueTest, ClearCbxEmptiesQueueAndLog)
-{
+TEST_F(QueueTest, ClearCbxEmptiesQueueAndLog) {
     frmMain &w = startWindow();
     w.Queue_Add(QStringLiteral("/q/a.lzh"));
     w.lstExec->AddExec(QStringLiteral("line"));
@@ -266,8 +256,7 @@ TEST_F(QueueTest, ClearCbxEmptiesQueueAndLog)
 
 // ---- folder copy buttons -----------------------------------------------------
 
-TEST_F(QueueTest, FolderCopyButtonsMoveOnePaneOntoTheOther)
-{
+TEST_F(QueueTest, FolderCopyButtonsMoveOnePaneOntoTheOther) {
     const QString in = makeFolder(QStringLiteral("in"));
     const QString out = makeFolder(QStringLiteral("out/sub"));
     frmMain &w = windowOn(in);
@@ -283,8 +272,7 @@ TEST_F(QueueTest, FolderCopyButtonsMoveOnePaneOntoTheOther)
     EXPECT_EQ(w.flbFileIn->path(), out);
 }
 
-TEST_F(QueueTest, FolderOfTheCurrentQueueEntry)
-{
+TEST_F(QueueTest, FolderOfTheCurrentQueueEntry) {
     const QString in = makeFolder(QStringLiteral("in"));
     const QString deep = makeFolder(QStringLiteral("deep/er"));
     frmMain &w = windowOn(in);
@@ -314,8 +302,7 @@ TEST_F(QueueTest, FolderOfTheCurrentQueueEntry)
 
 // ---- folder lists: Enter and Backspace ---------------------------------------
 
-TEST_F(QueueTest, EnterOpensAndBackspaceGoesToTheEntryAbove)
-{
+TEST_F(QueueTest, EnterOpensAndBackspaceGoesToTheEntryAbove) {
     const QString top = makeFolder(QStringLiteral("top"));
     makeFolder(QStringLiteral("top/alpha"));
     makeFolder(QStringLiteral("top/Beta"));
@@ -348,8 +335,7 @@ TEST_F(QueueTest, EnterOpensAndBackspaceGoesToTheEntryAbove)
     EXPECT_EQ(dir->path(), top + QStringLiteral("/Beta"));
 }
 
-TEST_F(QueueTest, BackspaceAtARootChangesNothing)
-{
+TEST_F(QueueTest, BackspaceAtARootChangesNothing) {
     frmMain &w = windowOn(QStringLiteral("/"));
     for (DirListBox *dir : {w.dlbDirIn, w.dlbDirOut}) {
         ASSERT_TRUE(dir->setPath(QStringLiteral("/")));
@@ -361,8 +347,7 @@ TEST_F(QueueTest, BackspaceAtARootChangesNothing)
     }
 }
 
-TEST_F(QueueTest, DriveListEnterMovesTheFocusToItsFolderList)
-{
+TEST_F(QueueTest, DriveListEnterMovesTheFocusToItsFolderList) {
     frmMain &w = startWindow();
     w.activateWindow();
     w.dlbDriveIn->setFocus();
@@ -373,8 +358,7 @@ TEST_F(QueueTest, DriveListEnterMovesTheFocusToItsFolderList)
     EXPECT_TRUE(w.dlbDirOut->hasFocus());
 }
 
-TEST_F(QueueTest, OutputFolderChangeUpdatesThePathTextAndDriveChangeTheFreeSpace)
-{
+TEST_F(QueueTest, OutputFolderChangeUpdatesThePathTextAndDriveChangeTheFreeSpace) {
     const QString out = makeFolder(QStringLiteral("a/b/c/d/out"));
     frmMain &w = startWindow();
     w.lblDriveOut->setText(QStringLiteral("marker"));
@@ -392,39 +376,34 @@ TEST_F(QueueTest, OutputFolderChangeUpdatesThePathTextAndDriveChangeTheFreeSpace
 
 // A volume of its own: a tmpfs mounted for the test (needs root).
 class MountedVolume {
-public:
-    explicit MountedVolume(const QString &where) : where_(where)
-    {
+  public:
+    explicit MountedVolume(const QString &where) : where_(where) {
         QDir().mkpath(where);
         mounted_ = QProcess::execute(QStringLiteral("mount"),
                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=1m"), QStringLiteral("tmpfs"), where})
-                   == 0;
+                                      QStringLiteral("size=1m"), QStringLiteral("tmpfs"), where}) == 0;
     }
     ~MountedVolume() { unmount(); }
     bool mounted() const { return mounted_; }
-    void unmount()
-    {
+    void unmount() {
         if (mounted_)
             QProcess::execute(QStringLiteral("umount"), {where_});
         mounted_ = false;
     }
 
-private:
+  private:
     QString where_;
     bool mounted_ = false;
 };
 
-int driveIndex(const DriveListBox *list, const QString &root)
-{
+int driveIndex(const DriveListBox *list, const QString &root) {
     for (int i = 0; i < list->count(); ++i)
         if (driveRoot(list->itemText(i)) == root)
             return i;
     return -1;
 }
 
-TEST_F(QueueTest, DriveChangeOpensTheDrivesFolderAndAGoneDriveFallsBack)
-{
+TEST_F(QueueTest, DriveChangeOpensTheDrivesFolderAndAGoneDriveFallsBack) {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a volume needs root";
     const QString where = makeFolder(QStringLiteral("volume"));
@@ -456,7 +435,8 @@ TEST_F(QueueTest, DriveChangeOpensTheDrivesFolderAndAGoneDriveFallsBack)
     // The output drive list shows the free space of the drive it selects.
     w.dlbDriveOut->setCurrentIndex(driveIndex(w.dlbDriveOut, where));
     EXPECT_EQ(w.dlbDirOut->path(), where + QStringLiteral("/sub"));
-    EXPECT_EQ(w.lblDriveOut->text(), QStringLiteral("解凍先フォルダ名") + FreeSpace_Make(w.dlbDriveOut->drive()));
+    EXPECT_EQ(w.lblDriveOut->text(),
+              QStringLiteral("解凍先フォルダ名") + FreeSpace_Make(w.dlbDriveOut->drive()));
 
     // The volume goes away while the lists still offer it: choosing it sends
     // each drive list back to the drive its folder list shows, without a message.
@@ -477,8 +457,7 @@ TEST_F(QueueTest, DriveChangeOpensTheDrivesFolderAndAGoneDriveFallsBack)
     EXPECT_TRUE(noMessage.seen().isEmpty());
 }
 
-TEST_F(QueueTest, UnreadableFolderCannotBeOpened)
-{
+TEST_F(QueueTest, UnreadableFolderCannotBeOpened) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every folder";
     const QString locked = makeFolder(QStringLiteral("locked"));

@@ -19,8 +19,7 @@ namespace {
 
 using StartupTest = WindowTest;
 
-TEST_F(StartupTest, FirstStartOnAnEmptyStore)
-{
+TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
     frmMain &w = startWindow();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Pelimoor for Win32"));
@@ -56,8 +55,7 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore)
     EXPECT_TRUE(storeHas(QStringLiteral("Font_Name")));
 }
 
-TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions)
-{
+TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions) {
     frmMain &w = startWindow();
     const QStringList run = {QStringLiteral("Trivo解凍"), QStringLiteral("通常解凍"),
                              QStringLiteral("数除解凍"), QStringLiteral("FileN解凍")};
@@ -88,21 +86,20 @@ TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions)
     EXPECT_EQ(w.ltbKaitouIn->font().pointSize(), 10);
     EXPECT_EQ(w.lblDriveIn->font().family(), QStringLiteral("ＭＳ 明朝"));
     const QFontInfo shown(w.lblDriveIn->font());
-    EXPECT_TRUE(QFontMetrics(w.lblDriveIn->font()).inFont(QChar(0x5727))) << shown.family().toStdString(); // 圧
+    EXPECT_TRUE(QFontMetrics(w.lblDriveIn->font()).inFont(QChar(0x5727)))
+        << shown.family().toStdString(); // 圧
 }
 
-TEST_F(StartupTest, TheStoredFontReachesTheTextsAndTheLayoutFollowsIt)
-{
+TEST_F(StartupTest, TheStoredFontReachesTheTextsAndTheLayoutFollowsIt) {
     storeWrite(QStringLiteral("Font_Name"), QStringLiteral("No Such Face Anywhere"));
     storeWrite(QStringLiteral("Font_Size"), QStringLiteral("8"));
     storeWrite(QStringLiteral("Font_Bold"), QStringLiteral("True"));
     storeWrite(QStringLiteral("Font_Italic"), QStringLiteral("True"));
     frmMain &small = startWindow();
-    for (QWidget *target : std::initializer_list<QWidget *>{&small, small.pnlDown, small.btnTrivo[3], small.btnCancel,
-                                                            small.lblDriveIn, small.dlbDriveIn, small.dlbDirIn,
-                                                            small.flbFileIn, small.ltbKaitouIn, small.lblDriveOut,
-                                                            small.dlbDriveOut, small.dlbDirOut, small.txbDirOutPath,
-                                                            small.lstExec}) {
+    for (QWidget *target : std::initializer_list<QWidget *>{
+             &small, small.pnlDown, small.btnTrivo[3], small.btnCancel, small.lblDriveIn, small.dlbDriveIn,
+             small.dlbDirIn, small.flbFileIn, small.ltbKaitouIn, small.lblDriveOut, small.dlbDriveOut,
+             small.dlbDirOut, small.txbDirOutPath, small.lstExec}) {
         EXPECT_EQ(target->font().pointSize(), 8) << target->metaObject()->className();
         EXPECT_TRUE(target->font().bold());
         EXPECT_TRUE(target->font().italic());
@@ -112,7 +109,8 @@ TEST_F(StartupTest, TheStoredFontReachesTheTextsAndTheLayoutFollowsIt)
     EXPECT_FALSE(small.mnuLog->font().italic());
     const double tpp = twipsPerPixel(&small);
     const auto clientTo = [tpp](frmMain &w, double width, double height) {
-        w.resize(twipsToPixels(width, tpp), twipsToPixels(height, tpp) + (w.height() - w.centralWidget()->height()));
+        w.resize(twipsToPixels(width, tpp),
+                 twipsToPixels(height, tpp) + (w.height() - w.centralWidget()->height()));
         QApplication::processEvents();
     };
     clientTo(small, 6240, 4965);
@@ -142,8 +140,7 @@ struct SlashUCase {
     bool storeEmptied;
 };
 
-TEST_F(StartupTest, SlashUAsksAndEndsWithoutAWindow)
-{
+TEST_F(StartupTest, SlashUAsksAndEndsWithoutAWindow) {
     const SlashUCase cases[] = {
         {"/U", QMessageBox::Yes, true},
         {"/u", QMessageBox::Yes, true},
@@ -174,8 +171,7 @@ TEST_F(StartupTest, SlashUAsksAndEndsWithoutAWindow)
     }
 }
 
-TEST_F(StartupTest, SlashUWithMoreTextIsAListOfPaths)
-{
+TEST_F(StartupTest, SlashUWithMoreTextIsAListOfPaths) {
     MessageBoxAnswerer answerer(QMessageBox::No);
     frmMain &w = startWindow(QStringLiteral("/U x"));
     EXPECT_TRUE(w.isVisible());
@@ -183,8 +179,7 @@ TEST_F(StartupTest, SlashUWithMoreTextIsAListOfPaths)
     EXPECT_EQ(w.ltbKaitouIn->count(), 0);
 }
 
-TEST_F(StartupTest, RestartReopensTheLastFoldersAndPlace)
-{
+TEST_F(StartupTest, RestartReopensTheLastFoldersAndPlace) {
     const QString in = makeFolder(QStringLiteral("archives/in"));
     const QString out = makeFolder(QStringLiteral("出力"));
     QRect place;
@@ -213,8 +208,7 @@ TEST_F(StartupTest, RestartReopensTheLastFoldersAndPlace)
     EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(200, 150));
 }
 
-TEST_F(StartupTest, StoredFoldersThatCannotBeOpenedFallBackToTheCurrentDirectory)
-{
+TEST_F(StartupTest, StoredFoldersThatCannotBeOpenedFallBackToTheCurrentDirectory) {
     const QString gone = makeFolder(QStringLiteral("gone"));
     QDir(gone).removeRecursively();
     const QString file = root_.filePath(QStringLiteral("plain-file"));
@@ -236,8 +230,7 @@ TEST_F(StartupTest, StoredFoldersThatCannotBeOpenedFallBackToTheCurrentDirectory
     }
 }
 
-TEST_F(StartupTest, StoredGeometryThatIsNoNumberTakesTheDefault)
-{
+TEST_F(StartupTest, StoredGeometryThatIsNoNumberTakesTheDefault) {
     storeWrite(QStringLiteral("Main_Left"), QStringLiteral("abc"));
     storeWrite(QStringLiteral("Main_Width"), QStringLiteral(""));
     storeWrite(QStringLiteral("Main_Top"), QStringLiteral("1500"));
@@ -248,8 +241,7 @@ TEST_F(StartupTest, StoredGeometryThatIsNoNumberTakesTheDefault)
     EXPECT_EQ(w.frameGeometry().width(), twipsToPixels(6400, tpp));
 }
 
-TEST_F(StartupTest, StoredWindowStateIsRestored)
-{
+TEST_F(StartupTest, StoredWindowStateIsRestored) {
     storeWrite(QStringLiteral("Main_WindowState"), QStringLiteral("2"));
     frmMain &w = startWindow();
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
@@ -259,8 +251,7 @@ TEST_F(StartupTest, StoredWindowStateIsRestored)
 
 // ---- command line ------------------------------------------------------------
 
-TEST_F(StartupTest, CommandLineQueuesWhatItNames)
-{
+TEST_F(StartupTest, CommandLineQueuesWhatItNames) {
     const QString folder = makeFolder(QStringLiteral("my archives"));
     makeFiles(folder, {QStringLiteral("Data One.LZH")});
     const QString plain = makeFolder(QStringLiteral("plain"));
@@ -276,7 +267,8 @@ TEST_F(StartupTest, CommandLineQueuesWhatItNames)
     };
     const TextCase cases[] = {
         {"quoted path with spaces then unquoted path",
-         QLatin1Char('"') + spaced + QStringLiteral("\" ") + three, {spaced, three}},
+         QLatin1Char('"') + spaced + QStringLiteral("\" ") + three,
+         {spaced, three}},
         {"closing quote missing", QLatin1Char('"') + spaced + QLatin1Char(' ') + three, {}},
         {"quote missing after valid entries", three + QStringLiteral(" \"") + spaced, {}},
         {"same archive twice", three + QLatin1Char(' ') + three, {three, three}},
@@ -284,11 +276,14 @@ TEST_F(StartupTest, CommandLineQueuesWhatItNames)
         {"network path", QStringLiteral("//server/share/three.lzh"), {}},
         {"missing file", plain + QStringLiteral("/nothing.lzh"), {}},
         {"a folder", plain, {}},
-        {"runs of spaces", QStringLiteral("   ") + three + QStringLiteral("    ") + two + QStringLiteral("  "),
+        {"runs of spaces",
+         QStringLiteral("   ") + three + QStringLiteral("    ") + two + QStringLiteral("  "),
          {three, two}},
         {"extension no format claims", two, {two}},
         {"tab is part of a token", three + QStringLiteral("\t") + two, {}},
-        {"closing quote followed by text", QStringLiteral("\"") + spaced + QStringLiteral("\"") + three, {spaced, three}},
+        {"closing quote followed by text",
+         QStringLiteral("\"") + spaced + QStringLiteral("\"") + three,
+         {spaced, three}},
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,8 +295,7 @@ TEST_F(StartupTest, CommandLineQueuesWhatItNames)
     }
 }
 
-TEST_F(StartupTest, ArgumentsAreJoinedSoThatEveryNamedFileIsQueued)
-{
+TEST_F(StartupTest, ArgumentsAreJoinedSoThatEveryNamedFileIsQueued) {
     const QString folder = makeFolder(QStringLiteral("with space"));
     makeFiles(folder, {QStringLiteral("a b.lzh")});
     const QString plain = makeFolder(QStringLiteral("plain"));
@@ -320,8 +314,7 @@ TEST_F(StartupTest, ArgumentsAreJoinedSoThatEveryNamedFileIsQueued)
 
 // ---- Exit and Help -----------------------------------------------------------
 
-TEST_F(StartupTest, ExitRunsTheShutDown)
-{
+TEST_F(StartupTest, ExitRunsTheShutDown) {
     const QString in = makeFolder(QStringLiteral("exit-in"));
     frmMain &w = startWindow();
     w.dlbDirIn->setPath(in);
@@ -332,8 +325,7 @@ TEST_F(StartupTest, ExitRunsTheShutDown)
     EXPECT_EQ(storeValue(QStringLiteral("Main_Width")), QStringLiteral("6400"));
 }
 
-TEST_F(StartupTest, HelpOpensTheHelpDocumentAtItsContents)
-{
+TEST_F(StartupTest, HelpOpensTheHelpDocumentAtItsContents) {
     frmMain &w = startWindow();
     w.mnuHelp->trigger();
     QApplication::processEvents();
@@ -350,8 +342,7 @@ TEST_F(StartupTest, HelpOpensTheHelpDocumentAtItsContents)
     help->close();
 }
 
-TEST_F(StartupTest, HelpWindowSaysWhenTheDocumentIsMissing)
-{
+TEST_F(StartupTest, HelpWindowSaysWhenTheDocumentIsMissing) {
     frmMain &w = startWindow();
     HelpWindow *help = HelpWindow::openContents(&w, QStringLiteral("NOSUCH.HLP"));
     EXPECT_FALSE(help->documentFound());

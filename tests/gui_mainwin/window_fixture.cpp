@@ -10,8 +10,7 @@
 
 namespace pelimoor::test {
 
-MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer)
-{
+MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -28,8 +27,7 @@ MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : ans
 
 MessageBoxAnswerer::~MessageBoxAnswerer() = default;
 
-void WindowTest::SetUp()
-{
+void WindowTest::SetUp() {
     ASSERT_TRUE(root_.isValid());
     config_ = root_.filePath(QStringLiteral("config"));
     home_ = root_.filePath(QStringLiteral("home"));
@@ -42,21 +40,18 @@ void WindowTest::SetUp()
     resetAppSettings();
 }
 
-void WindowTest::TearDown()
-{
+void WindowTest::TearDown() {
     dropWindow();
     QDir::setCurrent(previousDir_);
 }
 
-QString WindowTest::makeFolder(const QString &relative)
-{
+QString WindowTest::makeFolder(const QString &relative) {
     const QString path = root_.filePath(relative);
     QDir().mkpath(path);
     return QDir(path).absolutePath();
 }
 
-void WindowTest::makeFiles(const QString &folder, const QStringList &names)
-{
+void WindowTest::makeFiles(const QString &folder, const QStringList &names) {
     for (const QString &name : names) {
         QFile file(folder + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
@@ -64,8 +59,7 @@ void WindowTest::makeFiles(const QString &folder, const QStringList &names)
     }
 }
 
-frmMain &WindowTest::startWindow(const QString &commandLine)
-{
+frmMain &WindowTest::startWindow(const QString &commandLine) {
     dropWindow();
     resetAppSettings();
     window_ = std::make_unique<frmMain>();
@@ -74,8 +68,7 @@ frmMain &WindowTest::startWindow(const QString &commandLine)
     return *window_;
 }
 
-void WindowTest::closeWindow()
-{
+void WindowTest::closeWindow() {
     if (window_) {
         window_->close();
         QApplication::processEvents();
@@ -83,47 +76,40 @@ void WindowTest::closeWindow()
     }
 }
 
-void WindowTest::dropWindow()
-{
+void WindowTest::dropWindow() {
     if (window_) {
         window_->hide();
         window_.reset();
     }
 }
 
-void WindowTest::allFamiliesAvailable()
-{
+void WindowTest::allFamiliesAvailable() {
     auto &x = appSettings().extract;
     for (auto *family : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab})
         family->available = true;
     x.tar.available = true;
 }
 
-
-QString WindowTest::storeValue(const QString &key) const
-{
+QString WindowTest::storeValue(const QString &key) const {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
     s.beginGroup(QStringLiteral("Pelimoor Win32"));
     return s.value(key).toString();
 }
 
-bool WindowTest::storeHas(const QString &key) const
-{
+bool WindowTest::storeHas(const QString &key) const {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
     s.beginGroup(QStringLiteral("Pelimoor Win32"));
     return s.contains(key);
 }
 
-void WindowTest::storeWrite(const QString &key, const QString &value) const
-{
+void WindowTest::storeWrite(const QString &key, const QString &value) const {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
     s.beginGroup(QStringLiteral("Pelimoor Win32"));
     s.setValue(key, value);
     s.sync();
 }
 
-QStringList WindowTest::storeKeys() const
-{
+QStringList WindowTest::storeKeys() const {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
     return s.allKeys();
 }

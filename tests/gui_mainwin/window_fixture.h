@@ -14,8 +14,7 @@
 #include <ostream>
 
 // Readable strings in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
+inline void PrintTo(const QString &text, std::ostream *os) {
     *os << '"' << text.toStdString() << '"';
 }
 
@@ -23,7 +22,7 @@ namespace pelimoor::test {
 
 // Answers every message box that opens while it lives and records it.
 class MessageBoxAnswerer {
-public:
+  public:
     explicit MessageBoxAnswerer(QMessageBox::StandardButton answer);
     ~MessageBoxAnswerer();
 
@@ -35,14 +34,14 @@ public:
     };
     const QList<Seen> &seen() const { return seen_; }
 
-private:
+  private:
     QMessageBox::StandardButton answer_;
     QTimer timer_;
     QList<Seen> seen_;
 };
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -71,7 +70,7 @@ protected:
     QString home_; // the current directory of the test
     std::unique_ptr<frmMain> window_;
 
-private:
+  private:
     QString previousDir_;
 };
 
