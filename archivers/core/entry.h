@@ -1,6 +1,7 @@
 // One archive entry as a reader hands it to the extraction session.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ struct Entry {
     std::optional<Timestamp> mtime;       // restored on files, links and folders
     std::optional<uint32_t> mode;         // POSIX permission bits when stored (set-uid/gid dropped)
     std::optional<uint32_t> dosAttributes; // kDos* bits when stored (read-only is honoured)
+    size_t index = 0;                      // position in the archive, counted from 0 by the reader
 };
 
 } // namespace archcore

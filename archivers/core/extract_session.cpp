@@ -576,6 +576,11 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry)
     if (!safe) {
         if (why == "empty name" && entry.kind == EntryKind::Directory)
             return Begin::SkipData; // the destination itself ("./")
+        if (why == "empty name") {
+            // Not hostile, just nameless: its content cannot be written.
+            outcome_.failed(ARC_ERROR_DAMAGED, display, "the entry has no usable name");
+            return Begin::SkipData;
+        }
         outcome_.skipped(display, why);
         return Begin::SkipData;
     }

@@ -10,7 +10,9 @@
 //   and no ".." follows a normal component (which could climb out through
 //   another link). A hard link must name an entry extracted earlier in the
 //   same call. Devices, FIFOs and sockets are never made. Set-uid, set-gid and
-//   sticky bits are dropped. Each of these refusals counts as skipped.
+//   sticky bits are dropped. Each of these refusals counts as skipped. An
+//   entry without a usable name (empty, or only separators) other than the
+//   destination folder itself fails with ARC_ERROR_DAMAGED.
 // - A file is written under a temporary name in its own folder and renamed to
 //   its name only when the reader says it is complete and verified; a failed
 //   entry leaves nothing behind. With deferred commit (streams whose checksum

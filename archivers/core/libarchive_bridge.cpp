@@ -189,6 +189,7 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
             return false;
         }
         Entry entry = entryFromLibarchive(ae);
+        entry.index = index;
         if (select && !select(entry, index)) {
             archive_read_data_skip(a);
             continue;

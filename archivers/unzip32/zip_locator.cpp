@@ -140,6 +140,7 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
         const uint32_t external = le32(&cd[pos + 38]);
         name.symlink = host == 3 && ((external >> 16) & 0170000) == 0120000;
         name.size = le32(&cd[pos + 24]);
+        name.localOffset = le32(&cd[pos + 42]);
         names.push_back(std::move(name));
         pos += 46 + nameLen + extraLen + commentLen;
     }

@@ -28,6 +28,7 @@ struct CentralName {
     bool encrypted = false; // flag bit 0
     bool symlink = false;   // Unix attributes say symbolic link
     uint64_t size = 0;      // uncompressed size (0xFFFFFFFF for Zip64 entries)
+    uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
 };
 
 // The validated layout, or nothing when the file holds no complete ZIP.

@@ -103,8 +103,15 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     archcore::NameDecoder decoder;
     std::unordered_map<std::string, bool> flagged; // raw name -> UTF-8 flag
     unsigned workers = 1;
+    // The central directory in the order libarchive hands entries out (by
+    // local header offset): where libarchive cannot give a name (a name
+    // flagged UTF-8 that is not), the stored bytes are taken from here.
+    std::vector<CentralName> byOffset;
     if (layout) {
         const std::vector<CentralName> names = readCentralNames(file, *layout);
+        byOffset = names;
+        std::stable_sort(byOffset.begin(), byOffset.end(),
+                         [](const CentralName &a, const CentralName &b) { return a.localOffset < b.localOffset; });
         std::vector<std::string> plain;
         for (const CentralName &name : names) {
             flagged[name.raw] = name.utf8;
@@ -115,6 +122,9 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         workers = workersFor(names);
     }
     const Decode decode = [&](archcore::Entry &e) {
+        if (e.rawName.empty() && e.index < byOffset.size() &&
+            (!e.size || byOffset[e.index].size == 0xFFFFFFFF || byOffset[e.index].size == *e.size))
+            e.rawName = byOffset[e.index].raw;
         if (layout) {
             auto it = flagged.find(e.rawName);
             e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName) : decoder.decode(e.rawName);

@@ -107,7 +107,8 @@ TEST(ExtractSession, HostileNamesAndLinks)
         {"hard link to an unknown entry refused", {hardlink("h", "nothere.txt")}, 1, {}},
         {"hard link inside kept", {file("a.txt", "aaa"), hardlink("b.txt", "a.txt")}, 0, {"a.txt", "b.txt"}},
         {"devices refused", {{"dev", EntryKind::Other, {}, {}}}, 1, {}},
-        {"empty and root names", {dir("./"), file("/", "x")}, 1, {}},
+        {"nameless file fails, the destination folder entry is ignored", {dir("./"), file("/", "x")},
+         ARC_ERROR_DAMAGED, {}},
     };
     for (const HostileCase &c : cases) {
         SCOPED_TRACE(c.what);

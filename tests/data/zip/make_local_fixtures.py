@@ -138,3 +138,9 @@ bad[at:at + 4] = wrong
 at = bytes(bad).rfind(crc)
 bad[at:at + 4] = wrong
 write("parallel_crc.zip", bytes(bad))
+
+# CP932 names that claim the UTF-8 flag (some tools set it wrongly): the
+# bytes are not UTF-8, so they are read as CP932.
+bad_flag = {"表.txt": b"hyou\n", "ok.txt": b"ok\n"}
+write("bad_utf8_flag.zip", raw_zip(bad_flag, "cp932", True))
+expected("bad_utf8_flag.zip", bad_flag)
