@@ -8,13 +8,11 @@ namespace {
 constexpr qint64 PaintIntervalMs = 30;
 } // namespace
 
-int ExecLogModel::rowCount(const QModelIndex &parent) const
-{
+int ExecLogModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : shown_;
 }
 
-QVariant ExecLogModel::data(const QModelIndex &index, int role) const
-{
+QVariant ExecLogModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() >= shown_ || index.row() >= count())
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -22,21 +20,18 @@ QVariant ExecLogModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void ExecLogModel::append(const QString &line)
-{
+void ExecLogModel::append(const QString &line) {
     lines_.push_back(line);
 }
 
-void ExecLogModel::removeFirst()
-{
+void ExecLogModel::removeFirst() {
     if (lines_.empty())
         return;
     lines_.pop_front();
     frontDropped_ = true;
 }
 
-void ExecLogModel::clear()
-{
+void ExecLogModel::clear() {
     beginResetModel();
     lines_.clear();
     shown_ = 0;
@@ -44,8 +39,7 @@ void ExecLogModel::clear()
     endResetModel();
 }
 
-bool ExecLogModel::publish()
-{
+bool ExecLogModel::publish() {
     if (frontDropped_) {
         // The rows the view knows have moved; a reset costs one layout, as an
         // insertion would.
@@ -63,8 +57,7 @@ bool ExecLogModel::publish()
     return true;
 }
 
-ExecLog::ExecLog(QWidget *parent) : QListView(parent), model_(new ExecLogModel(this))
-{
+ExecLog::ExecLog(QWidget *parent) : QListView(parent), model_(new ExecLogModel(this)) {
     setModel(model_);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,15 +66,13 @@ ExecLog::ExecLog(QWidget *parent) : QListView(parent), model_(new ExecLogModel(t
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, &ExecLog::flush);
     // A click or a key moves the current line; AddExec continues from there.
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) {
-                if (!publishing_)
-                    current_ = current.isValid() ? current.row() : -1;
-            });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!publishing_)
+            current_ = current.isValid() ? current.row() : -1;
+    });
 }
 
-void ExecLog::AddExec(const QString &strData)
-{
+void ExecLog::AddExec(const QString &strData) {
     const int old = current_;
     if (old <= RollOverIndex) {
         model_->append(strData);
@@ -97,8 +88,7 @@ void ExecLog::AddExec(const QString &strData)
         scheduleFlush();
 }
 
-QStringList ExecLog::lines() const
-{
+QStringList ExecLog::lines() const {
     QStringList result;
     result.reserve(count());
     for (int row = 0; row < count(); ++row)
@@ -106,8 +96,7 @@ QStringList ExecLog::lines() const
     return result;
 }
 
-void ExecLog::clear()
-{
+void ExecLog::clear() {
     flushTimer_.stop();
     publishing_ = true;
     model_->clear();
@@ -116,8 +105,7 @@ void ExecLog::clear()
     viewport()->update();
 }
 
-void ExecLog::flush()
-{
+void ExecLog::flush() {
     flushTimer_.stop();
     lastPaint_.start();
     publishing_ = true;
@@ -131,8 +119,7 @@ void ExecLog::flush()
     viewport()->repaint();
 }
 
-void ExecLog::scheduleFlush()
-{
+void ExecLog::scheduleFlush() {
     if (!flushTimer_.isActive())
         flushTimer_.start(static_cast<int>(qMax<qint64>(0, PaintIntervalMs - lastPaint_.elapsed())));
 }

@@ -20,7 +20,7 @@ namespace pelimoor {
 // of; lines() and count() are always the whole log.
 class ExecLogModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -36,15 +36,15 @@ public:
     int count() const { return static_cast<int>(lines_.size()); }
     const QString &line(int row) const { return lines_[static_cast<size_t>(row)]; }
 
-private:
+  private:
     std::deque<QString> lines_;
-    int shown_ = 0;          // rows the view knows
+    int shown_ = 0;             // rows the view knows
     bool frontDropped_ = false; // a line was dropped since the last publish
 };
 
 class ExecLog : public QListView {
     Q_OBJECT
-public:
+  public:
     // Above this current index a new line pushes the oldest one out.
     static constexpr int RollOverIndex = 30000;
 
@@ -65,7 +65,7 @@ public:
     // Shows every line appended so far and repaints the list now.
     void flush();
 
-private:
+  private:
     void scheduleFlush();
 
     ExecLogModel *model_;

@@ -25,20 +25,20 @@ namespace {
 
 // The log as the engine writes it: the window's lstExec.
 class WindowLog : public LogSink {
-public:
+  public:
     explicit WindowLog(ExecLog *log) : log_(log) {}
     void AddExec(const QString &strData) override { log_->AddExec(strData); }
 
-private:
+  private:
     ExecLog *log_;
 };
 
 class WindowMessageBox : public MessageBoxHost {
-public:
+  public:
     explicit WindowMessageBox(QWidget *parent) : parent_(parent) {}
     void showOkMessage(const QString &text) override { MsgBox_Ok(parent_, text); }
 
-private:
+  private:
     QWidget *parent_;
 };
 
@@ -54,70 +54,60 @@ private:
 // timer while the next archive runs, and all of it when the loop has ended,
 // before the queue's marks are read.
 class WindowBatchHooks : public BatchHooks {
-public:
-    explicit WindowBatchHooks(frmMain &form) : form_(form)
-    {
+  public:
+    explicit WindowBatchHooks(frmMain &form) : form_(form) {
         queueTimer_.setSingleShot(true);
         folderTimer_.setSingleShot(true);
         QObject::connect(&queueTimer_, &QTimer::timeout, [this] { showQueue(); });
         QObject::connect(&folderTimer_, &QTimer::timeout, [this] { showFolder(); });
     }
 
-    void beforeArchive(int index) override
-    {
+    void beforeArchive(int index) override {
         current_ = index;
         queueDue();
     }
     void processPendingEvents() override { QCoreApplication::processEvents(); }
     bool cancelRequested() override { return form_.cancelRequested; }
-    void afterArchive(int index, int16_t result) override
-    {
+    void afterArchive(int index, int16_t result) override {
         if (result != 0)
             return;
         extracted_.append(index);
         queueDue();
     }
-    void showFreeSpace() override
-    {
+    void showFreeSpace() override {
         freeSpaceDue_ = true;
         folderDue();
     }
-    void refreshOutputFolder() override
-    {
+    void refreshOutputFolder() override {
         listDue_ = true;
         folderDue();
     }
     // Shows everything still due.
-    void finish()
-    {
+    void finish() {
         showQueue();
         showFolder();
     }
 
-private:
+  private:
     static constexpr qint64 kQueueIntervalMs = 30;
     static constexpr qint64 kFolderIntervalMs = 200;
 
-    static bool due(QElapsedTimer &clock, QTimer &timer, qint64 interval)
-    {
+    static bool due(QElapsedTimer &clock, QTimer &timer, qint64 interval) {
         if (!clock.isValid() || clock.elapsed() >= interval)
             return true;
         if (!timer.isActive())
             timer.start(static_cast<int>(interval - clock.elapsed()));
         return false;
     }
-    void queueDue()
-    {
+    void queueDue() {
         if (due(queueClock_, queueTimer_, kQueueIntervalMs))
             showQueue();
     }
-    void folderDue()
-    {
+    void folderDue() {
         if (due(folderClock_, folderTimer_, kFolderIntervalMs))
             showFolder();
     }
-    void showQueue()
-    {
+    void showQueue() {
         queueTimer_.stop();
         queueClock_.start();
         QListWidget *queue = form_.ltbKaitouIn;
@@ -130,8 +120,7 @@ private:
             queue->scrollToItem(entry, QAbstractItemView::PositionAtTop);
         queue->viewport()->update();
     }
-    void showFolder()
-    {
+    void showFolder() {
         folderTimer_.stop();
         folderClock_.start();
         if (freeSpaceDue_) {
@@ -158,8 +147,7 @@ const QString kSaveFailed = QStringLiteral("セーブできませんでした");
 
 } // namespace
 
-void frmMain::Batch_Lock(bool locked)
-{
+void frmMain::Batch_Lock(bool locked) {
     const bool enabled = !locked;
     if (locked) {
         for (QPushButton *button : btnTrivo)
@@ -173,8 +161,7 @@ void frmMain::Batch_Lock(bool locked)
     mnuLog->menuAction()->setEnabled(enabled);
 }
 
-void frmMain::btnTrivo_Click(int index)
-{
+void frmMain::btnTrivo_Click(int index) {
     if (batchRunning_)
         return;
     batchRunning_ = true;
@@ -229,13 +216,11 @@ void frmMain::btnTrivo_Click(int index)
     }
 }
 
-void frmMain::btnCancel_Click()
-{
+void frmMain::btnCancel_Click() {
     cancelRequested = true;
 }
 
-bool frmMain::Batch_DeferClose()
-{
+bool frmMain::Batch_DeferClose() {
     if (!batchRunning_)
         return false;
     // The running archive finishes, the run ends as cancelled, then the
@@ -245,8 +230,7 @@ bool frmMain::Batch_DeferClose()
     return true;
 }
 
-void frmMain::mnuLogCopy_Click()
-{
+void frmMain::mnuLogCopy_Click() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     if (lstExec->count() == 0)
@@ -259,8 +243,7 @@ void frmMain::mnuLogCopy_Click()
     clipboard->setText(text);
 }
 
-void frmMain::mnuLogSave_Click()
-{
+void frmMain::mnuLogSave_Click() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -278,8 +261,7 @@ void frmMain::mnuLogSave_Click()
     Log_Write(chosen.first());
 }
 
-bool frmMain::Log_Write(const QString &path)
-{
+bool frmMain::Log_Write(const QString &path) {
     if (lstExec->count() == 0)
         return false;
     if (QFileInfo::exists(path) && !MsgBox_YesNo(this, kOverwriteQuestion))

@@ -11,8 +11,7 @@ namespace {
 constexpr std::chrono::milliseconds kQuickWait{2};
 } // namespace
 
-LibraryWorker::~LibraryWorker()
-{
+LibraryWorker::~LibraryWorker() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
@@ -22,8 +21,7 @@ LibraryWorker::~LibraryWorker()
         thread_.join();
 }
 
-void LibraryWorker::serve()
-{
+void LibraryWorker::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
         jobReady_.wait(lock, [this] { return stop_ || job_ != nullptr; });
@@ -42,8 +40,7 @@ void LibraryWorker::serve()
     }
 }
 
-std::optional<int32_t> LibraryWorker::run(const LibraryCall &call)
-{
+std::optional<int32_t> LibraryWorker::run(const LibraryCall &call) {
     std::unique_lock lock(mutex_);
     // A call from inside the event loop of a call still running cannot be
     // made: it would run beside the first, or wait for it forever.
@@ -69,13 +66,11 @@ std::optional<int32_t> LibraryWorker::run(const LibraryCall &call)
     return result_;
 }
 
-LibraryCallRunner LibraryWorker::runner()
-{
+LibraryCallRunner LibraryWorker::runner() {
     return [this](const LibraryCall &call) { return run(call); };
 }
 
-LibraryWorker &libraryWorker()
-{
+LibraryWorker &libraryWorker() {
     static LibraryWorker worker;
     return worker;
 }

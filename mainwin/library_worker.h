@@ -16,7 +16,7 @@ class QEventLoop;
 namespace pelimoor {
 
 class LibraryWorker {
-public:
+  public:
     LibraryWorker() = default;
     ~LibraryWorker();
     LibraryWorker(const LibraryWorker &) = delete;
@@ -32,7 +32,7 @@ public:
     // event loop of the waiting one) is refused as a call that cannot be made.
     bool busy() const { return busy_; }
 
-private:
+  private:
     void serve();
 
     std::mutex mutex_;

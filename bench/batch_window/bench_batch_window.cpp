@@ -20,8 +20,7 @@ namespace {
 
 const char *const kSample = PELIMOOR_TESTDATA "/lzh/h1_tree.lzh";
 
-QStringList makeArchives(const QString &folder, int count)
-{
+QStringList makeArchives(const QString &folder, int count) {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         const QString path = folder + QStringLiteral("/sample%1.lzh").arg(i, 4, 10, QChar(u'0'));
@@ -31,8 +30,7 @@ QStringList makeArchives(const QString &folder, int count)
     return paths;
 }
 
-double runWindow(const QStringList &archives, const QString &out, int *left, QString *last)
-{
+double runWindow(const QStringList &archives, const QString &out, int *left, QString *last) {
     resetAppSettings();
     setArchiverLibraries(nullptr);
     frmMain win;
@@ -50,12 +48,12 @@ double runWindow(const QStringList &archives, const QString &out, int *left, QSt
     return ms;
 }
 
-double runBatchProgram(const QString &program, const QStringList &archives, const QString &out, int *exitCode)
-{
+double runBatchProgram(const QString &program, const QStringList &archives, const QString &out,
+                       int *exitCode) {
     QProcess process;
     process.setProgram(program);
-    process.setArguments(QStringList{QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--out"), out} +
-                         archives);
+    process.setArguments(
+        QStringList{QStringLiteral("--mode"), QStringLiteral("0"), QStringLiteral("--out"), out} + archives);
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
@@ -68,12 +66,11 @@ double runBatchProgram(const QString &program, const QStringList &archives, cons
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     // A memory file system where there is one: the figures are then about the
     // program, not about the disk.
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
-                                                                             : QDir::tempPath();
+    const QString base =
+        QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     QTemporaryDir work(base + QStringLiteral("/bench_batch_window-XXXXXX"));
     qputenv("XDG_CONFIG_HOME", (work.path() + QStringLiteral("/config")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -109,8 +106,9 @@ int main(int argc, char **argv)
         QDir(outWindow).removeRecursively();
         QDir(outBatch).removeRecursively();
     }
-    std::printf("batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\"), pelimoor-batch %.1f ms "
-                "(exit %d), ratio %.2f (bar 1.20)\n",
-                count, rounds, window, left, qPrintable(last), batch, exitCode, window / batch);
+    std::printf(
+        "batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\"), pelimoor-batch %.1f ms "
+        "(exit %d), ratio %.2f (bar 1.20)\n",
+        count, rounds, window, left, qPrintable(last), batch, exitCode, window / batch);
     return window / batch <= 1.2 ? 0 : 1;
 }

@@ -13,13 +13,11 @@ namespace {
 
 constexpr int Lines = 30002;
 
-QString lineText(int i)
-{
+QString lineText(int i) {
     return QStringLiteral("/home/user/archives/sample%1.lzh を解凍しています").arg(i);
 }
 
-double runExecLog()
-{
+double runExecLog() {
     pelimoor::ExecLog log;
     log.resize(400, 300);
     log.show();
@@ -35,8 +33,7 @@ double runExecLog()
     return ms;
 }
 
-double runBareListView()
-{
+double runBareListView() {
     QStringListModel model;
     QListView view;
     view.setUniformItemSizes(true);
@@ -56,8 +53,7 @@ double runBareListView()
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,8 +16,7 @@ namespace pelimoor::testing {
 
 // Runs `action` on the interface thread as soon as a modal widget is open
 // (a message box, the save dialog), while the code under test waits in it.
-inline void onNextModal(std::function<void(QWidget *)> action)
-{
+inline void onNextModal(std::function<void(QWidget *)> action) {
     auto *timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
@@ -31,8 +30,7 @@ inline void onNextModal(std::function<void(QWidget *)> action)
 }
 
 // Clicks a standard button of the next message box and reports its text.
-inline void answerNextMessageBox(QMessageBox::StandardButton answer, QString *text = nullptr)
-{
+inline void answerNextMessageBox(QMessageBox::StandardButton answer, QString *text = nullptr) {
     onNextModal([answer, text](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) {
@@ -51,17 +49,15 @@ inline void answerNextMessageBox(QMessageBox::StandardButton answer, QString *te
 // A gate inside the library call: the worker enters it and waits until the
 // interface thread has done what the test wants done meanwhile.
 class LibraryGate {
-public:
+  public:
     // Put into ScriptedLibrary::onExtract (runs on the worker).
-    void enterAndWait()
-    {
+    void enterAndWait() {
         entered_.release();
         released_.acquire();
     }
     // Polls on the interface thread; once a call waits in the gate, runs
     // `whileHeld` and lets the call go. Lets go after 20 s in any case.
-    void whenHeld(std::function<void()> whileHeld)
-    {
+    void whenHeld(std::function<void()> whileHeld) {
         auto *timer = new QTimer;
         timer->setInterval(5);
         auto clock = std::make_shared<QElapsedTimer>();
@@ -82,7 +78,7 @@ public:
     }
     std::atomic<bool> heldSeen = false;
 
-private:
+  private:
     QSemaphore entered_;
     QSemaphore released_;
 };

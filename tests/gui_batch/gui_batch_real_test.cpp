@@ -23,14 +23,17 @@ struct Sample {
 
 enum { Lzh, Zip, Cab, Tar };
 
-bool familyAvailable(int family)
-{
+bool familyAvailable(int family) {
     const ExtractSettings &e = appSettings().extract;
     switch (family) {
-    case Lzh: return e.lzh.available;
-    case Zip: return e.zip.available;
-    case Cab: return e.cab.available;
-    case Tar: return e.tar.available;
+    case Lzh:
+        return e.lzh.available;
+    case Zip:
+        return e.zip.available;
+    case Cab:
+        return e.cab.available;
+    case Tar:
+        return e.tar.available;
     }
     return false;
 }
@@ -43,8 +46,7 @@ const Sample kSamples[] = {
     {"lzh/corrupt_crc.lzh", nullptr, Lzh},
 };
 
-QString dataPath(const char *relative)
-{
+QString dataPath(const char *relative) {
     return QStringLiteral(PELIMOOR_TESTDATA "/") + QString::fromUtf8(relative);
 }
 
@@ -54,8 +56,7 @@ struct ExpectedFile {
     QByteArray sha256;
 };
 
-QList<ExpectedFile> expectedFiles(const QString &listing)
-{
+QList<ExpectedFile> expectedFiles(const QString &listing) {
     QList<ExpectedFile> files;
     QFile file(listing);
     if (!file.open(QIODevice::ReadOnly))
@@ -70,8 +71,7 @@ QList<ExpectedFile> expectedFiles(const QString &listing)
     return files;
 }
 
-QByteArray sha256Of(const QString &path)
-{
+QByteArray sha256Of(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -81,14 +81,17 @@ QByteArray sha256Of(const QString &path)
 }
 
 // The folder a mode extracts an archive into, as the run names it.
-QString targetFolder(const QString &out, const QString &archive, int mode)
-{
+QString targetFolder(const QString &out, const QString &archive, int mode) {
     const QString name = Path_UpperCase(archive);
     switch (mode) {
-    case 1: return out;
-    case 2: return out + u'/' + Digit_Cut(BaseName_Get(name));
-    case 3: return out + u'/' + FileName_Get(name);
-    default: return out + u'/' + BaseName_Get(name);
+    case 1:
+        return out;
+    case 2:
+        return out + u'/' + Digit_Cut(BaseName_Get(name));
+    case 3:
+        return out + u'/' + FileName_Get(name);
+    default:
+        return out + u'/' + BaseName_Get(name);
     }
 }
 
@@ -97,17 +100,15 @@ QString targetFolder(const QString &out, const QString &archive, int mode)
 class RealLibrariesTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void runButtons_data()
-    {
+  private slots:
+    void runButtons_data() {
         QTest::addColumn<int>("mode");
         QTest::newRow("Trivo") << 0;
         QTest::newRow("normal") << 1;
         QTest::newRow("digit cut") << 2;
         QTest::newRow("file name") << 3;
     }
-    void runButtons()
-    {
+    void runButtons() {
         QFETCH(int, mode);
         QTemporaryDir root;
         const QString in = root.path() + QStringLiteral("/in");
@@ -161,16 +162,15 @@ private slots:
 
     // Input that went bad before its turn: the archive stays queued, the run
     // ends with its last line and the window is unlocked.
-    void badInput_data()
-    {
+    void badInput_data() {
         QTest::addColumn<bool>("removeArchive");
         QTest::addColumn<bool>("removeOutput");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("archive gone from the input folder") << true << false << QStringLiteral("全て終了しました");
+        QTest::newRow("archive gone from the input folder")
+            << true << false << QStringLiteral("全て終了しました");
         QTest::newRow("output folder gone") << false << true << QString();
     }
-    void badInput()
-    {
+    void badInput() {
         QFETCH(bool, removeArchive);
         QFETCH(bool, removeOutput);
         QFETCH(QString, lastLine);
@@ -198,7 +198,8 @@ private slots:
 
         const QStringList log = win.lstExec->lines();
         if (lastLine.isEmpty())
-            QVERIFY(log.last() == QStringLiteral("全て終了しました") || log.last() == QStringLiteral("中断しました"));
+            QVERIFY(log.last() == QStringLiteral("全て終了しました") ||
+                    log.last() == QStringLiteral("中断しました"));
         else
             QCOMPARE(log.last(), lastLine);
         QVERIFY(win.pnlLeft->isEnabled() && win.pnlRight->isEnabled() && !win.btnCancel->isEnabled());
@@ -212,8 +213,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

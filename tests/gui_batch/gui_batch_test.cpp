@@ -14,10 +14,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QScopeGuard>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -30,19 +30,17 @@ namespace {
 const QString kAllDone = QStringLiteral("全て終了しました");
 const QString kStopped = QStringLiteral("中断しました");
 
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/TRIVO.ini");
+QString settingsFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/TRIVO.ini");
 }
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
+void writeFile(const QString &path, const QByteArray &content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -53,15 +51,14 @@ void writeFile(const QString &path, const QByteArray &content)
 class BatchWindowTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> root_;
     QString in_, out_;
     std::unique_ptr<ScriptedArchivers> libs_;
     std::unique_ptr<frmMain> win_;
 
     // Archives a.lzh, b.lzh, ... in the input folder, queued in that order.
-    QStringList queueArchives(int n)
-    {
+    QStringList queueArchives(int n) {
         QStringList paths;
         for (int i = 0; i < n; ++i) {
             const QString path = in_ + u'/' + QChar(u'a' + i) + QStringLiteral(".lzh");
@@ -73,39 +70,36 @@ private:
         return paths;
     }
     // The library answers `code` for the archive whose name is in the command line.
-    void failOn(const QString &name, int32_t code)
-    {
+    void failOn(const QString &name, int32_t code) {
         ScriptedLibrary &lzh = libs_->lzh();
         lzh.onExtract = [&lzh, name, code](const QByteArray &cmdLine) {
             lzh.extractResult = cmdLine.contains(name.toLocal8Bit()) ? code : 0;
         };
     }
-    void checkUnlocked()
-    {
+    void checkUnlocked() {
         QVERIFY(win_->pnlLeft->isEnabled());
         QVERIFY(win_->pnlRight->isEnabled());
         QVERIFY(!win_->btnCancel->isEnabled());
-        for (QAction *entry : {win_->mnuFont, win_->mnuAbout, win_->mnuDefault, win_->mnuOption, win_->mnuExit,
-                               win_->mnuHelp, win_->mnuMkdir, win_->mnuLog->menuAction()})
+        for (QAction *entry : {win_->mnuFont, win_->mnuAbout, win_->mnuDefault, win_->mnuOption,
+                               win_->mnuExit, win_->mnuHelp, win_->mnuMkdir, win_->mnuLog->menuAction()})
             QVERIFY(entry->isEnabled());
         QVERIFY(!win_->cancelRequested);
         QVERIFY(win_->ltbKaitouIn->selectedItems().isEmpty());
     }
-    bool isLocked() const
-    {
-        bool locked = !win_->pnlLeft->isEnabled() && !win_->pnlRight->isEnabled() && win_->btnCancel->isEnabled();
+    bool isLocked() const {
+        bool locked =
+            !win_->pnlLeft->isEnabled() && !win_->pnlRight->isEnabled() && win_->btnCancel->isEnabled();
         for (QPushButton *button : win_->btnTrivo)
             locked = locked && !button->isEnabled();
-        for (QAction *entry : {win_->mnuFont, win_->mnuAbout, win_->mnuDefault, win_->mnuOption, win_->mnuExit,
-                               win_->mnuHelp, win_->mnuMkdir, win_->mnuLog->menuAction()})
+        for (QAction *entry : {win_->mnuFont, win_->mnuAbout, win_->mnuDefault, win_->mnuOption,
+                               win_->mnuExit, win_->mnuHelp, win_->mnuMkdir, win_->mnuLog->menuAction()})
             locked = locked && !entry->isEnabled();
         return locked;
     }
     int extractCalls() const { return static_cast<int>(libs_->lzh().extractCalls.size()); }
 
-private slots:
-    void init()
-    {
+  private slots:
+    void init() {
         root_ = std::make_unique<QTemporaryDir>();
         QVERIFY(root_->isValid());
         in_ = root_->path() + QStringLiteral("/in");
@@ -121,16 +115,14 @@ private slots:
         QVERIFY(win_->Form_Load(QString()));
         QVERIFY(win_->dlbDirOut->setPath(out_));
     }
-    void cleanup()
-    {
+    void cleanup() {
         win_.reset();
         setArchiverLibraries(nullptr);
         libs_.reset();
         root_.reset();
     }
 
-    void allSucceed_data()
-    {
+    void allSucceed_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("target"); // folder the first archive goes to
         QTest::newRow("Trivo") << 0 << "/A/";
@@ -138,8 +130,7 @@ private slots:
         QTest::newRow("digit cut") << 2 << "/A/";
         QTest::newRow("file name") << 3 << "/A.LZH/";
     }
-    void allSucceed()
-    {
+    void allSucceed() {
         QFETCH(int, mode);
         QFETCH(QString, target);
         appSettings().extract.upperCaseFolders = true;
@@ -158,8 +149,7 @@ private slots:
     }
 
     // Which archives stay queued, and how the run ends.
-    void outcomes_data()
-    {
+    void outcomes_data() {
         QTest::addColumn<int>("archives");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<int>("code");
@@ -168,15 +158,15 @@ private slots:
         QTest::addColumn<QString>("lastLine");
         QTest::newRow("second of three fails")
             << 3 << "b.lzh" << int(ARC_ERROR_DAMAGED) << QStringList{"b.lzh"} << 3 << kAllDone;
-        QTest::newRow("third of five: disk full")
-            << 5 << "c.lzh" << int(ARC_ERROR_DISK_FULL) << QStringList{"c.lzh", "d.lzh", "e.lzh"} << 3 << kStopped;
+        QTest::newRow("third of five: disk full") << 5 << "c.lzh" << int(ARC_ERROR_DISK_FULL)
+                                                  << QStringList{"c.lzh", "d.lzh", "e.lzh"} << 3 << kStopped;
         QTest::newRow("third of five: not writable")
             << 5 << "c.lzh" << int(ARC_ERROR_CANNOT_WRITE) << QStringList{"c.lzh", "d.lzh", "e.lzh"} << 3
             << kStopped;
-        QTest::newRow("skipped entries count as extracted") << 2 << "a.lzh" << 3 << QStringList{} << 2 << kAllDone;
+        QTest::newRow("skipped entries count as extracted")
+            << 2 << "a.lzh" << 3 << QStringList{} << 2 << kAllDone;
     }
-    void outcomes()
-    {
+    void outcomes() {
         QFETCH(int, archives);
         QFETCH(QString, failing);
         QFETCH(int, code);
@@ -198,8 +188,7 @@ private slots:
     }
 
     // A long queue of which every third archive fails: exactly those stay, in order.
-    void longQueueWithFailures()
-    {
+    void longQueueWithFailures() {
         QStringList paths;
         for (int i = 0; i < 1000; ++i) {
             const QString path = in_ + QStringLiteral("/n%1.lzh").arg(i, 4, 10, QChar(u'0'));
@@ -225,8 +214,7 @@ private slots:
 
     // A cancel click while the first archive is being extracted: that archive
     // finishes, no other is tried; a new run then starts afresh.
-    void cancelDuringFirstArchive()
-    {
+    void cancelDuringFirstArchive() {
         queueArchives(3);
         LibraryGate gate;
         ScriptedLibrary &lzh = libs_->lzh();
@@ -274,8 +262,7 @@ private slots:
 
     // The worker waits in an event loop; a library call made from there is
     // refused rather than run beside the first one.
-    void workerRefusesNestedCall()
-    {
+    void workerRefusesNestedCall() {
         LibraryWorker worker;
         LibraryGate gate;
         std::optional<int32_t> nested = 7;
@@ -298,8 +285,7 @@ private slots:
 
     // The close box during a run: the run ends as cancelled after the running
     // archive, then the window closes and shut-down saves the settings.
-    void closeBoxDuringRun()
-    {
+    void closeBoxDuringRun() {
         queueArchives(3);
         LibraryGate gate;
         ScriptedLibrary &lzh = libs_->lzh();
@@ -329,15 +315,14 @@ private slots:
         QVERIFY2(stored.contains(QDir::toNativeSeparators(out_).toUtf8()), stored.constData());
     }
 
-    void logCopy_data()
-    {
+    void logCopy_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("clipboard");
         QTest::newRow("empty log") << QStringList{} << QString();
-        QTest::newRow("two lines") << QStringList{"一行目", "second"} << QStringLiteral("一行目\r\nsecond\r\n");
+        QTest::newRow("two lines") << QStringList{"一行目", "second"}
+                                   << QStringLiteral("一行目\r\nsecond\r\n");
     }
-    void logCopy()
-    {
+    void logCopy() {
         QFETCH(QStringList, lines);
         QFETCH(QString, clipboard);
         QGuiApplication::clipboard()->setText(QStringLiteral("stale"));
@@ -348,15 +333,13 @@ private slots:
     }
 
     // Log Save through the save dialog onto an existing file.
-    void logSaveOntoExistingFile_data()
-    {
+    void logSaveOntoExistingFile_data() {
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("No keeps the file") << false << QByteArray("keep me");
         QTest::newRow("Yes replaces it") << true << QByteArray("解凍\r\nline 2\r\n");
     }
-    void logSaveOntoExistingFile()
-    {
+    void logSaveOntoExistingFile() {
         QFETCH(bool, yes);
         QFETCH(QByteArray, expected);
         const QString path = out_ + QStringLiteral("/old.LOG");
@@ -388,15 +371,13 @@ private slots:
     }
 
     // A name without an extension gets ".LOG"; an empty log writes nothing.
-    void logSaveNewFile_data()
-    {
+    void logSaveNewFile_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("written");
         QTest::newRow("two lines") << QStringList{"a", "b"} << true;
         QTest::newRow("empty log") << QStringList{} << false;
     }
-    void logSaveNewFile()
-    {
+    void logSaveNewFile() {
         QFETCH(QStringList, lines);
         QFETCH(bool, written);
         for (const QString &line : lines)
@@ -415,8 +396,7 @@ private slots:
             QCOMPARE(readAll(out_ + QStringLiteral("/run.LOG")), QByteArray("a\r\nb\r\n"));
     }
 
-    void emptyLogAsksNothing()
-    {
+    void emptyLogAsksNothing() {
         const QString path = out_ + QStringLiteral("/old.LOG");
         writeFile(path, "keep me");
         QVERIFY(!win_->Log_Write(path));
@@ -425,15 +405,13 @@ private slots:
     }
 
     // Places that cannot be written report the failure; nothing is destroyed.
-    void logWriteFailure_data()
-    {
+    void logWriteFailure_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<bool>("asked");
         QTest::newRow("missing folder") << "/no/such/folder/x.LOG" << false;
         QTest::newRow("a folder of that name") << "/folder.LOG" << true;
     }
-    void logWriteFailure()
-    {
+    void logWriteFailure() {
         QFETCH(QString, relative);
         QFETCH(bool, asked);
         QVERIFY(QDir().mkpath(out_ + QStringLiteral("/folder.LOG/inside")));
@@ -459,8 +437,7 @@ private slots:
 
     // A save that fails part-way leaves the file it was to replace as it was:
     // a full disk (a small tmpfs, as root) or a folder that cannot be written.
-    void logWriteKeepsReplacedFile()
-    {
+    void logWriteKeepsReplacedFile() {
         const QString dir = root_->path() + QStringLiteral("/small");
         QVERIFY(QDir().mkpath(dir));
         const QString path = dir + QStringLiteral("/kept.LOG");
@@ -505,16 +482,14 @@ private slots:
     }
 
     // The log keeps the newest 30002 lines, the last one current and shown.
-    void logRollOver_data()
-    {
+    void logRollOver_data() {
         QTest::addColumn<int>("appended");
         QTest::addColumn<int>("kept");
         QTest::newRow("30002") << 30002 << 30002;
         QTest::newRow("30003") << 30003 << 30002;
         QTest::newRow("31000") << 31000 << 30002;
     }
-    void logRollOver()
-    {
+    void logRollOver() {
         QFETCH(int, appended);
         QFETCH(int, kept);
         ExecLog *log = win_->lstExec;
@@ -530,8 +505,7 @@ private slots:
     }
 
     // The current line set by the user is where the next line continues from.
-    void logContinuesFromCurrentLine()
-    {
+    void logContinuesFromCurrentLine() {
         ExecLog *log = win_->lstExec;
         for (int i = 0; i < 5; ++i)
             log->AddExec(QString::number(i));
@@ -548,8 +522,7 @@ private slots:
     }
 
     // Every run begins with an empty log, even after a long one.
-    void runEmptiesTheLog()
-    {
+    void runEmptiesTheLog() {
         for (int i = 0; i < 100; ++i)
             win_->lstExec->AddExec(QStringLiteral("old %1").arg(i));
         queueArchives(1);
@@ -560,8 +533,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
