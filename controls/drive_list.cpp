@@ -50,13 +50,10 @@ void DriveListBox::fill(const QList<Volume> &volumes) {
     volumes_ = volumes;
     clear();
     static const QIcon driveIcon = svgIcon(QStringLiteral("drive"));
-    int keep = -1;
-    for (int i = 0; i < volumes_.size(); ++i) {
-        addItem(driveIcon, volumes_[i].text);
-        if (volumes_[i].root == selected)
-            keep = i;
-    }
-    setCurrentIndex(keep);
+    for (const Volume &volume : volumes_)
+        addItem(driveIcon, volume.text);
+    // The selected volume, or the one that now holds its folder when it was removed.
+    setCurrentIndex(selected.isEmpty() ? -1 : volumeOfPath(volumes_, selected));
 }
 
 void DriveListBox::keyPressEvent(QKeyEvent *event) {
@@ -68,10 +65,7 @@ void DriveListBox::keyPressEvent(QKeyEvent *event) {
 }
 
 void DriveListBox::showPopup() {
-    const QString before = drive();
-    refreshVolumes();
-    if (drive() != before && !before.isEmpty())
-        setDrive(before);
+    refreshVolumes(); // volumes mounted or removed since the list was read
     QComboBox::showPopup();
 }
 
