@@ -8,7 +8,7 @@
 //
 //   damage_test --family lzh [--family zip ...] [--data tests/data] [--bin DIR]
 //               [--out DIR] [--seconds S] [--rounds N] [--seed K]
-//   damage_test --family lzh --replay FILE [--original FIXTURE]
+//   damage_test --family lzh --replay FILE [--original FIXTURE [--minimise KIND]]
 #include "fuzz/damage/case_runner.h"
 #include "fuzz/damage/damage_maker.h"
 #include "fuzz/damage/family_table.h"
@@ -39,6 +39,7 @@ struct Options {
     fs::path out = "damage-out";
     fs::path replay;
     fs::path original;
+    std::string minimiseKind;
     double seconds = 60;
     uint64_t rounds = UINT64_MAX;
     uint64_t seed = 1;
@@ -225,13 +226,15 @@ private:
                 continue;
             if (ref.hashes.count(hash))
                 continue; // the name was damaged, the content is intact
-            if (failed)
-                o.findings.push_back({"damaged-left", "code " + std::to_string(o.result.code) + ", file " + rel +
-                                                          (same == ref.files.end() ? " (no such entry)" : " differs")});
+            const std::string what = "code " + std::to_string(o.result.code) + ", file " + rel;
+            if (same == ref.files.end())
+                // A damaged directory can name a new entry; what it holds
+                // cannot be compared with anything.
+                o.findings.push_back({"new-entry", what + " (no such entry)", true});
+            else if (failed)
+                o.findings.push_back({"damaged-left", what + " differs"});
             else
-                o.findings.push_back({"undetected", "code " + std::to_string(o.result.code) + ", file " + rel +
-                                                        (same == ref.files.end() ? " (no such entry)" : " differs"),
-                                      true});
+                o.findings.push_back({"undetected", what + " differs", true});
         }
         if (o.result.code == 0 && ref.code == 0) {
             std::multiset<uint64_t> got;
@@ -361,8 +364,16 @@ int replay(const Family &family, const LoadedLibrary &lib, const Options &opt) {
         ref = makeReference(runner, family, opt.original, {});
         refp = &ref;
     }
+    std::string bytes = readFile(opt.replay);
+    if (refp && !opt.minimiseKind.empty()) {
+        const std::string original = readFile(opt.original);
+        bytes = minimise(runner, opt.original, original, bytes, ref, opt.minimiseKind);
+        const fs::path smaller = opt.out / ("min-" + opt.replay.filename().string());
+        writeFile(smaller, bytes);
+        std::cout << smaller.string() << ": " << describeChange(original, bytes) << "\n";
+    }
     // The copy is extracted under the fixture's name, as in the run that found it.
-    Runner::Outcome o = runner.run(fixture, readFile(opt.replay), refp);
+    Runner::Outcome o = runner.run(fixture, bytes, refp);
     std::cout << "code " << o.result.code << " check " << o.result.checkValue << "\n" << o.result.output << "\n";
     for (const Finding &f : o.findings)
         std::cout << "[" << f.kind << "] " << f.detail << "\n";
@@ -440,7 +451,9 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
         std::cout << " " << k << " " << n;
     std::cout << std::endl;
     return std::any_of(byKind.begin(), byKind.end(),
-                       [](const auto &kv) { return kv.first != "undetected" && kv.first != "silent-loss"; })
+                       [](const auto &kv) {
+                           return kv.first != "undetected" && kv.first != "silent-loss" && kv.first != "new-entry";
+                       })
                ? 1
                : 0;
 }
@@ -487,6 +500,8 @@ int main(int argc, char **argv) {
             opt.replay = value();
         else if (a == "--original")
             opt.original = value();
+        else if (a == "--minimise")
+            opt.minimiseKind = value();
         else {
             std::cerr << "unknown argument " << a << "\n";
             return 2;
