@@ -62,7 +62,8 @@ void Block::diagonalRepair(int a, int b) {
                 sum += cell_[static_cast<size_t>(r)][static_cast<size_t>((t + r - 1) % L)];
         cell_[static_cast<size_t>(b)][static_cast<size_t>(c)] = static_cast<uint8_t>(-sum);
         if (c != 0)
-            cell_[static_cast<size_t>(a)][static_cast<size_t>(c)] = static_cast<uint8_t>(-columnSumExcept(c, a));
+            cell_[static_cast<size_t>(a)][static_cast<size_t>(c)] =
+                static_cast<uint8_t>(-columnSumExcept(c, a));
         x = c;
     }
 }

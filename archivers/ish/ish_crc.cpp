@@ -34,8 +34,9 @@ void Crc16::update(const uint8_t *data, size_t size) {
     const auto &t = kTables;
     uint16_t crc = state_;
     while (size >= 8) {
-        crc = static_cast<uint16_t>(t[7][(crc >> 8) ^ data[0]] ^ t[6][(crc & 0xFF) ^ data[1]] ^ t[5][data[2]] ^
-                                    t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
+        crc = static_cast<uint16_t>(t[7][(crc >> 8) ^ data[0]] ^ t[6][(crc & 0xFF) ^ data[1]] ^
+                                    t[5][data[2]] ^ t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^
+                                    t[1][data[6]] ^ t[0][data[7]]);
         data += 8;
         size -= 8;
     }

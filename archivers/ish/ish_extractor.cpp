@@ -69,7 +69,9 @@ class VolumeCheck {
         crc_ = Crc16();
     }
     void data(const uint8_t *bytes, size_t size) { crc_.update(bytes, size); }
-    bool intact(FileStatus status) const { return status == FileStatus::Ok && crc_.value() == header_.volumeCrc16; }
+    bool intact(FileStatus status) const {
+        return status == FileStatus::Ok && crc_.value() == header_.volumeCrc16;
+    }
     const Header &header() const { return header_; }
     uint64_t offset() const { return offset_; }
 
@@ -82,7 +84,8 @@ class VolumeCheck {
 // First pass over the text: single files go to the sink, volumes are checked and indexed.
 class TextPass : public FileHandler {
   public:
-    TextPass(EntrySink &sink, SetIndex &index, ExtractResult &result) : sink_(sink), index_(index), result_(result) {}
+    TextPass(EntrySink &sink, SetIndex &index, ExtractResult &result)
+        : sink_(sink), index_(index), result_(result) {}
 
     Action begin(const Header &h, uint64_t offset) override {
         single_ = !h.multiVolume();
@@ -225,14 +228,16 @@ FileStatus assemble(const VolumeSet &set, Sources &sources, EntrySink &sink) {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 bool isVolumeExtension(std::string_view ext) {
     if (equalsIgnoringCase(ext, "ish") || equalsIgnoringCase(ext, "log"))
         return true;
-    return ext.size() == 3 && (ext[0] == 'i' || ext[0] == 'I') && std::isdigit(static_cast<unsigned char>(ext[1])) &&
+    return ext.size() == 3 && (ext[0] == 'i' || ext[0] == 'I') &&
+           std::isdigit(static_cast<unsigned char>(ext[1])) &&
            std::isdigit(static_cast<unsigned char>(ext[2]));
 }
 

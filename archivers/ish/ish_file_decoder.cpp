@@ -20,7 +20,8 @@ bool FileDecoder::validLineNumber(const VariantInfo &info, int number) {
 }
 
 void FileDecoder::startBlock() {
-    const int lines = static_cast<int>(std::min<uint64_t>(dataLinesLeft_, static_cast<uint64_t>(info_.payload())));
+    const int lines =
+        static_cast<int>(std::min<uint64_t>(dataLinesLeft_, static_cast<uint64_t>(info_.payload())));
     block_.reset(info_, lines);
     lastNumber_ = 0;
     blockHasLines_ = false;

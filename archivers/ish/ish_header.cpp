@@ -8,8 +8,8 @@ namespace ish {
 namespace {
 
 uint32_t le32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 std::string namePart(const uint8_t *p, int length) {
@@ -77,8 +77,8 @@ std::optional<Header> parseHeader(const HeaderLine &line) {
     h.os = r[24];
     h.flags = r[26];
     h.dosTime = le32(r + 27);
-    const uint32_t zone = static_cast<uint32_t>(r[31]) | static_cast<uint32_t>(r[32]) << 8 |
-                          static_cast<uint32_t>(r[33]) << 16;
+    const uint32_t zone =
+        static_cast<uint32_t>(r[31]) | static_cast<uint32_t>(r[32]) << 8 | static_cast<uint32_t>(r[33]) << 16;
     h.zoneWest = (zone & 0x800000) ? static_cast<int32_t>(zone) - 0x1000000 : static_cast<int32_t>(zone);
     for (size_t i = 0; i < h.setKey.size(); ++i)
         h.setKey[i] = r[2 + i];

@@ -18,16 +18,16 @@ struct Header {
     std::string name;                // 8.3 name as stored (raw bytes, no sanitising)
     uint8_t os = 0;
     uint8_t flags = 0;
-    uint32_t dosTime = 0;            // MS-DOS packed local date and time
-    int32_t zoneWest = 0;            // seconds west of UTC of the encoding machine
-    uint16_t fileCrc16 = 0;          // multi-volume only
-    uint32_t fileCrc32 = 0;          // multi-volume only
-    uint32_t volumeSize = 0;         // multi-volume only: nominal bytes per volume
-    uint16_t volumeCrc16 = 0;        // multi-volume only
+    uint32_t dosTime = 0;             // MS-DOS packed local date and time
+    int32_t zoneWest = 0;             // seconds west of UTC of the encoding machine
+    uint16_t fileCrc16 = 0;           // multi-volume only
+    uint32_t fileCrc32 = 0;           // multi-volume only
+    uint32_t volumeSize = 0;          // multi-volume only: nominal bytes per volume
+    uint16_t volumeCrc16 = 0;         // multi-volume only
     std::array<uint8_t, 42> setKey{}; // header bytes 2..43: equal for the volumes of one set
 
     bool multiVolume() const { return volume != 0; }
-    uint32_t volumeCount() const;   // 1 for a single file
+    uint32_t volumeCount() const;    // 1 for a single file
     uint64_t offsetOfVolume() const; // first file byte this volume holds
     uint32_t bytesInThisVolume() const;
 };

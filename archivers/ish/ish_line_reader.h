@@ -34,7 +34,7 @@ class LineReader {
     std::vector<uint8_t> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;
-    uint64_t offset_;  // source offset of buffer_[pos_]
+    uint64_t offset_; // source offset of buffer_[pos_]
     uint64_t remaining_;
     bool eof_ = false;
     uint8_t line_[kKeep];

@@ -20,7 +20,8 @@ class HandlerReceiver : public ByteReceiver {
 
 class Scan {
   public:
-    Scan(FileHandler &handler, const ScanOptions &options) : handler_(handler), receiver_(handler), options_(options) {}
+    Scan(FileHandler &handler, const ScanOptions &options)
+        : handler_(handler), receiver_(handler), options_(options) {}
 
     // False when scanning should stop.
     bool line(const TextLine &line) {

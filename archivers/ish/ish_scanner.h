@@ -27,6 +27,7 @@ struct ScanOptions {
 
 // Reads `source` from `startOffset` (where it must already stand) to the end
 // or the byte limit. False when the source reported a read error.
-bool scanText(TextSource &source, uint64_t startOffset, FileHandler &handler, const ScanOptions &options = {});
+bool scanText(TextSource &source, uint64_t startOffset, FileHandler &handler,
+              const ScanOptions &options = {});
 
 } // namespace ish

@@ -25,7 +25,7 @@ FileSource::FileSource(const std::string &path) {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
         return;
-    // Only regular files: a FIFO or a device would block or never end.
+        // Only regular files: a FIFO or a device would block or never end.
 #if defined(_WIN32)
     struct _stat64 info {};
     const bool regular = _fstat64(_fileno(file_), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;

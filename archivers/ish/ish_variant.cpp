@@ -14,7 +14,9 @@ constexpr std::array<VariantInfo, 4> kVariants{{
 
 } // namespace
 
-const VariantInfo &variantInfo(Variant v) { return kVariants[static_cast<size_t>(v)]; }
+const VariantInfo &variantInfo(Variant v) {
+    return kVariants[static_cast<size_t>(v)];
+}
 
 std::optional<Variant> variantFromCode(uint8_t code) {
     for (const VariantInfo &info : kVariants)

@@ -11,12 +11,12 @@ enum class Variant : uint8_t { Jis7, Jis8, ShiftJis, NonKana };
 
 struct VariantInfo {
     Variant variant;
-    uint8_t code;          // header byte 11
-    uint8_t unitBits;      // header byte 10
-    int rawLength;         // N: raw bytes per line
-    int textLength;        // characters per encoded line
-    std::string_view name; // the word of the title line
-    int payload() const { return rawLength - 3; }     // D
+    uint8_t code;                                      // header byte 11
+    uint8_t unitBits;                                  // header byte 10
+    int rawLength;                                     // N: raw bytes per line
+    int textLength;                                    // characters per encoded line
+    std::string_view name;                             // the word of the title line
+    int payload() const { return rawLength - 3; }      // D
     int verticalLine() const { return rawLength - 2; } // L, also the size of the check matrix
     int diagonalLine() const { return rawLength; }     // N
 };

@@ -7,7 +7,9 @@
 namespace ish32 {
 namespace {
 
-bool fromUnixOrMac(uint8_t os) { return os == 0x30 || os == 0x31 || os == 0x40 || os == 0x41; }
+bool fromUnixOrMac(uint8_t os) {
+    return os == 0x30 || os == 0x31 || os == 0x40 || os == 0x41;
+}
 
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -44,10 +46,12 @@ std::optional<archcore::Timestamp> modificationTimeOf(const ish::Entry &entry) {
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     constexpr int32_t kMaxZone = 14 * 3600;
-    const bool hasZone = (entry.flags & 0x02) != 0 && entry.zoneWest >= -kMaxZone && entry.zoneWest <= kMaxZone;
+    const bool hasZone =
+        (entry.flags & 0x02) != 0 && entry.zoneWest >= -kMaxZone && entry.zoneWest <= kMaxZone;
     int64_t seconds;
     if (hasZone) {
-        seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second + entry.zoneWest;
+        seconds =
+            daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second + entry.zoneWest;
     } else {
         std::tm wall{};
         wall.tm_year = year - 1900;

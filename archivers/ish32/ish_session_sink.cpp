@@ -33,7 +33,9 @@ bool SessionSink::begin(const ish::Entry &entry) {
     return session_.beginEntry(e) == archcore::ExtractSession::Begin::WriteData;
 }
 
-bool SessionSink::write(const uint8_t *data, size_t size) { return session_.writeData(data, size); }
+bool SessionSink::write(const uint8_t *data, size_t size) {
+    return session_.writeData(data, size);
+}
 
 void SessionSink::end(ish::FileStatus status) {
     if (status == ish::FileStatus::Ok)

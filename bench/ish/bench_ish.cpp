@@ -139,7 +139,8 @@ int main(int argc, char **argv) {
         const auto data = randomBytes(ishPayloadFor(textBytes, ish::Variant::Jis7), 1);
         ishtest::EncodeOptions o;
         writeFile(dir / "big.ish", ishtest::encodeFile(data, o));
-        const auto small = std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(data.size() / 10));
+        const auto small =
+            std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(data.size() / 10));
         writeFile(dir / "small.ish", ishtest::encodeFile(small, o));
         writeFile(dir / "big.b64", base64Text(randomBytes(textBytes / 77 * 57, 2)));
         return 0;

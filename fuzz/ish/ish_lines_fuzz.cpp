@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> header =
         ishtest::headerRaw(o, fileSize, volume, volumeSize, static_cast<uint16_t>(in.le32()), in.le32(),
                            static_cast<uint16_t>(in.le32()));
-    const std::string headerLine =
-        ishtest::encodeLine(o.variant == ish::Variant::Jis8 ? ish::Variant::Jis8 : ish::Variant::Jis7, header);
+    const std::string headerLine = ishtest::encodeLine(
+        o.variant == ish::Variant::Jis8 ? ish::Variant::Jis8 : ish::Variant::Jis7, header);
 
     const ish::VariantInfo &info = ish::variantInfo(o.variant);
     std::string text = headerLine + lineEnd;

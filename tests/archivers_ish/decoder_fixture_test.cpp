@@ -99,8 +99,8 @@ std::vector<std::string> ishLines(const std::string &text) {
 }
 
 TEST(IshFixtures, TestEncoderReproducesTheFixtures) {
-    const char *inputs[] = {"empty_jis7.ish", "empty_jis8.ish",  "empty_sjis.ish",  "empty_nonkana.ish",
-                            "split_jis7.ish", "split_jis8.ish",  "split_sjis.ish",  "split_nonkana.ish",
+    const char *inputs[] = {"empty_jis7.ish",  "empty_jis8.ish",  "empty_sjis.ish",  "empty_nonkana.ish",
+                            "split_jis7.ish",  "split_jis8.ish",  "split_sjis.ish",  "split_nonkana.ish",
                             "random_jis7.ish", "random_jis8.ish", "random_sjis.ish", "random_nonkana.ish",
                             "readme_jis8.ish"};
     for (const char *input : inputs) {
@@ -108,7 +108,8 @@ TEST(IshFixtures, TestEncoderReproducesTheFixtures) {
         const std::string text = readText(dataDir() + "/" + input);
         const auto lines = ishLines(text);
         ASSERT_GT(lines.size(), 3u);
-        const auto header = ish::parseHeaderLine(reinterpret_cast<const uint8_t *>(lines[0].data()), lines[0].size());
+        const auto header =
+            ish::parseHeaderLine(reinterpret_cast<const uint8_t *>(lines[0].data()), lines[0].size());
         ASSERT_TRUE(header);
         MemorySink sink;
         ish::MemorySource source(reinterpret_cast<const uint8_t *>(text.data()), text.size());

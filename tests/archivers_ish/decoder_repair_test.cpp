@@ -102,7 +102,8 @@ TEST(IshRepair, EveryPairOfLostLinesInEveryVariant) {
             if (b == a)
                 continue;
             const Lost second = b == 0 ? Lost{1, 'V'} : Lost{1, b};
-            SCOPED_TRACE(std::to_string(static_cast<int>(v)) + ": " + std::to_string(a) + "," + std::to_string(b));
+            SCOPED_TRACE(std::to_string(static_cast<int>(v)) + ": " + std::to_string(a) + "," +
+                         std::to_string(b));
             const Decoded decoded = decodeText(withLost(data, v, {{1, a}, second}));
             ASSERT_EQ(decoded.files.size(), 1u);
             EXPECT_EQ(decoded.files.begin()->second, data);

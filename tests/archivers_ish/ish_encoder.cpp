@@ -233,7 +233,8 @@ std::string wrap(const std::vector<std::string> &lines, const EncodeOptions &o, 
         text += line + o.lineEnd;
         ++count;
         if (o.separatorEvery > 0 && count % static_cast<size_t>(o.separatorEvery) == 0)
-            text += "--- " + name + " (" + std::to_string(count) + "/" + std::to_string(total) + ") ---" + o.lineEnd;
+            text += "--- " + name + " (" + std::to_string(count) + "/" + std::to_string(total) + ") ---" +
+                    o.lineEnd;
     }
     text += "--- " + name + " (" + std::to_string(total) + "/" + std::to_string(total) + ") ---" + o.lineEnd;
     return text;
@@ -250,7 +251,8 @@ std::string encodeFile(const std::vector<uint8_t> &data, const EncodeOptions &o)
     return wrap(encodeFileLines(data, o), o, name, "");
 }
 
-std::vector<std::string> encodeVolumes(const std::vector<uint8_t> &data, const EncodeOptions &o, int blocksPerVolume) {
+std::vector<std::string> encodeVolumes(const std::vector<uint8_t> &data, const EncodeOptions &o,
+                                       int blocksPerVolume) {
     const int d = ish::variantInfo(o.variant).payload();
     const uint32_t z = static_cast<uint32_t>(blocksPerVolume * d * d - 2);
     const uint32_t size = static_cast<uint32_t>(data.size());
@@ -261,11 +263,13 @@ std::vector<std::string> encodeVolumes(const std::vector<uint8_t> &data, const E
     std::vector<std::string> volumes;
     for (uint32_t v = 1; v <= count; ++v) {
         const size_t begin = static_cast<size_t>(v - 1) * z, end = std::min<size_t>(begin + z, size);
-        const std::vector<uint8_t> slice(data.begin() + static_cast<long>(begin), data.begin() + static_cast<long>(end));
+        const std::vector<uint8_t> slice(data.begin() + static_cast<long>(begin),
+                                         data.begin() + static_cast<long>(end));
         const auto header = headerRaw(o, size, static_cast<uint8_t>(v), z, crc16, crc32,
                                       ish::crc16(slice.data(), slice.size()));
-        volumes.push_back(wrap(linesFor(header, slice, o), o, name,
-                               "<<< Part " + std::to_string(v) + "/" + std::to_string(count) + " [ 0 lines ] >>>"));
+        volumes.push_back(
+            wrap(linesFor(header, slice, o), o, name,
+                 "<<< Part " + std::to_string(v) + "/" + std::to_string(count) + " [ 0 lines ] >>>"));
     }
     return volumes;
 }

@@ -8,7 +8,9 @@
 
 namespace ishtest {
 
-std::string dataDir() { return PELIMOOR_TESTDATA "/ish"; }
+std::string dataDir() {
+    return PELIMOOR_TESTDATA "/ish";
+}
 
 std::vector<uint8_t> readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -20,7 +22,9 @@ std::string readText(const std::string &path) {
     return std::string(b.begin(), b.end());
 }
 
-std::vector<uint8_t> bytes(const std::string &text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> bytes(const std::string &text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 static std::vector<std::string> splitOn(const std::string &text, char separator) {
     std::vector<std::string> parts;

@@ -9,9 +9,9 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <random>
 
 using namespace ishtest;
@@ -115,7 +115,8 @@ TEST_F(IshLibrary, EveryManifestRowThroughIshEx) {
             for (const auto &name : row.outputs)
                 EXPECT_EQ(readFile((out / name).string()), readFile(dataDir() + "/expected/" + name)) << name;
         } else {
-            const int32_t expectedCode = row.inputs.front() == "MULTI.i02" ? ARC_ERROR_VOLUME : ARC_ERROR_DAMAGED;
+            const int32_t expectedCode =
+                row.inputs.front() == "MULTI.i02" ? ARC_ERROR_VOLUME : ARC_ERROR_DAMAGED;
             EXPECT_EQ(run.code, expectedCode) << run.output;
             EXPECT_TRUE(filesIn(out).empty());
         }
@@ -201,8 +202,8 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
         int32_t code;
     };
     const Case cases[] = {
-        {"..", "", {}, 1},                              // refused as a hostile name: skipped
-        {"..\\EVIL", "", {".._EVIL"}, 0},               // a separator is no folder
+        {"..", "", {}, 1},                // refused as a hostile name: skipped
+        {"..\\EVIL", "", {".._EVIL"}, 0}, // a separator is no folder
         {"/ETC", "PWD", {"_ETC.PWD"}, 0},
         {"C:AUTO", "BAT", {"C_AUTO.BAT"}, 0},
         {"\x95\x5c\x83\x5c", "TXT", {"表ソ.TXT"}, 0}, // CP932, 0x5C as a trailing byte
@@ -241,8 +242,10 @@ TEST_F(IshLibrary, InputsThatAreNoIshText) {
         std::string name;
         int32_t code;
     };
-    const Case cases[] = {{"empty.ish", ARC_ERROR_NOT_ARCHIVE}, {"text.log", ARC_ERROR_NOT_ARCHIVE},
-                          {"junk.ish", ARC_ERROR_NOT_ARCHIVE},  {"long.ish", ARC_ERROR_NOT_ARCHIVE},
+    const Case cases[] = {{"empty.ish", ARC_ERROR_NOT_ARCHIVE},
+                          {"text.log", ARC_ERROR_NOT_ARCHIVE},
+                          {"junk.ish", ARC_ERROR_NOT_ARCHIVE},
+                          {"long.ish", ARC_ERROR_NOT_ARCHIVE},
                           {"missing.ish", ARC_ERROR_CANNOT_OPEN}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +258,8 @@ TEST_F(IshLibrary, InputsThatAreNoIshText) {
 
 TEST_F(IshLibrary, TheCheckAcceptsTextsHoldingAHeaderWithinItsReach) {
     for (const ManifestRow &row : readManifest())
-        EXPECT_EQ(library().check((dataDir() + "/" + row.inputs.front()).c_str(), 1), 1) << row.inputs.front();
+        EXPECT_EQ(library().check((dataDir() + "/" + row.inputs.front()).c_str(), 1), 1)
+            << row.inputs.front();
     const std::string good = readText(dataDir() + "/one_jis7.ish");
     const std::string filler = std::string(70, 'x') + "\r\n";
     std::string near, far;
