@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +86,8 @@ TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions) {
     EXPECT_EQ(w.btnTrivo[0]->font().pointSize(), 10);
     EXPECT_EQ(w.ltbKaitouIn->font().pointSize(), 10);
     EXPECT_EQ(w.lblDriveIn->font().family(), QStringLiteral("ＭＳ 明朝"));
+    if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        GTEST_SKIP() << "no Japanese font installed (fonts-noto-cjk)";
     const QFontInfo shown(w.lblDriveIn->font());
     EXPECT_TRUE(QFontMetrics(w.lblDriveIn->font()).inFont(QChar(0x5727)))
         << shown.family().toStdString(); // 圧
