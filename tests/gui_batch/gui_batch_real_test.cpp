@@ -8,12 +8,22 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace pelimoor;
 
 namespace {
+
+const QString kAllDone = QStringLiteral("全て終了しました");
+const QString kStopped = QStringLiteral("中断しました");
+
+// What goes bad before the archive's turn.
+enum Spoil { ArchiveGone, OutputGone, OutputReadOnly, OutputFull };
 
 struct Sample {
     const char *file;     // under the test data folder
@@ -160,25 +170,40 @@ class RealLibrariesTest : public QObject {
         QCOMPARE(win.btnTrivo[0]->isEnabled(), !failing.isEmpty());
     }
 
-    // Input that went bad before its turn: the archive stays queued, the run
-    // ends with its last line and the window is unlocked.
+    // Input or output that went bad before the archive's turn: the archive is
+    // never lost (extracted, or still queued), the run ends with its last line
+    // and the window is unlocked.
     void badInput_data() {
-        QTest::addColumn<bool>("removeArchive");
-        QTest::addColumn<bool>("removeOutput");
-        QTest::addColumn<QString>("lastLine");
-        QTest::newRow("archive gone from the input folder")
-            << true << false << QStringLiteral("全て終了しました");
-        QTest::newRow("output folder gone") << false << true << QString();
+        QTest::addColumn<int>("spoil");
+        QTest::addColumn<QString>("lastLine"); // empty: either ending
+        QTest::addColumn<bool>("mayExtract");
+        QTest::newRow("archive gone from the input folder") << int(ArchiveGone) << kAllDone << false;
+        QTest::newRow("output folder gone") << int(OutputGone) << QString() << true;
+        QTest::newRow("output folder read-only") << int(OutputReadOnly) << kStopped << false;
+        QTest::newRow("output disk full") << int(OutputFull) << kStopped << false;
     }
     void badInput() {
-        QFETCH(bool, removeArchive);
-        QFETCH(bool, removeOutput);
+        QFETCH(int, spoil);
         QFETCH(QString, lastLine);
-        QTemporaryDir root;
-        const QString in = root.path() + QStringLiteral("/in");
-        const QString out = root.path() + QStringLiteral("/out");
+        QFETCH(bool, mayExtract);
+        const bool root = ::geteuid() == 0;
+        if (spoil == OutputReadOnly && root)
+            QSKIP("root writes into a read-only folder");
+        if (spoil == OutputFull && !root)
+            QSKIP("mounting a small tmpfs needs root");
+        QTemporaryDir top;
+        const QString in = top.path() + QStringLiteral("/in");
+        const QString out = top.path() + QStringLiteral("/out");
         QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
-        QDir::setCurrent(root.path());
+        if (spoil == OutputFull &&
+            ::mount("tmpfs", QFile::encodeName(out).constData(), "tmpfs", 0, "size=8k") != 0)
+            QSKIP("a small tmpfs cannot be mounted here");
+        auto restore = qScopeGuard([&] {
+            if (spoil == OutputFull)
+                ::umount2(QFile::encodeName(out).constData(), MNT_DETACH);
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QDir::setCurrent(top.path());
         resetAppSettings();
         setArchiverLibraries(nullptr);
         frmMain win;
@@ -190,26 +215,38 @@ class RealLibrariesTest : public QObject {
         QVERIFY(QFile::copy(dataPath("lzh/h1_tree.lzh"), archive));
         win.ltbKaitouIn->addItem(archive);
         win.RunButton_Check();
-        if (removeArchive)
+        switch (spoil) {
+        case ArchiveGone:
             QVERIFY(QFile::remove(archive));
-        if (removeOutput)
+            break;
+        case OutputGone:
             QVERIFY(QDir(out).removeRecursively());
-        QTest::mouseClick(win.btnTrivo[0], Qt::LeftButton);
+            break;
+        case OutputReadOnly:
+            QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+            break;
+        case OutputFull: {
+            QFile filler(out + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            break;
+        }
+        }
+        QTest::mouseClick(win.btnTrivo[1], Qt::LeftButton);
 
         const QStringList log = win.lstExec->lines();
         if (lastLine.isEmpty())
-            QVERIFY(log.last() == QStringLiteral("全て終了しました") ||
-                    log.last() == QStringLiteral("中断しました"));
+            QVERIFY(log.last() == kAllDone || log.last() == kStopped);
         else
-            QCOMPARE(log.last(), lastLine);
+            QVERIFY2(log.last() == lastLine, qPrintable(log.join(u'\n')));
         QVERIFY(win.pnlLeft->isEnabled() && win.pnlRight->isEnabled() && !win.btnCancel->isEnabled());
-        // Either the archive was extracted (the folder made again) and left the
-        // queue, or it stays queued; it is never lost.
-        const bool extracted = QFileInfo(out + QStringLiteral("/H1_TREE/readme.txt")).isFile();
+        const bool extracted = QFileInfo(out + QStringLiteral("/readme.txt")).isFile() &&
+                               QFileInfo(out + QStringLiteral("/readme.txt")).size() == 3360;
+        QVERIFY(mayExtract || !extracted);
         QCOMPARE(win.queueEntries(), extracted ? QStringList{} : QStringList{archive});
         QCOMPARE(win.btnTrivo[0]->isEnabled(), !extracted);
-        if (removeArchive)
-            QVERIFY(!extracted);
     }
 };
 
