@@ -5,15 +5,13 @@
 namespace archcore {
 namespace {
 
-std::optional<CommandLine> fail(std::string *error, const char *why)
-{
+std::optional<CommandLine> fail(std::string *error, const char *why) {
     if (error)
         *error = why;
     return std::nullopt;
 }
 
-std::vector<std::string> splitTokens(std::string_view text)
-{
+std::vector<std::string> splitTokens(std::string_view text) {
     std::vector<std::string> tokens;
     size_t pos = 0;
     while (pos < text.size()) {
@@ -27,8 +25,7 @@ std::vector<std::string> splitTokens(std::string_view text)
     return tokens;
 }
 
-bool isIshOptionToken(std::string_view token)
-{
+bool isIshOptionToken(std::string_view token) {
     if (token.empty() || (token[0] != '/' && token[0] != '-'))
         return false;
     return token.find('/', 1) == std::string_view::npos;
@@ -36,8 +33,7 @@ bool isIshOptionToken(std::string_view token)
 
 } // namespace
 
-std::optional<CommandLine> parseStandardCommandLine(std::string_view text, std::string *error)
-{
+std::optional<CommandLine> parseStandardCommandLine(std::string_view text, std::string *error) {
     if (std::count(text.begin(), text.end(), '"') != 4)
         return fail(error, "the command line must hold the archive and the destination in double quotes, "
                            "and no name may contain a double quote");
@@ -62,8 +58,7 @@ std::optional<CommandLine> parseStandardCommandLine(std::string_view text, std::
     return line;
 }
 
-std::optional<CommandLine> parseIshCommandLine(std::string_view text, std::string *error)
-{
+std::optional<CommandLine> parseIshCommandLine(std::string_view text, std::string *error) {
     static constexpr std::string_view marker = " /F=";
     const size_t at = text.rfind(marker);
     if (at == std::string_view::npos)

@@ -31,13 +31,13 @@ enum : uint32_t {
 };
 
 struct Entry {
-    std::string rawName;    // the name bytes as stored (for reports when decoding failed)
-    std::string name;       // decoded UTF-8, "/" separators (NameDecoder::decode)
+    std::string rawName; // the name bytes as stored (for reports when decoding failed)
+    std::string name;    // decoded UTF-8, "/" separators (NameDecoder::decode)
     EntryKind kind = EntryKind::File;
-    std::string linkTarget; // decoded like name (Symlink, Hardlink)
-    std::optional<uint64_t> size;         // uncompressed size when the header gives it
-    std::optional<Timestamp> mtime;       // restored on files, links and folders
-    std::optional<uint32_t> mode;         // POSIX permission bits when stored (set-uid/gid dropped)
+    std::string linkTarget;                // decoded like name (Symlink, Hardlink)
+    std::optional<uint64_t> size;          // uncompressed size when the header gives it
+    std::optional<Timestamp> mtime;        // restored on files, links and folders
+    std::optional<uint32_t> mode;          // POSIX permission bits when stored (set-uid/gid dropped)
     std::optional<uint32_t> dosAttributes; // kDos* bits when stored (read-only is honoured)
     size_t index = 0;                      // position in the archive, counted from 0 by the reader
 };

@@ -27,8 +27,7 @@ constexpr size_t kDirectWrite = 64 << 10;
 constexpr size_t kCompareBuffer = 1 << 18;
 constexpr size_t kMaxCachedFolders = 256;
 
-std::vector<std::string_view> splitPath(std::string_view path)
-{
+std::vector<std::string_view> splitPath(std::string_view path) {
     std::vector<std::string_view> parts;
     size_t pos = 0;
     while (pos <= path.size()) {
@@ -41,39 +40,33 @@ std::vector<std::string_view> splitPath(std::string_view path)
     return parts;
 }
 
-std::pair<std::string, std::string> splitParent(const std::string &rel)
-{
+std::pair<std::string, std::string> splitParent(const std::string &rel) {
     const size_t slash = rel.rfind('/');
     if (slash == std::string::npos)
         return {std::string(), rel};
     return {rel.substr(0, slash), rel.substr(slash + 1)};
 }
 
-std::string leafOf(const std::string &rel)
-{
+std::string leafOf(const std::string &rel) {
     return splitParent(rel).second;
 }
 
-std::string errnoText(int error)
-{
+std::string errnoText(int error) {
     return std::strerror(error);
 }
 
-bool isDriveLetter(char c)
-{
+bool isDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-struct timespec toTimespec(const Timestamp &t)
-{
+struct timespec toTimespec(const Timestamp &t) {
     struct timespec ts;
     ts.tv_sec = static_cast<time_t>(t.seconds);
     ts.tv_nsec = static_cast<long>(std::min<uint32_t>(t.nanoseconds, 999999999));
     return ts;
 }
 
-bool writeAll(int fd, const char *data, size_t size, int *error)
-{
+bool writeAll(int fd, const char *data, size_t size, int *error) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -88,8 +81,7 @@ bool writeAll(int fd, const char *data, size_t size, int *error)
     return true;
 }
 
-bool readFull(int fd, char *data, size_t size, size_t *got)
-{
+bool readFull(int fd, char *data, size_t size, size_t *got) {
     *got = 0;
     while (*got < size) {
         const ssize_t n = ::read(fd, data + *got, size - *got);
@@ -105,8 +97,7 @@ bool readFull(int fd, char *data, size_t size, size_t *got)
     return true;
 }
 
-bool sameFileContent(int a, int b)
-{
+bool sameFileContent(int a, int b) {
     std::vector<char> bufA(kCompareBuffer), bufB(kCompareBuffer);
     if (::lseek(a, 0, SEEK_SET) < 0 || ::lseek(b, 0, SEEK_SET) < 0)
         return false;
@@ -121,8 +112,7 @@ bool sameFileContent(int a, int b)
     }
 }
 
-bool readLinkAt(int dirFd, const std::string &name, std::string *text)
-{
+bool readLinkAt(int dirFd, const std::string &name, std::string *text) {
     std::vector<char> buf(4096);
     for (;;) {
         const ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
@@ -138,8 +128,7 @@ bool readLinkAt(int dirFd, const std::string &name, std::string *text)
 
 } // namespace
 
-int32_t codeForErrno(int error)
-{
+int32_t codeForErrno(int error) {
     switch (error) {
     case ENOSPC:
 #ifdef EDQUOT
@@ -160,8 +149,7 @@ int32_t codeForErrno(int error)
     }
 }
 
-std::optional<std::string> safeRelativePath(std::string_view name, std::string *why)
-{
+std::optional<std::string> safeRelativePath(std::string_view name, std::string *why) {
     auto refuse = [why](const char *text) -> std::optional<std::string> {
         if (why)
             *why = text;
@@ -197,8 +185,7 @@ std::optional<std::string> safeRelativePath(std::string_view name, std::string *
     return out;
 }
 
-bool symlinkStaysInside(std::string_view linkPath, std::string_view target)
-{
+bool symlinkStaysInside(std::string_view linkPath, std::string_view target) {
     if (target.empty() || target[0] == '/' || target[0] == '\\')
         return false;
     if (target.size() >= 2 && isDriveLetter(target[0]) && target[1] == ':')
@@ -226,15 +213,15 @@ bool symlinkStaysInside(std::string_view linkPath, std::string_view target)
 struct ExtractSession::Impl {
     enum class FileState { Pending, OnDisk };
     struct PendingOp {
-        bool isLink = false;     // a hard link made once its target has its name
-        std::string rel;         // final relative path
-        std::string tempName;    // temporary leaf in the same folder (files)
-        std::string linkTarget;  // relative path of the target (links)
+        bool isLink = false;    // a hard link made once its target has its name
+        std::string rel;        // final relative path
+        std::string tempName;   // temporary leaf in the same folder (files)
+        std::string linkTarget; // relative path of the target (links)
         std::string display;
     };
     struct OpenFolder {
         int fd = -1;
-        int error = 0;           // errno when it could not be opened or made
+        int error = 0;            // errno when it could not be opened or made
         bool throughLink = false; // a component is a symbolic link
         bool notFolder = false;   // a component is a file
     };
@@ -243,8 +230,8 @@ struct ExtractSession::Impl {
         int fd = -1;
         std::string parentRel, leaf, rel, tempName, display;
         std::optional<Timestamp> mtime;
-        uint64_t position = 0;   // logical size written so far
-        uint64_t written = 0;    // bytes actually handed to the file
+        uint64_t position = 0; // logical size written so far
+        uint64_t written = 0;  // bytes actually handed to the file
     };
 
     Outcome &outcome;
@@ -261,16 +248,14 @@ struct ExtractSession::Impl {
     std::string tempPrefix;
     uint64_t tempCounter = 0;
 
-    Impl(Outcome &o, ExtractOptions opts) : outcome(o), options(opts)
-    {
+    Impl(Outcome &o, ExtractOptions opts) : outcome(o), options(opts) {
         std::random_device rd;
         char text[32];
         std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(rd()));
         tempPrefix = text;
     }
 
-    ~Impl()
-    {
+    ~Impl() {
         abandonCurrent();
         removePendingFiles();
         closeFolders();
@@ -278,15 +263,13 @@ struct ExtractSession::Impl {
             ::close(rootFd);
     }
 
-    void closeFolders()
-    {
+    void closeFolders() {
         for (auto &item : folders)
             ::close(item.second);
         folders.clear();
     }
 
-    std::string nextTempName()
-    {
+    std::string nextTempName() {
         char text[32];
         std::snprintf(text, sizeof text, ".%llx.tmp", static_cast<unsigned long long>(++tempCounter));
         return tempPrefix + text;
@@ -294,8 +277,7 @@ struct ExtractSession::Impl {
 
     // Opens the folder rel (relative to the destination), making missing
     // components when create is set. Never follows a symbolic link.
-    OpenFolder openFolder(const std::string &rel, bool create)
-    {
+    OpenFolder openFolder(const std::string &rel, bool create) {
         OpenFolder result;
         if (rel.empty()) {
             result.fd = rootFd;
@@ -347,19 +329,18 @@ struct ExtractSession::Impl {
     void evictFolders() { closeFolders(); }
 
     // Reports a folder that could not be reached; true when it was reported.
-    void reportFolder(const OpenFolder &folder, const std::string &display)
-    {
+    void reportFolder(const OpenFolder &folder, const std::string &display) {
         if (folder.throughLink)
             outcome.skipped(display, "it would be written through a symbolic link");
         else if (folder.notFolder)
             outcome.failed(ARC_ERROR_FILE_EXISTS, display, "a file of that name is in the way of its folder");
         else
-            outcome.failed(codeForErrno(folder.error), display, "cannot make its folder: " + errnoText(folder.error));
+            outcome.failed(codeForErrno(folder.error), display,
+                           "cannot make its folder: " + errnoText(folder.error));
     }
 
     // Whether the temporary tempName and the existing leaf hold the same thing.
-    bool sameAsExisting(int dirFd, const std::string &tempName, const std::string &leaf, int openTemp)
-    {
+    bool sameAsExisting(int dirFd, const std::string &tempName, const std::string &leaf, int openTemp) {
         struct stat a, b;
         if (::fstatat(dirFd, tempName.c_str(), &a, AT_SYMLINK_NOFOLLOW) != 0 ||
             ::fstatat(dirFd, leaf.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0)
@@ -388,8 +369,7 @@ struct ExtractSession::Impl {
     // Gives the finished temporary its name. openTemp: the temporary's open
     // handle when there is one (to compare without reopening).
     void finalize(int dirFd, const std::string &tempName, const std::string &leaf, const std::string &rel,
-                  const std::string &display, int openTemp = -1)
-    {
+                  const std::string &display, int openTemp = -1) {
         auto dropTemp = [&] { ::unlinkat(dirFd, tempName.c_str(), 0); };
         if (options.overwrite) {
             struct stat st;
@@ -407,10 +387,12 @@ struct ExtractSession::Impl {
             const int error = errno;
             dropTemp();
             files.erase(rel);
-            outcome.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+            outcome.failed(codeForErrno(error), display,
+                           "cannot give the file its name: " + errnoText(error));
             return;
         }
-        int rc = static_cast<int>(::renameat2(dirFd, tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
+        int rc =
+            static_cast<int>(::renameat2(dirFd, tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
         int error = rc == 0 ? 0 : errno;
         if (rc != 0 && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
             // No atomic no-replace rename on this file system: a hard link
@@ -433,7 +415,8 @@ struct ExtractSession::Impl {
                 outcome.skipped(display, "already there with the same content");
             } else {
                 files.erase(rel);
-                outcome.failed(ARC_ERROR_FILE_EXISTS, display, "a different file of that name exists and was kept");
+                outcome.failed(ARC_ERROR_FILE_EXISTS, display,
+                               "a different file of that name exists and was kept");
             }
             return;
         }
@@ -442,14 +425,14 @@ struct ExtractSession::Impl {
         outcome.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
     }
 
-    bool flush()
-    {
+    bool flush() {
         if (buffered == 0)
             return true;
         int error = 0;
         if (!writeAll(current.fd, buffer.get(), buffered, &error)) {
             buffered = 0;
-            giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : codeForErrno(error),
+            giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
+                                                                       : codeForErrno(error),
                           "cannot write: " + errnoText(error));
             return false;
         }
@@ -458,8 +441,7 @@ struct ExtractSession::Impl {
         return true;
     }
 
-    void abandonCurrent()
-    {
+    void abandonCurrent() {
         if (!current.active)
             return;
         ::close(current.fd);
@@ -470,15 +452,13 @@ struct ExtractSession::Impl {
         buffered = 0;
     }
 
-    void giveUpCurrent(int32_t code, const std::string &why)
-    {
+    void giveUpCurrent(int32_t code, const std::string &why) {
         const std::string display = current.display;
         abandonCurrent();
         outcome.failed(code, display, why);
     }
 
-    void removePendingFiles()
-    {
+    void removePendingFiles() {
         for (const PendingOp &op : pending) {
             if (op.isLink)
                 continue;
@@ -490,8 +470,7 @@ struct ExtractSession::Impl {
         pending.clear();
     }
 
-    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display)
-    {
+    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display) {
         auto [parentRel, leaf] = splitParent(rel);
         auto [targetParent, targetLeaf] = splitParent(targetRel);
         OpenFolder target = openFolder(targetParent, false);
@@ -519,14 +498,11 @@ struct ExtractSession::Impl {
 };
 
 ExtractSession::ExtractSession(Outcome &outcome, ExtractOptions options)
-    : outcome_(outcome), options_(options), impl_(std::make_unique<Impl>(outcome, options))
-{
-}
+    : outcome_(outcome), options_(options), impl_(std::make_unique<Impl>(outcome, options)) {}
 
 ExtractSession::~ExtractSession() = default;
 
-bool ExtractSession::openDestination(const std::string &folder)
-{
+bool ExtractSession::openDestination(const std::string &folder) {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -544,7 +520,7 @@ bool ExtractSession::openDestination(const std::string &folder)
             if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
                 const int error = errno;
                 outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_CANNOT_WRITE
-                                                                           : codeForErrno(error),
+                                                                             : codeForErrno(error),
                                 path, "cannot make the destination: " + errnoText(error));
                 return false;
             }
@@ -554,7 +530,8 @@ bool ExtractSession::openDestination(const std::string &folder)
     if (fd < 0) {
         const int error = errno;
         const int32_t code = codeForErrno(error);
-        outcome_.failed(code == ARC_ERROR_FILE_EXISTS || code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE : code,
+        outcome_.failed(code == ARC_ERROR_FILE_EXISTS || code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE
+                                                                                    : code,
                         path, "cannot open the destination: " + errnoText(error));
         return false;
     }
@@ -562,8 +539,7 @@ bool ExtractSession::openDestination(const std::string &folder)
     return true;
 }
 
-ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry)
-{
+ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     Impl &d = *impl_;
     if (d.current.active)
         endEntry(ARC_ERROR_INTERNAL, "the entry was not finished");
@@ -655,7 +631,8 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry)
         const std::string tempName = d.nextTempName();
         if (::symlinkat(entry.linkTarget.c_str(), folder.fd, tempName.c_str()) != 0) {
             const int error = errno;
-            outcome_.failed(codeForErrno(error), display, "cannot make the symbolic link: " + errnoText(error));
+            outcome_.failed(codeForErrno(error), display,
+                            "cannot make the symbolic link: " + errnoText(error));
             return Begin::SkipData;
         }
         if (entry.mtime) {
@@ -677,7 +654,8 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry)
         // A different file is already there: keep it and do not decode.
         struct stat st;
         if (::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != *entry.size) && !S_ISLNK(st.st_mode)) {
+            (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != *entry.size) &&
+            !S_ISLNK(st.st_mode)) {
             outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
                             S_ISDIR(st.st_mode) ? "a folder of that name is in the way"
                                                 : "a different file of that name exists and was kept");
@@ -691,10 +669,12 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry)
     if (entry.dosAttributes && (*entry.dosAttributes & kDosReadOnly))
         mode &= ~static_cast<mode_t>(0222);
     const std::string tempName = d.nextTempName();
-    const int fd = ::openat(folder.fd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd =
+        ::openat(folder.fd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         const int error = errno;
-        outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : codeForErrno(error),
+        outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
+                                                                     : codeForErrno(error),
                         display, "cannot create the file: " + errnoText(error));
         return Begin::SkipData;
     }
@@ -712,8 +692,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry)
     return Begin::WriteData;
 }
 
-bool ExtractSession::writeData(const void *data, size_t size)
-{
+bool ExtractSession::writeData(const void *data, size_t size) {
     Impl &d = *impl_;
     if (!d.current.active)
         return false;
@@ -732,7 +711,8 @@ bool ExtractSession::writeData(const void *data, size_t size)
     if (d.buffered == 0 && size >= kDirectWrite) {
         int error = 0;
         if (!writeAll(d.current.fd, p, size, &error)) {
-            d.giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : codeForErrno(error),
+            d.giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
+                                                                         : codeForErrno(error),
                             "cannot write: " + errnoText(error));
             return false;
         }
@@ -753,8 +733,7 @@ bool ExtractSession::writeData(const void *data, size_t size)
     return true;
 }
 
-bool ExtractSession::writeZeros(uint64_t count)
-{
+bool ExtractSession::writeZeros(uint64_t count) {
     Impl &d = *impl_;
     if (!d.current.active)
         return false;
@@ -764,8 +743,7 @@ bool ExtractSession::writeZeros(uint64_t count)
     return true;
 }
 
-void ExtractSession::endEntry(int32_t status, std::string_view why)
-{
+void ExtractSession::endEntry(int32_t status, std::string_view why) {
     Impl &d = *impl_;
     if (!d.current.active)
         return;
@@ -809,8 +787,7 @@ void ExtractSession::endEntry(int32_t status, std::string_view why)
     d.finalize(folder.fd, file.tempName, file.leaf, file.rel, file.display);
 }
 
-void ExtractSession::commitPending()
-{
+void ExtractSession::commitPending() {
     Impl &d = *impl_;
     std::vector<Impl::PendingOp> ops;
     ops.swap(d.pending);
@@ -842,8 +819,7 @@ void ExtractSession::commitPending()
     d.createdLinks.clear();
 }
 
-void ExtractSession::discardPending(int32_t code, std::string_view why)
-{
+void ExtractSession::discardPending(int32_t code, std::string_view why) {
     Impl &d = *impl_;
     const bool any = !d.pending.empty() || !d.createdLinks.empty();
     for (const Impl::PendingOp &op : d.pending)
@@ -860,8 +836,7 @@ void ExtractSession::discardPending(int32_t code, std::string_view why)
         outcome_.failed(code > 0x8000 ? code : ARC_ERROR_DAMAGED, "", why);
 }
 
-void ExtractSession::finish()
-{
+void ExtractSession::finish() {
     Impl &d = *impl_;
     if (d.current.active)
         endEntry(ARC_ERROR_INTERNAL, "the entry was not finished");

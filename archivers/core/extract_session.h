@@ -54,7 +54,7 @@ std::optional<std::string> safeRelativePath(std::string_view name, std::string *
 bool symlinkStaysInside(std::string_view linkPath, std::string_view target);
 
 class ExtractSession {
-public:
+  public:
     explicit ExtractSession(Outcome &outcome, ExtractOptions options = {});
     ~ExtractSession(); // discards an unfinished entry and pending files
     ExtractSession(const ExtractSession &) = delete;
@@ -94,7 +94,7 @@ public:
     Outcome &outcome() { return outcome_; }
     const ExtractOptions &options() const { return options_; }
 
-private:
+  private:
     struct Impl;
     Outcome &outcome_;
     ExtractOptions options_;

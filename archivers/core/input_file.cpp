@@ -12,14 +12,12 @@
 
 namespace archcore {
 
-InputFile::~InputFile()
-{
+InputFile::~InputFile() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-int InputFile::open(const std::string &path)
-{
+int InputFile::open(const std::string &path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -38,8 +36,7 @@ int InputFile::open(const std::string &path)
     return 0;
 }
 
-size_t InputFile::readAt(uint64_t offset, void *data, size_t n) const
-{
+size_t InputFile::readAt(uint64_t offset, void *data, size_t n) const {
     size_t got = 0;
     auto *p = static_cast<char *>(data);
     while (got < n) {
@@ -57,8 +54,7 @@ size_t InputFile::readAt(uint64_t offset, void *data, size_t n) const
 }
 
 std::optional<uint64_t> findValidatedHeader(const InputFile &file, std::string_view magic, uint64_t limit,
-                                            const std::function<bool(uint64_t offset)> &validate)
-{
+                                            const std::function<bool(uint64_t offset)> &validate) {
     if (magic.empty())
         return std::nullopt;
     constexpr size_t kChunk = 1 << 20;
@@ -66,7 +62,8 @@ std::optional<uint64_t> findValidatedHeader(const InputFile &file, std::string_v
     const uint64_t end = std::min(limit, file.size());
     uint64_t base = 0;
     while (base < end) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk + magic.size() - 1, file.size() - base));
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>(kChunk + magic.size() - 1, file.size() - base));
         const size_t got = file.readAt(base, buf.data(), want);
         if (got < magic.size())
             break;
@@ -88,8 +85,7 @@ std::optional<uint64_t> findValidatedHeader(const InputFile &file, std::string_v
     return std::nullopt;
 }
 
-int32_t codeForOpenError(int)
-{
+int32_t codeForOpenError(int) {
     return ARC_ERROR_CANNOT_OPEN;
 }
 

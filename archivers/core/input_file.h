@@ -14,7 +14,7 @@ namespace archcore {
 constexpr uint64_t kHeaderScanLimit = 8u << 20;
 
 class InputFile {
-public:
+  public:
     InputFile() = default;
     ~InputFile();
     InputFile(const InputFile &) = delete;
@@ -27,7 +27,7 @@ public:
     // Reads up to n bytes at offset; the count read (short at the end).
     size_t readAt(uint64_t offset, void *data, size_t n) const;
 
-private:
+  private:
     int fd_ = -1;
     uint64_t size_ = 0;
 };

@@ -12,8 +12,7 @@ namespace {
 
 constexpr size_t kWindowBuffer = 1 << 20;
 
-locale_t utf8Locale()
-{
+locale_t utf8Locale() {
     static locale_t loc = [] {
         locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         if (!l)
@@ -23,8 +22,7 @@ locale_t utf8Locale()
     return loc;
 }
 
-la_ssize_t windowRead(archive *, void *data, const void **buffer)
-{
+la_ssize_t windowRead(archive *, void *data, const void **buffer) {
     auto *w = static_cast<FileWindow *>(data);
     if (w->position >= w->length)
         return 0;
@@ -41,8 +39,7 @@ la_ssize_t windowRead(archive *, void *data, const void **buffer)
     }
 }
 
-la_int64_t windowSkip(archive *, void *data, la_int64_t request)
-{
+la_int64_t windowSkip(archive *, void *data, la_int64_t request) {
     auto *w = static_cast<FileWindow *>(data);
     const uint64_t left = w->length - w->position;
     const uint64_t n = std::min<uint64_t>(left, static_cast<uint64_t>(request < 0 ? 0 : request));
@@ -50,15 +47,21 @@ la_int64_t windowSkip(archive *, void *data, la_int64_t request)
     return static_cast<la_int64_t>(n);
 }
 
-la_int64_t windowSeek(archive *, void *data, la_int64_t offset, int whence)
-{
+la_int64_t windowSeek(archive *, void *data, la_int64_t offset, int whence) {
     auto *w = static_cast<FileWindow *>(data);
     int64_t target;
     switch (whence) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = static_cast<int64_t>(w->position) + offset; break;
-    case SEEK_END: target = static_cast<int64_t>(w->length) + offset; break;
-    default: return ARCHIVE_FATAL;
+    case SEEK_SET:
+        target = offset;
+        break;
+    case SEEK_CUR:
+        target = static_cast<int64_t>(w->position) + offset;
+        break;
+    case SEEK_END:
+        target = static_cast<int64_t>(w->length) + offset;
+        break;
+    default:
+        return ARCHIVE_FATAL;
     }
     if (target < 0)
         return ARCHIVE_FATAL;
@@ -66,29 +69,25 @@ la_int64_t windowSeek(archive *, void *data, la_int64_t offset, int whence)
     return static_cast<la_int64_t>(w->position);
 }
 
-bool containsCase(const char *text, const char *needle)
-{
+bool containsCase(const char *text, const char *needle) {
     return text && strcasestr(text, needle) != nullptr;
 }
 
 } // namespace
 
-ScopedUtf8Locale::ScopedUtf8Locale()
-{
+ScopedUtf8Locale::ScopedUtf8Locale() {
     if (locale_t loc = utf8Locale()) {
         previous_ = uselocale(loc);
         active_ = true;
     }
 }
 
-ScopedUtf8Locale::~ScopedUtf8Locale()
-{
+ScopedUtf8Locale::~ScopedUtf8Locale() {
     if (active_)
         uselocale(previous_);
 }
 
-Entry entryFromLibarchive(archive_entry *e)
-{
+Entry entryFromLibarchive(archive_entry *e) {
     Entry entry;
     if (const char *p = archive_entry_pathname(e))
         entry.rawName = p;
@@ -118,8 +117,7 @@ Entry entryFromLibarchive(archive_entry *e)
     return entry;
 }
 
-int32_t codeForLibarchiveError(archive *a)
-{
+int32_t codeForLibarchiveError(archive *a) {
     const char *text = archive_error_string(a);
     if (containsCase(text, "passphrase") || containsCase(text, "encrypt") || containsCase(text, "decrypt"))
         return ARC_ERROR_ENCRYPTED;
@@ -128,8 +126,7 @@ int32_t codeForLibarchiveError(archive *a)
     return ARC_ERROR_DAMAGED;
 }
 
-int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why)
-{
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why) {
     uint64_t position = 0;
     for (;;) {
         const void *block = nullptr;
@@ -160,8 +157,8 @@ int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why)
     }
 }
 
-int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder)
-{
+int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length,
+                   std::unique_ptr<FileWindow> &holder) {
     holder = std::make_unique<FileWindow>();
     holder->fd = fd;
     holder->offset = offset;
@@ -175,8 +172,7 @@ int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::un
 }
 
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
-                    const std::function<bool(const Entry &, size_t index)> &select)
-{
+                    const std::function<bool(const Entry &, size_t index)> &select) {
     for (size_t index = 0;; ++index) {
         archive_entry *ae = nullptr;
         const int r = archive_read_next_header(a, &ae);
@@ -185,7 +181,8 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
         if (r < ARCHIVE_WARN) {
             const char *text = archive_error_string(a);
             session.outcome().failed(codeForLibarchiveError(a), "",
-                                     std::string("cannot read the next entry: ") + (text ? text : "damaged archive"));
+                                     std::string("cannot read the next entry: ") +
+                                         (text ? text : "damaged archive"));
             return false;
         }
         Entry entry = entryFromLibarchive(ae);
@@ -197,7 +194,8 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
         decodeNames(entry);
         const std::string display = entry.name.empty() ? entry.rawName : entry.name;
         if (archive_entry_is_encrypted(ae)) {
-            session.outcome().failed(ARC_ERROR_ENCRYPTED, display, "encrypted entry (no passphrase is asked)");
+            session.outcome().failed(ARC_ERROR_ENCRYPTED, display,
+                                     "encrypted entry (no passphrase is asked)");
             archive_read_data_skip(a);
         } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
             std::string why;

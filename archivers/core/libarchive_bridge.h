@@ -20,13 +20,13 @@ namespace archcore {
 // Switches the calling thread (only) to a UTF-8 locale while it lives, so that
 // libarchive hands back names it converts as UTF-8. Never calls setlocale().
 class ScopedUtf8Locale {
-public:
+  public:
     ScopedUtf8Locale();
     ~ScopedUtf8Locale();
     ScopedUtf8Locale(const ScopedUtf8Locale &) = delete;
     ScopedUtf8Locale &operator=(const ScopedUtf8Locale &) = delete;
 
-private:
+  private:
     locale_t previous_ = nullptr;
     bool active_ = false;
 };

@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool> gBackground{false};
 
 class BusyScope {
-public:
+  public:
     BusyScope() { libraryBusyFlag().enter(); }
     ~BusyScope() { libraryBusyFlag().leave(); }
     BusyScope(const BusyScope &) = delete;
@@ -17,26 +17,22 @@ public:
 };
 } // namespace
 
-BusyFlag &libraryBusyFlag()
-{
+BusyFlag &libraryBusyFlag() {
     static BusyFlag flag;
     return flag;
 }
 
-int32_t setBackgroundMode(int32_t on)
-{
+int32_t setBackgroundMode(int32_t on) {
     gBackground.store(on != 0);
     return 1;
 }
 
-bool backgroundMode()
-{
+bool backgroundMode() {
     return gBackground.load();
 }
 
 int32_t runExtraction(CommandForm form, const char *commandLine, char *output, uint32_t size,
-                      ExtractHandler handler)
-{
+                      ExtractHandler handler) {
     BusyScope busy;
     Outcome outcome;
     int32_t code = ARC_ERROR_INTERNAL;
@@ -68,8 +64,7 @@ int32_t runExtraction(CommandForm form, const char *commandLine, char *output, u
     return code;
 }
 
-int32_t runCheck(const char *path, int32_t mode, CheckHandler handler)
-{
+int32_t runCheck(const char *path, int32_t mode, CheckHandler handler) {
     (void)mode;
     if (!path || !*path)
         return 0;

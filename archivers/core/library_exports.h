@@ -28,12 +28,12 @@ enum class CommandForm { Standard, Ish };
 
 // Counts the extraction calls in flight; calls may come from worker threads.
 class BusyFlag {
-public:
+  public:
     void enter() { count_.fetch_add(1, std::memory_order_acq_rel); }
     void leave() { count_.fetch_sub(1, std::memory_order_acq_rel); }
     bool busy() const { return count_.load(std::memory_order_acquire) > 0; }
 
-private:
+  private:
     std::atomic<int> count_{0};
 };
 
@@ -55,34 +55,31 @@ int32_t runCheck(const char *path, int32_t mode, CheckHandler handler);
 
 } // namespace archcore
 
-#define ARCHCORE_EXPORT_COMMON(VersionName, BackgroundName, RunningName, versionValue)                            \
-    extern "C" ARCHIVER_EXPORT uint16_t ARCHIVER_CALL VersionName(void) { return (versionValue); }                 \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL BackgroundName(int32_t on)                                    \
-    {                                                                                                              \
-        return archcore::setBackgroundMode(on);                                                                    \
-    }                                                                                                              \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL RunningName(void)                                             \
-    {                                                                                                              \
-        return archcore::libraryBusyFlag().busy() ? 1 : 0;                                                         \
+#define ARCHCORE_EXPORT_COMMON(VersionName, BackgroundName, RunningName, versionValue)                       \
+    extern "C" ARCHIVER_EXPORT uint16_t ARCHIVER_CALL VersionName(void) {                                    \
+        return (versionValue);                                                                               \
+    }                                                                                                        \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL BackgroundName(int32_t on) {                            \
+        return archcore::setBackgroundMode(on);                                                              \
+    }                                                                                                        \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL RunningName(void) {                                     \
+        return archcore::libraryBusyFlag().busy() ? 1 : 0;                                                   \
     }
 
-#define ARCHCORE_EXPORT_CHECK(CheckName, handler)                                                                  \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL CheckName(const char *path, int32_t mode)                     \
-    {                                                                                                              \
-        return archcore::runCheck(path, mode, (handler));                                                          \
+#define ARCHCORE_EXPORT_CHECK(CheckName, handler)                                                            \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL CheckName(const char *path, int32_t mode) {             \
+        return archcore::runCheck(path, mode, (handler));                                                    \
     }
 
-#define ARCHCORE_EXPORT_EXTRACT(ExtractName, form, handler)                                                        \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(intptr_t owner, const char *commandLine,          \
-                                                                 char *output, uint32_t size)                      \
-    {                                                                                                              \
-        (void)owner;                                                                                               \
-        return archcore::runExtraction((form), commandLine, output, size, (handler));                              \
+#define ARCHCORE_EXPORT_EXTRACT(ExtractName, form, handler)                                                  \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(intptr_t owner, const char *commandLine,    \
+                                                                 char *output, uint32_t size) {              \
+        (void)owner;                                                                                         \
+        return archcore::runExtraction((form), commandLine, output, size, (handler));                        \
     }
 
-#define ARCHCORE_EXPORT_EXTRACT_NO_OWNER(ExtractName, form, handler)                                               \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(const char *commandLine, char *output,            \
-                                                                 uint32_t size)                                    \
-    {                                                                                                              \
-        return archcore::runExtraction((form), commandLine, output, size, (handler));                              \
+#define ARCHCORE_EXPORT_EXTRACT_NO_OWNER(ExtractName, form, handler)                                         \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(const char *commandLine, char *output,      \
+                                                                 uint32_t size) {                            \
+        return archcore::runExtraction((form), commandLine, output, size, (handler));                        \
     }

@@ -7,8 +7,7 @@
 namespace archcore {
 namespace {
 
-std::string toSeparators(std::string text)
-{
+std::string toSeparators(std::string text) {
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
@@ -16,18 +15,16 @@ std::string toSeparators(std::string text)
 // Keeps one converter per thread: iconv_open is not free, and a converter
 // must not be shared between threads.
 class Cp932Converter {
-public:
+  public:
     Cp932Converter() : cd_(iconv_open("UTF-8", "CP932")) {}
-    ~Cp932Converter()
-    {
+    ~Cp932Converter() {
         if (cd_ != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd_);
     }
     Cp932Converter(const Cp932Converter &) = delete;
     Cp932Converter &operator=(const Cp932Converter &) = delete;
 
-    std::string convert(std::string_view raw)
-    {
+    std::string convert(std::string_view raw) {
         std::string out;
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             for (unsigned char c : raw)
@@ -56,19 +53,17 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
 } // namespace
 
-bool isAscii(std::string_view text)
-{
+bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool isValidUtf8(std::string_view text)
-{
+bool isValidUtf8(std::string_view text) {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
@@ -97,43 +92,39 @@ bool isValidUtf8(std::string_view text)
                 return false;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         p += n + 1;
     }
     return true;
 }
 
-NameCharset chooseNameCharset(const std::vector<std::string> &rawNames)
-{
+NameCharset chooseNameCharset(const std::vector<std::string> &rawNames) {
     for (const std::string &name : rawNames)
         if (!isAscii(name) && !isValidUtf8(name))
             return NameCharset::Cp932;
     return NameCharset::Utf8;
 }
 
-std::string cp932ToUtf8(std::string_view raw)
-{
+std::string cp932ToUtf8(std::string_view raw) {
     thread_local Cp932Converter converter;
     return converter.convert(raw);
 }
 
-void NameDecoder::decideFrom(const std::vector<std::string> &rawNames)
-{
+void NameDecoder::decideFrom(const std::vector<std::string> &rawNames) {
     charset_ = chooseNameCharset(rawNames);
     decided_ = true;
 }
 
-void NameDecoder::observe(std::string_view rawName)
-{
+void NameDecoder::observe(std::string_view rawName) {
     if (decided_ || isAscii(rawName))
         return;
     charset_ = isValidUtf8(rawName) ? NameCharset::Utf8 : NameCharset::Cp932;
     decided_ = true;
 }
 
-std::string NameDecoder::decode(std::string_view rawName) const
-{
+std::string NameDecoder::decode(std::string_view rawName) const {
     if (isAscii(rawName))
         return toSeparators(std::string(rawName));
     if (charset_ == NameCharset::Utf8 && isValidUtf8(rawName))
@@ -141,8 +132,7 @@ std::string NameDecoder::decode(std::string_view rawName) const
     return toSeparators(cp932ToUtf8(rawName));
 }
 
-std::string NameDecoder::decodeUtf8Flagged(std::string_view rawName) const
-{
+std::string NameDecoder::decodeUtf8Flagged(std::string_view rawName) const {
     if (isValidUtf8(rawName))
         return toSeparators(std::string(rawName));
     return toSeparators(cp932ToUtf8(rawName));

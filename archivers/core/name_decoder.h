@@ -26,7 +26,7 @@ NameCharset chooseNameCharset(const std::vector<std::string> &rawNames);
 std::string cp932ToUtf8(std::string_view raw);
 
 class NameDecoder {
-public:
+  public:
     NameDecoder() = default;
     explicit NameDecoder(NameCharset charset) : charset_(charset), decided_(true) {}
 
@@ -44,7 +44,7 @@ public:
     // A name flagged as UTF-8 by its archive (falls back like decode).
     std::string decodeUtf8Flagged(std::string_view rawName) const;
 
-private:
+  private:
     NameCharset charset_ = NameCharset::Utf8;
     bool decided_ = false;
 };

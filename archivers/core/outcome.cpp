@@ -10,45 +10,54 @@ namespace {
 constexpr size_t kMaxDetails = 12;
 }
 
-std::string_view describeCode(int32_t code)
-{
+std::string_view describeCode(int32_t code) {
     switch (code) {
-    case ARC_OK: return "ok";
-    case ARC_ERROR_DISK_FULL: return "no room on the disk";
-    case ARC_ERROR_CANNOT_WRITE: return "the destination cannot be written";
-    case ARC_ERROR_BAD_COMMAND: return "bad command line";
-    case ARC_ERROR_CANNOT_OPEN: return "the archive cannot be opened";
-    case ARC_ERROR_NOT_ARCHIVE: return "not an archive of this kind";
-    case ARC_ERROR_DAMAGED: return "damaged data";
-    case ARC_ERROR_UNSUPPORTED: return "unsupported method";
-    case ARC_ERROR_ENCRYPTED: return "encrypted entry";
-    case ARC_ERROR_VOLUME: return "volume part or missing volume";
-    case ARC_ERROR_FILE_EXISTS: return "a different file exists and was kept";
-    case ARC_ERROR_INTERNAL: return "internal failure";
-    case ARC_ERROR_ALREADY_RUNNING: return "already running";
-    default: return "error";
+    case ARC_OK:
+        return "ok";
+    case ARC_ERROR_DISK_FULL:
+        return "no room on the disk";
+    case ARC_ERROR_CANNOT_WRITE:
+        return "the destination cannot be written";
+    case ARC_ERROR_BAD_COMMAND:
+        return "bad command line";
+    case ARC_ERROR_CANNOT_OPEN:
+        return "the archive cannot be opened";
+    case ARC_ERROR_NOT_ARCHIVE:
+        return "not an archive of this kind";
+    case ARC_ERROR_DAMAGED:
+        return "damaged data";
+    case ARC_ERROR_UNSUPPORTED:
+        return "unsupported method";
+    case ARC_ERROR_ENCRYPTED:
+        return "encrypted entry";
+    case ARC_ERROR_VOLUME:
+        return "volume part or missing volume";
+    case ARC_ERROR_FILE_EXISTS:
+        return "a different file exists and was kept";
+    case ARC_ERROR_INTERNAL:
+        return "internal failure";
+    case ARC_ERROR_ALREADY_RUNNING:
+        return "already running";
+    default:
+        return "error";
     }
 }
 
-void Outcome::note(std::string line)
-{
+void Outcome::note(std::string line) {
     if (details_.size() < kMaxDetails)
         details_.push_back(std::move(line));
 }
 
-void Outcome::extracted(std::string_view)
-{
+void Outcome::extracted(std::string_view) {
     ++extracted_;
 }
 
-void Outcome::skipped(std::string_view name, std::string_view why)
-{
+void Outcome::skipped(std::string_view name, std::string_view why) {
     ++skipped_;
     note("skipped " + std::string(name) + ": " + std::string(why));
 }
 
-void Outcome::failed(int32_t code, std::string_view name, std::string_view why)
-{
+void Outcome::failed(int32_t code, std::string_view name, std::string_view why) {
     if (code == ARC_ERROR_DISK_FULL)
         diskFull_ = true;
     else if (code == ARC_ERROR_CANNOT_WRITE)
@@ -62,8 +71,7 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why)
     note(std::move(line));
 }
 
-void Outcome::merge(const Outcome &other)
-{
+void Outcome::merge(const Outcome &other) {
     extracted_ += other.extracted_;
     skipped_ += other.skipped_;
     diskFull_ = diskFull_ || other.diskFull_;
@@ -74,8 +82,7 @@ void Outcome::merge(const Outcome &other)
         note(line);
 }
 
-int32_t Outcome::code() const
-{
+int32_t Outcome::code() const {
     if (diskFull_)
         return ARC_ERROR_DISK_FULL;
     if (cannotWrite_)
@@ -85,8 +92,7 @@ int32_t Outcome::code() const
     return static_cast<int32_t>(std::min<uint32_t>(skipped_, 32767));
 }
 
-std::string Outcome::report() const
-{
+std::string Outcome::report() const {
     const int32_t result = code();
     std::string text;
     if (result > 0x8000)
@@ -99,8 +105,7 @@ std::string Outcome::report() const
     return text;
 }
 
-void writeOutputArea(char *output, uint32_t size, std::string_view text)
-{
+void writeOutputArea(char *output, uint32_t size, std::string_view text) {
     if (!output || size == 0)
         return;
     size_t n = std::min<size_t>(text.size(), size - 1);

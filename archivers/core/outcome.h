@@ -20,7 +20,7 @@ namespace archcore {
 std::string_view describeCode(int32_t code);
 
 class Outcome {
-public:
+  public:
     void extracted(std::string_view name);
     void skipped(std::string_view name, std::string_view why);
     void failed(int32_t code, std::string_view name, std::string_view why);
@@ -38,7 +38,7 @@ public:
     // The report for the output area: a summary line, then the first details.
     std::string report() const;
 
-private:
+  private:
     void note(std::string line);
 
     uint32_t extracted_ = 0;

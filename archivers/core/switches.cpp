@@ -4,14 +4,12 @@
 
 namespace archcore {
 
-bool Switches::hasWord(std::string_view word) const
-{
+bool Switches::hasWord(std::string_view word) const {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 std::optional<Switches> parseSwitches(const std::vector<std::string> &tokens, const SwitchSpec &spec,
-                                      std::string *error)
-{
+                                      std::string *error) {
     auto unknown = [&](const std::string &token, const std::string &what) -> std::optional<Switches> {
         if (error)
             *error = "unknown switch \"" + token + "\"" + (what.empty() ? "" : " (" + what + ")");

@@ -15,9 +15,9 @@
 namespace archcore {
 
 struct SwitchSpec {
-    std::string_view letters;             // every switch letter the family knows
-    std::vector<std::string_view> words;  // bare command words ("x", "e")
-    bool bareLetters = false;             // bare tokens may be letter clusters
+    std::string_view letters;            // every switch letter the family knows
+    std::vector<std::string_view> words; // bare command words ("x", "e")
+    bool bareLetters = false;            // bare tokens may be letter clusters
 };
 
 struct Switches {

@@ -20,22 +20,19 @@ constexpr size_t kInput = 1 << 20;
 constexpr uint64_t kWholeLimit = 256u << 20;
 } // namespace
 
-bool looksLikeGzip(const archcore::InputFile &file)
-{
+bool looksLikeGzip(const archcore::InputFile &file) {
     unsigned char magic[3];
     return file.readAt(0, magic, 3) == 3 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 8;
 }
 
-GzipStream::GzipStream(const archcore::InputFile &file) : file_(file)
-{
+GzipStream::GzipStream(const archcore::InputFile &file) : file_(file) {
     // All at once on the calling thread when libdeflate can; a worker only
     // for streaming, where it inflates while the reader writes.
     if (!runWhole())
         worker_ = std::thread([this] { runStreaming(); });
 }
 
-GzipStream::~GzipStream()
-{
+GzipStream::~GzipStream() {
     cancel();
     if (worker_.joinable())
         worker_.join();
@@ -43,21 +40,18 @@ GzipStream::~GzipStream()
         ::munmap(whole_, std::max<size_t>(wholeSize_, 1));
 }
 
-void GzipStream::cancel()
-{
+void GzipStream::cancel() {
     std::lock_guard<std::mutex> lock(mutex_);
     cancelled_ = true;
     changed_.notify_all();
 }
 
-std::optional<int64_t> GzipStream::mtime() const
-{
+std::optional<int64_t> GzipStream::mtime() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return mtime_;
 }
 
-bool GzipStream::next(const char **data, size_t *size)
-{
+bool GzipStream::next(const char **data, size_t *size) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (current_ >= 0) {
         free_.push_back(static_cast<size_t>(current_));
@@ -83,8 +77,7 @@ bool GzipStream::next(const char **data, size_t *size)
     return true;
 }
 
-void GzipStream::finishWith(int32_t status, std::string why)
-{
+void GzipStream::finishWith(int32_t status, std::string why) {
     std::lock_guard<std::mutex> lock(mutex_);
     status_ = status;
     why_ = std::move(why);
@@ -92,14 +85,14 @@ void GzipStream::finishWith(int32_t status, std::string why)
     changed_.notify_all();
 }
 
-bool GzipStream::runWhole()
-{
+bool GzipStream::runWhole() {
 #ifdef PELIMOOR_HAVE_LIBDEFLATE
     const uint64_t size = file_.size();
     unsigned char trailer[4];
     if (size < 18 || size > kWholeLimit || file_.readAt(size - 4, trailer, 4) != 4)
         return false;
-    const uint64_t declared = trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
+    const uint64_t declared =
+        trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
     if (declared > kWholeLimit)
         return false;
     void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file_.fd(), 0);
@@ -117,8 +110,8 @@ bool GzipStream::runWhole()
         libdeflate_decompressor *d = libdeflate_alloc_decompressor();
         if (d) {
             size_t usedIn = 0, produced = 0;
-            const libdeflate_result rc =
-                libdeflate_gzip_decompress_ex(d, in, size, outMap, static_cast<size_t>(declared), &usedIn, &produced);
+            const libdeflate_result rc = libdeflate_gzip_decompress_ex(
+                d, in, size, outMap, static_cast<size_t>(declared), &usedIn, &produced);
             libdeflate_free_decompressor(d);
             // Success verifies the CRC32 and the length. Another member
             // after this one goes the streaming way, as does any failure
@@ -150,8 +143,7 @@ bool GzipStream::runWhole()
 #endif
 }
 
-void GzipStream::runStreaming()
-{
+void GzipStream::runStreaming() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         buffers_.resize(kBlocks);

@@ -22,7 +22,7 @@ namespace tar32 {
 bool looksLikeGzip(const archcore::InputFile &file);
 
 class GzipStream {
-public:
+  public:
     explicit GzipStream(const archcore::InputFile &file);
     ~GzipStream();
     GzipStream(const GzipStream &) = delete;
@@ -42,7 +42,7 @@ public:
     // Stops the worker early (the reader gave up).
     void cancel();
 
-private:
+  private:
     bool runWhole();
     void runStreaming();
     void finishWith(int32_t status, std::string why);

@@ -13,8 +13,7 @@
 
 namespace {
 
-int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
-{
+int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     static const archcore::SwitchSpec spec{"xfoGU", {}, true};
     std::string error;
     const std::optional<archcore::Switches> switches = archcore::parseSwitches(line.switches, spec, &error);
@@ -31,7 +30,8 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
 
     archcore::InputFile file;
     if (const int err = file.open(line.archive)) {
-        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive, std::string("cannot open: ") + std::strerror(err));
+        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive,
+                       std::string("cannot open: ") + std::strerror(err));
         return outcome.code();
     }
     if (switches->has('G'))

@@ -17,8 +17,7 @@ using archcore::NameDecoder;
 
 enum class Compression { None, Gzip, Compress, Other };
 
-Compression detectCompression(const archcore::InputFile &file)
-{
+Compression detectCompression(const archcore::InputFile &file) {
     unsigned char magic[6] = {};
     const size_t got = file.readAt(0, magic, sizeof magic);
     if (got >= 3 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 8)
@@ -27,8 +26,8 @@ Compression detectCompression(const archcore::InputFile &file)
         return Compression::Compress;
     if (got >= 3 && magic[0] == 'B' && magic[1] == 'Z' && magic[2] == 'h')
         return Compression::Other;
-    if (got >= 6 && magic[0] == 0xFD && magic[1] == '7' && magic[2] == 'z' && magic[3] == 'X' && magic[4] == 'Z' &&
-        magic[5] == 0)
+    if (got >= 6 && magic[0] == 0xFD && magic[1] == '7' && magic[2] == 'z' && magic[3] == 'X' &&
+        magic[4] == 'Z' && magic[5] == 0)
         return Compression::Other;
     return Compression::None;
 }
@@ -38,8 +37,7 @@ struct ArchiveDeleter {
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
-ArchivePtr newTarReader(bool filters)
-{
+ArchivePtr newTarReader(bool filters) {
     ArchivePtr a(archive_read_new());
     archive_read_support_format_tar(a.get());
     if (filters) {
@@ -51,8 +49,7 @@ ArchivePtr newTarReader(bool filters)
     return a;
 }
 
-la_ssize_t gzipRead(archive *, void *data, const void **buffer)
-{
+la_ssize_t gzipRead(archive *, void *data, const void **buffer) {
     auto *stream = static_cast<GzipStream *>(data);
     const char *block = nullptr;
     size_t size = 0;
@@ -63,8 +60,7 @@ la_ssize_t gzipRead(archive *, void *data, const void **buffer)
 }
 
 // Every raw name of a seekable plain tar, read from its headers only.
-std::vector<std::string> headerNames(const archcore::InputFile &file)
-{
+std::vector<std::string> headerNames(const archcore::InputFile &file) {
     std::vector<std::string> names;
     ArchivePtr a = newTarReader(false);
     std::unique_ptr<archcore::FileWindow> window;
@@ -82,16 +78,14 @@ std::vector<std::string> headerNames(const archcore::InputFile &file)
     return names;
 }
 
-void drain(GzipStream &gzip)
-{
+void drain(GzipStream &gzip) {
     const char *data;
     size_t size;
     while (gzip.next(&data, &size)) {
     }
 }
 
-bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome)
-{
+bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome) {
     const char *text = archive_error_string(a);
     outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", std::string("not a tar archive: ") + (text ? text : ""));
     return false;
@@ -99,9 +93,8 @@ bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome)
 
 } // namespace
 
-int32_t extractTar(const archcore::InputFile &file, const std::string &destination, archcore::ExtractOptions options,
-                   archcore::Outcome &outcome)
-{
+int32_t extractTar(const archcore::InputFile &file, const std::string &destination,
+                   archcore::ExtractOptions options, archcore::Outcome &outcome) {
     if (file.size() == 0) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "an empty file is not an archive");
         return outcome.code();
@@ -176,14 +169,14 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
 }
 
 int32_t extractSingleFile(const archcore::InputFile &file, const std::string &outputPath,
-                          archcore::ExtractOptions options, archcore::Outcome &outcome)
-{
+                          archcore::ExtractOptions options, archcore::Outcome &outcome) {
     if (file.size() == 0) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "an empty file is not a compressed file");
         return outcome.code();
     }
     const size_t slash = outputPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
     if (leaf.empty()) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", "the destination must name the output file");

@@ -9,8 +9,8 @@
 
 namespace tar32 {
 
-int32_t extractTar(const archcore::InputFile &file, const std::string &destination, archcore::ExtractOptions options,
-                   archcore::Outcome &outcome);
+int32_t extractTar(const archcore::InputFile &file, const std::string &destination,
+                   archcore::ExtractOptions options, archcore::Outcome &outcome);
 
 // Decompresses a single .gz or .Z file into outputPath (the file's full path).
 int32_t extractSingleFile(const archcore::InputFile &file, const std::string &outputPath,

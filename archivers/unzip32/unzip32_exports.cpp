@@ -11,8 +11,7 @@
 
 namespace {
 
-int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
-{
+int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     static const archcore::SwitchSpec spec{"xjon", {}, false};
     std::string error;
     const std::optional<archcore::Switches> switches = archcore::parseSwitches(line.switches, spec, &error);
@@ -25,7 +24,8 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
         return outcome.code();
     }
     if (switches->has('o') && switches->has('n')) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", "-o (replace) and -n (never replace) contradict each other");
+        outcome.failed(ARC_ERROR_BAD_COMMAND, "",
+                       "-o (replace) and -n (never replace) contradict each other");
         return outcome.code();
     }
     archcore::ExtractOptions options;
@@ -34,14 +34,14 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
 
     archcore::InputFile file;
     if (const int err = file.open(line.archive)) {
-        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive, std::string("cannot open: ") + std::strerror(err));
+        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive,
+                       std::string("cannot open: ") + std::strerror(err));
         return outcome.code();
     }
     return unzip32::extractZip(file, line.destination, options, outcome);
 }
 
-bool check(const char *path)
-{
+bool check(const char *path) {
     archcore::InputFile file;
     return file.open(path) == 0 && unzip32::isZip(file);
 }

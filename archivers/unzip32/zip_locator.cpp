@@ -15,19 +15,23 @@ constexpr uint32_t kZip64LocatorSig = 0x07064b50;
 // appended to a self-extractor) up to 1 MB after it.
 constexpr uint64_t kEndSearch = (1u << 20) + 65535 + 22;
 
-uint16_t le16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char *p) { return le16(p) | (static_cast<uint32_t>(le16(p + 2)) << 16); }
-uint64_t le64(const unsigned char *p) { return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32); }
+uint16_t le16(const unsigned char *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char *p) {
+    return le16(p) | (static_cast<uint32_t>(le16(p + 2)) << 16);
+}
+uint64_t le64(const unsigned char *p) {
+    return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
+}
 
-bool readSig(const archcore::InputFile &file, uint64_t offset, uint32_t sig)
-{
+bool readSig(const archcore::InputFile &file, uint64_t offset, uint32_t sig) {
     unsigned char b[4];
     return file.readAt(offset, b, 4) == 4 && le32(b) == sig;
 }
 
 // A local header that looks real: known version, method and a name.
-bool plausibleLocal(const archcore::InputFile &file, uint64_t offset)
-{
+bool plausibleLocal(const archcore::InputFile &file, uint64_t offset) {
     unsigned char h[30];
     if (file.readAt(offset, h, 30) != 30 || le32(h) != kLocalSig)
         return false;
@@ -40,8 +44,7 @@ bool plausibleLocal(const archcore::InputFile &file, uint64_t offset)
            offset + 30 + nameLen <= file.size();
 }
 
-std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endPos, const unsigned char *e)
-{
+std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endPos, const unsigned char *e) {
     ZipLayout layout;
     const uint16_t disk = le16(e + 4), cdDisk = le16(e + 6);
     uint64_t entries = le16(e + 10);
@@ -90,15 +93,15 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
     if (file.readAt(layout.cdStart, c, 46) != 46 || le32(c) != kCentralSig)
         return std::nullopt;
     const uint32_t localOffset = le32(c + 42);
-    if (localOffset != 0xFFFFFFFF && !layout.multiVolume && !readSig(file, layout.base + localOffset, kLocalSig))
+    if (localOffset != 0xFFFFFFFF && !layout.multiVolume &&
+        !readSig(file, layout.base + localOffset, kLocalSig))
         return std::nullopt;
     return layout;
 }
 
 } // namespace
 
-std::optional<ZipLayout> locateZip(const archcore::InputFile &file)
-{
+std::optional<ZipLayout> locateZip(const archcore::InputFile &file) {
     if (file.size() < 22)
         return std::nullopt;
     const uint64_t start = file.size() > kEndSearch ? file.size() - kEndSearch : 0;
@@ -116,8 +119,7 @@ std::optional<ZipLayout> locateZip(const archcore::InputFile &file)
     return std::nullopt;
 }
 
-std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const ZipLayout &layout)
-{
+std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const ZipLayout &layout) {
     std::vector<CentralName> names;
     if (layout.cdSize > (256u << 20))
         return names;
@@ -147,8 +149,7 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
     return names;
 }
 
-std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file)
-{
+std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file) {
     return archcore::findValidatedHeader(file, std::string_view("PK\x03\x04", 4), archcore::kHeaderScanLimit,
                                          [&](uint64_t offset) { return plausibleLocal(file, offset); });
 }

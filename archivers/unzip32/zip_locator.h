@@ -18,16 +18,16 @@ struct ZipLayout {
     uint64_t cdStart = 0; // file offset of the central directory
     uint64_t cdSize = 0;
     uint64_t entries = 0;
-    uint64_t end = 0;     // file offset just past the end record and its comment
+    uint64_t end = 0;         // file offset just past the end record and its comment
     bool multiVolume = false; // the end record names another disk
 };
 
 struct CentralName {
-    std::string raw;        // name bytes as stored
-    bool utf8 = false;      // general-purpose flag bit 11
-    bool encrypted = false; // flag bit 0
-    bool symlink = false;   // Unix attributes say symbolic link
-    uint64_t size = 0;      // uncompressed size (0xFFFFFFFF for Zip64 entries)
+    std::string raw;          // name bytes as stored
+    bool utf8 = false;        // general-purpose flag bit 11
+    bool encrypted = false;   // flag bit 0
+    bool symlink = false;     // Unix attributes say symbolic link
+    uint64_t size = 0;        // uncompressed size (0xFFFFFFFF for Zip64 entries)
     uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
 };
 

@@ -26,8 +26,7 @@ constexpr unsigned kMaxWorkers = 4;
 // How many threads may extract this archive at once. Entries are then split
 // between them; archives with symbolic links or repeated names stay on one
 // thread so that their entries keep their order.
-unsigned workersFor(const std::vector<CentralName> &names)
-{
+unsigned workersFor(const std::vector<CentralName> &names) {
     uint64_t total = 0;
     unsigned files = 0;
     std::unordered_set<std::string> seen;
@@ -49,17 +48,18 @@ using Select = std::function<bool(const archcore::Entry &, size_t)>;
 
 // One pass of libarchive's seekable ZIP reader over the archive.
 bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archcore::ExtractSession &session,
-                 const Decode &decode, const Select &select)
-{
+                 const Decode &decode, const Select &select) {
     archcore::ScopedUtf8Locale utf8; // per thread: names flagged as UTF-8 come back as UTF-8
     ArchivePtr a(archive_read_new());
     archive_read_support_format_zip_seekable(a.get());
     std::unique_ptr<archcore::FileWindow> window;
     // The window ends with the end record: libarchive looks for it at the
     // very end, and data appended after the archive is not part of it.
-    if (archcore::openFileWindow(a.get(), file.fd(), layout.base, layout.end - layout.base, window) != ARCHIVE_OK) {
+    if (archcore::openFileWindow(a.get(), file.fd(), layout.base, layout.end - layout.base, window) !=
+        ARCHIVE_OK) {
         const char *text = archive_error_string(a.get());
-        session.outcome().failed(ARC_ERROR_DAMAGED, "", std::string("cannot read the archive: ") + (text ? text : ""));
+        session.outcome().failed(ARC_ERROR_DAMAGED, "",
+                                 std::string("cannot read the archive: ") + (text ? text : ""));
         return false;
     }
     return archcore::extractEntries(a.get(), session, decode, select);
@@ -67,14 +67,12 @@ bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archc
 
 } // namespace
 
-bool isZip(const archcore::InputFile &file)
-{
+bool isZip(const archcore::InputFile &file) {
     return locateZip(file).has_value();
 }
 
-int32_t extractZip(const archcore::InputFile &file, const std::string &destination, archcore::ExtractOptions options,
-                   archcore::Outcome &outcome)
-{
+int32_t extractZip(const archcore::InputFile &file, const std::string &destination,
+                   archcore::ExtractOptions options, archcore::Outcome &outcome) {
     if (file.size() == 0) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "an empty file is not an archive");
         return outcome.code();
@@ -110,8 +108,9 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     if (layout) {
         const std::vector<CentralName> names = readCentralNames(file, *layout);
         byOffset = names;
-        std::stable_sort(byOffset.begin(), byOffset.end(),
-                         [](const CentralName &a, const CentralName &b) { return a.localOffset < b.localOffset; });
+        std::stable_sort(byOffset.begin(), byOffset.end(), [](const CentralName &a, const CentralName &b) {
+            return a.localOffset < b.localOffset;
+        });
         std::vector<std::string> plain;
         for (const CentralName &name : names) {
             flagged[name.raw] = name.utf8;
@@ -127,7 +126,8 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             e.rawName = byOffset[e.index].raw;
         if (layout) {
             auto it = flagged.find(e.rawName);
-            e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName) : decoder.decode(e.rawName);
+            e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName)
+                                                       : decoder.decode(e.rawName);
         } else {
             decoder.observe(e.rawName);
             e.name = decoder.decode(e.rawName);
@@ -153,7 +153,8 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             return outcome.code();
         const bool readToEnd = archcore::extractEntries(a.get(), session, decode);
         if (readToEnd && !session.stopped())
-            outcome.failed(ARC_ERROR_DAMAGED, "", "the archive is truncated: its central directory is missing");
+            outcome.failed(ARC_ERROR_DAMAGED, "",
+                           "the archive is truncated: its central directory is missing");
         session.finish();
         return outcome.code();
     }

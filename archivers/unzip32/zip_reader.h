@@ -9,8 +9,8 @@
 
 namespace unzip32 {
 
-int32_t extractZip(const archcore::InputFile &file, const std::string &destination, archcore::ExtractOptions options,
-                   archcore::Outcome &outcome);
+int32_t extractZip(const archcore::InputFile &file, const std::string &destination,
+                   archcore::ExtractOptions options, archcore::Outcome &outcome);
 
 // Whether the file holds a complete ZIP archive (headers only).
 bool isZip(const archcore::InputFile &file);

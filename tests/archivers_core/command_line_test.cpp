@@ -21,7 +21,9 @@ const Parsed kStandardOk[] = {
     {R"(x -+ "/in/a.lzh" "/out/a/")", {"x", "-+"}, "/in/a.lzh", "/out/a/"},
     {R"(-x "C:\IN\A.ZIP" "C:\OUT\A\")", {"-x"}, R"(C:\IN\A.ZIP)", R"(C:\OUT\A\)"},
     {R"(-xfo "/in/my file.tar" "/out/my file/")", {"-xfo"}, "/in/my file.tar", "/out/my file/"},
-    {R"(-Gxf "/in/readme.txt.gz" "/out/readme/readme.txt")", {"-Gxf"}, "/in/readme.txt.gz",
+    {R"(-Gxf "/in/readme.txt.gz" "/out/readme/readme.txt")",
+     {"-Gxf"},
+     "/in/readme.txt.gz",
      "/out/readme/readme.txt"},
     {R"(-x  -n "/a.cab" "/o/")", {"-x", "-n"}, "/a.cab", "/o/"},
     {R"( "/a.zip" "/o/")", {}, "/a.zip", "/o/"},
@@ -29,8 +31,7 @@ const Parsed kStandardOk[] = {
     {"-x \"/in/\xe8\xa1\xa8.zip\" \"/o/\"", {"-x"}, "/in/\xe8\xa1\xa8.zip", "/o/"},
 };
 
-TEST(CommandLine, StandardFormsParse)
-{
+TEST(CommandLine, StandardFormsParse) {
     for (const Parsed &c : kStandardOk) {
         SCOPED_TRACE(c.text);
         std::string error;
@@ -45,21 +46,20 @@ TEST(CommandLine, StandardFormsParse)
 // Lines the engine could build from names that hold a double quote, and lines
 // that are malformed: each must fail rather than name another file.
 const char *const kStandardBad[] = {
-    R"(-x "/in/a" "/etc/" "/out/")",         // archive named: a" "/etc/
-    R"(-x "/in/a.zip" "/out/x" "/etc/")",    // destination with a quote
-    R"(-x "/in/a.zip" "/out/"extra)",        // text after the destination
-    R"(-x "/in/a.zip"  "/out/")",            // two spaces between operands
-    R"(-x "/in/a.zip""/out/")",              // no space between operands
-    R"(-x"/in/a.zip" "/out/")",              // option glued to the archive
-    R"(-x "" "/out/")",                      // empty archive
-    R"(-x "/in/a.zip" "")",                  // empty destination
-    R"(-x /in/a.zip /out/)",                 // no quotes at all
-    R"(-x "/in/a.zip")",                     // no destination
+    R"(-x "/in/a" "/etc/" "/out/")",      // archive named: a" "/etc/
+    R"(-x "/in/a.zip" "/out/x" "/etc/")", // destination with a quote
+    R"(-x "/in/a.zip" "/out/"extra)",     // text after the destination
+    R"(-x "/in/a.zip"  "/out/")",         // two spaces between operands
+    R"(-x "/in/a.zip""/out/")",           // no space between operands
+    R"(-x"/in/a.zip" "/out/")",           // option glued to the archive
+    R"(-x "" "/out/")",                   // empty archive
+    R"(-x "/in/a.zip" "")",               // empty destination
+    R"(-x /in/a.zip /out/)",              // no quotes at all
+    R"(-x "/in/a.zip")",                  // no destination
     "",
 };
 
-TEST(CommandLine, StandardFormsRefused)
-{
+TEST(CommandLine, StandardFormsRefused) {
     for (const char *text : kStandardBad) {
         SCOPED_TRACE(text);
         std::string error;
@@ -68,8 +68,7 @@ TEST(CommandLine, StandardFormsRefused)
     }
 }
 
-TEST(CommandLine, QuoteInNameCannotRedirect)
-{
+TEST(CommandLine, QuoteInNameCannotRedirect) {
     // The engine builds P "A" "D" without escaping; an archive name holding
     // a quote must never parse to a different archive or destination.
     const std::string archive = R"(/in/x" "/etc)";
@@ -88,8 +87,7 @@ const Parsed kIshOk[] = {
     {"/m /in/x -y.ish /F=/out/", {"/m"}, "/in/x -y.ish", "/out/"},
 };
 
-TEST(CommandLine, IshFormsParse)
-{
+TEST(CommandLine, IshFormsParse) {
     for (const Parsed &c : kIshOk) {
         SCOPED_TRACE(c.text);
         std::string error;
@@ -102,14 +100,13 @@ TEST(CommandLine, IshFormsParse)
 }
 
 const char *const kIshBad[] = {
-    "/m /in/a.ish /out/",   // no /F=
-    "/m /F=/out/",          // no archive
-    "/m /in/a.ish /F=",     // empty destination
+    "/m /in/a.ish /out/", // no /F=
+    "/m /F=/out/",        // no archive
+    "/m /in/a.ish /F=",   // empty destination
     "",
 };
 
-TEST(CommandLine, IshFormsRefused)
-{
+TEST(CommandLine, IshFormsRefused) {
     for (const char *text : kIshBad) {
         SCOPED_TRACE(text);
         std::string error;

@@ -25,14 +25,21 @@ struct Item {
     int32_t status = 0; // what the reader says at the end of the data
 };
 
-Item file(std::string name, std::string data) { return {std::move(name), EntryKind::File, std::move(data), {}}; }
-Item dir(std::string name) { return {std::move(name), EntryKind::Directory, {}, {}}; }
-Item symlink(std::string name, std::string target) { return {std::move(name), EntryKind::Symlink, {}, std::move(target)}; }
-Item hardlink(std::string name, std::string target) { return {std::move(name), EntryKind::Hardlink, {}, std::move(target)}; }
+Item file(std::string name, std::string data) {
+    return {std::move(name), EntryKind::File, std::move(data), {}};
+}
+Item dir(std::string name) {
+    return {std::move(name), EntryKind::Directory, {}, {}};
+}
+Item symlink(std::string name, std::string target) {
+    return {std::move(name), EntryKind::Symlink, {}, std::move(target)};
+}
+Item hardlink(std::string name, std::string target) {
+    return {std::move(name), EntryKind::Hardlink, {}, std::move(target)};
+}
 
 int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOptions options = {},
-                Outcome *out = nullptr)
-{
+                Outcome *out = nullptr) {
     Outcome local;
     Outcome &outcome = out ? *out : local;
     ExtractSession session(outcome, options);
@@ -60,8 +67,7 @@ int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOpt
 }
 
 // Every file below root, as relative paths; links are listed with " -> target".
-std::set<std::string> tree(const fs::path &root)
-{
+std::set<std::string> tree(const fs::path &root) {
     std::set<std::string> names;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         std::string rel = it->path().lexically_relative(root).string();
@@ -83,32 +89,43 @@ struct HostileCase {
 
 // Extracts into scratch/dest; nothing may appear in scratch besides dest and
 // the sentinel.
-TEST(ExtractSession, HostileNamesAndLinks)
-{
+TEST(ExtractSession, HostileNamesAndLinks) {
     const HostileCase cases[] = {
         {"dot-dot climbs out", {file("safe.txt", "safe\n"), file("../escape.txt", "x")}, 1, {"safe.txt"}},
         {"dot-dot in the middle", {file("a/../../escape.txt", "x")}, 1, {}},
         {"backslash dot-dot", {file("..\\escape.txt", "x"), file("a\\b.txt", "x")}, 1, {"a/", "a/b.txt"}},
         {"absolute name made relative", {file("/tmp/abs.txt", "x")}, 0, {"tmp/", "tmp/abs.txt"}},
-        {"drive prefix made relative", {file("C:/win/x.txt", "x"), file("D:y.txt", "y")}, 0,
+        {"drive prefix made relative",
+         {file("C:/win/x.txt", "x"), file("D:y.txt", "y")},
+         0,
          {"win/", "win/x.txt", "y.txt"}},
         {"doubled separators and dots", {file(".//a/./b.txt", "x")}, 0, {"a/", "a/b.txt"}},
-        {"symlink to the parent refused", {symlink("outlink", ".."), file("outlink/escape.txt", "x")}, 1,
+        {"symlink to the parent refused",
+         {symlink("outlink", ".."), file("outlink/escape.txt", "x")},
+         1,
          {"outlink/", "outlink/escape.txt"}},
         {"absolute symlink refused", {symlink("abs", "/etc/passwd")}, 1, {}},
         {"symlink that climbs after descending", {dir("a"), symlink("a/l", "b/../../..")}, 1, {"a/"}},
-        {"symlink inside kept", {file("d/t.txt", "t"), symlink("d/l", "t.txt"), symlink("up", "d/t.txt")}, 0,
+        {"symlink inside kept",
+         {file("d/t.txt", "t"), symlink("d/l", "t.txt"), symlink("up", "d/t.txt")},
+         0,
          {"d/", "d/t.txt", "d/l -> t.txt", "up -> d/t.txt"}},
-        {"symlink one level up inside kept", {dir("d"), file("t.txt", "t"), symlink("d/l", "../t.txt")}, 0,
+        {"symlink one level up inside kept",
+         {dir("d"), file("t.txt", "t"), symlink("d/l", "../t.txt")},
+         0,
          {"d/", "t.txt", "d/l -> ../t.txt"}},
         {"nothing written through a link",
-         {dir("real"), symlink("l", "real"), file("l/x.txt", "x"), dir("l/sub")}, 2, {"real/", "l -> real"}},
+         {dir("real"), symlink("l", "real"), file("l/x.txt", "x"), dir("l/sub")},
+         2,
+         {"real/", "l -> real"}},
         {"hard link out refused", {hardlink("h", "../outside.txt"), file("h", "new")}, 1, {"h"}},
         {"hard link to an unknown entry refused", {hardlink("h", "nothere.txt")}, 1, {}},
         {"hard link inside kept", {file("a.txt", "aaa"), hardlink("b.txt", "a.txt")}, 0, {"a.txt", "b.txt"}},
         {"devices refused", {{"dev", EntryKind::Other, {}, {}}}, 1, {}},
-        {"nameless file fails, the destination folder entry is ignored", {dir("./"), file("/", "x")},
-         ARC_ERROR_DAMAGED, {}},
+        {"nameless file fails, the destination folder entry is ignored",
+         {dir("./"), file("/", "x")},
+         ARC_ERROR_DAMAGED,
+         {}},
     };
     for (const HostileCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,8 +141,7 @@ TEST(ExtractSession, HostileNamesAndLinks)
     }
 }
 
-TEST(ExtractSession, HardLinkSharesContent)
-{
+TEST(ExtractSession, HardLinkSharesContent) {
     ScratchDir scratch;
     ASSERT_EQ(extract(scratch.path(), {file("a.txt", "aaa"), hardlink("b.txt", "a.txt")}), 0);
     EXPECT_EQ(fs::hard_link_count(scratch.path() / "b.txt"), 2u);
@@ -139,8 +155,7 @@ struct ExistingCase {
     std::string after; // content afterwards
 };
 
-TEST(ExtractSession, ExistingFiles)
-{
+TEST(ExtractSession, ExistingFiles) {
     const ExistingCase cases[] = {
         {"identical file skipped", "same", false, 1, "same"},
         {"different file kept", "other content", false, ARC_ERROR_FILE_EXISTS, "other content"},
@@ -170,8 +185,7 @@ TEST(ExtractSession, ExistingFiles)
     }
 }
 
-TEST(ExtractSession, RerunSkipsEverything)
-{
+TEST(ExtractSession, RerunSkipsEverything) {
     ScratchDir scratch;
     const std::vector<Item> items = {dir("d"), file("d/a.txt", "a"), symlink("l", "d/a.txt"),
                                      hardlink("d/b.txt", "d/a.txt"), file("e.txt", "")};
@@ -179,8 +193,7 @@ TEST(ExtractSession, RerunSkipsEverything)
     EXPECT_EQ(extract(scratch.path(), items), 4); // the folder is not counted
 }
 
-TEST(ExtractSession, FailedEntryLeavesNoFile)
-{
+TEST(ExtractSession, FailedEntryLeavesNoFile) {
     ScratchDir scratch;
     Item bad = file("bad.txt", "damaged data");
     bad.status = ARC_ERROR_DAMAGED;
@@ -190,8 +203,7 @@ TEST(ExtractSession, FailedEntryLeavesNoFile)
     EXPECT_NE(outcome.report().find("bad.txt: CRC error"), std::string::npos);
 }
 
-TEST(ExtractSession, DeferredCommitWaitsForTheStream)
-{
+TEST(ExtractSession, DeferredCommitWaitsForTheStream) {
     for (bool good : {true, false}) {
         ScratchDir scratch;
         Outcome outcome;
@@ -227,8 +239,7 @@ TEST(ExtractSession, DeferredCommitWaitsForTheStream)
     }
 }
 
-TEST(ExtractSession, ModesAndTimes)
-{
+TEST(ExtractSession, ModesAndTimes) {
     ScratchDir scratch;
     Outcome outcome;
     ExtractSession session(outcome);
@@ -266,8 +277,7 @@ TEST(ExtractSession, ModesAndTimes)
     EXPECT_EQ(st.st_mtim.tv_sec, 946684800) << "folder time restored after its contents";
 }
 
-TEST(ExtractSession, LargeDataInManyChunks)
-{
+TEST(ExtractSession, LargeDataInManyChunks) {
     ScratchDir scratch;
     std::string data(3 * 1024 * 1024 + 17, '\0');
     for (size_t i = 0; i < data.size(); ++i)
@@ -291,17 +301,17 @@ TEST(ExtractSession, LargeDataInManyChunks)
     session.endEntry(0);
     session.finish();
     EXPECT_EQ(readFile(scratch.path() / "big.bin"), data);
-    EXPECT_EQ(readFile(scratch.path() / "sparse.bin"), "ab" + std::string(5000, '\0') + "cd" + std::string(10, '\0'));
+    EXPECT_EQ(readFile(scratch.path() / "sparse.bin"),
+              "ab" + std::string(5000, '\0') + "cd" + std::string(10, '\0'));
 }
 
-TEST(ExtractSession, SafeRelativePaths)
-{
+TEST(ExtractSession, SafeRelativePaths) {
     const std::pair<const char *, const char *> cases[] = {
-        {"a/b", "a/b"},       {"/a", "a"},         {"//srv/share/a", "srv/share/a"},
-        {"C:/a", "a"},        {"C:a", "a"},        {"\\a", "a"},
-        {"./a/./b/", "a/b"},  {"a/..", nullptr},   {"..", nullptr},
-        {"a/../b", nullptr},  {"", nullptr},       {"/", nullptr},
-        {"...", "..."},       {"..a", "..a"},
+        {"a/b", "a/b"},      {"/a", "a"},       {"//srv/share/a", "srv/share/a"},
+        {"C:/a", "a"},       {"C:a", "a"},      {"\\a", "a"},
+        {"./a/./b/", "a/b"}, {"a/..", nullptr}, {"..", nullptr},
+        {"a/../b", nullptr}, {"", nullptr},     {"/", nullptr},
+        {"...", "..."},      {"..a", "..a"},
     };
     for (auto [name, expected] : cases) {
         SCOPED_TRACE(name);

@@ -23,15 +23,13 @@ namespace testutil {
 
 namespace fs = std::filesystem;
 
-inline fs::path binFolder()
-{
+inline fs::path binFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
 class Library {
-public:
-    explicit Library(const std::string &file)
-    {
+  public:
+    explicit Library(const std::string &file) {
         handle_ = dlopen((binFolder() / file).c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_)
             throw std::runtime_error(std::string("cannot load ") + file + ": " + dlerror());
@@ -40,15 +38,14 @@ public:
     Library(const Library &) = delete;
     Library &operator=(const Library &) = delete;
 
-    template <typename Fn> Fn get(const char *name) const
-    {
+    template <typename Fn> Fn get(const char *name) const {
         void *sym = dlsym(handle_, name);
         if (!sym)
             throw std::runtime_error(std::string("missing export ") + name);
         return reinterpret_cast<Fn>(sym);
     }
 
-private:
+  private:
     void *handle_ = nullptr;
 };
 
@@ -57,8 +54,7 @@ struct CallResult {
     std::string output; // the text left in the 256-byte output area
 };
 
-inline CallResult callExtract(ArchiverExtractFn fn, const std::string &commandLine)
-{
+inline CallResult callExtract(ArchiverExtractFn fn, const std::string &commandLine) {
     char area[256];
     std::memset(area, 'X', sizeof area);
     CallResult r;
@@ -70,14 +66,14 @@ inline CallResult callExtract(ArchiverExtractFn fn, const std::string &commandLi
 }
 
 // The standard form: P "A" "D/" (the destination ends in a separator).
-inline std::string standardCommand(const std::string &options, const fs::path &archive, const fs::path &dest)
-{
+inline std::string standardCommand(const std::string &options, const fs::path &archive,
+                                   const fs::path &dest) {
     return options + " \"" + archive.string() + "\" \"" + dest.string() + "/\"";
 }
 
 // The single-file form: P "A" "D/B".
-inline std::string singleFileCommand(const std::string &options, const fs::path &archive, const fs::path &output)
-{
+inline std::string singleFileCommand(const std::string &options, const fs::path &archive,
+                                     const fs::path &output) {
     return options + " \"" + archive.string() + "\" \"" + output.string() + "\"";
 }
 
@@ -85,8 +81,7 @@ struct ManifestRow {
     std::string fixture, what, expected, result;
 };
 
-inline std::vector<ManifestRow> readManifest(const fs::path &file)
-{
+inline std::vector<ManifestRow> readManifest(const fs::path &file) {
     std::vector<ManifestRow> rows;
     std::ifstream in(file);
     std::string line;
@@ -112,8 +107,7 @@ inline std::vector<ManifestRow> readManifest(const fs::path &file)
 // path -> "size sha256" for files, "-" for folders ("dir/"); links as "-> target".
 using Tree = std::map<std::string, std::string>;
 
-inline Tree expectedTree(const fs::path &folder, const std::string &spec)
-{
+inline Tree expectedTree(const fs::path &folder, const std::string &spec) {
     Tree tree;
     if (spec == "-")
         return tree;
@@ -134,8 +128,7 @@ inline Tree expectedTree(const fs::path &folder, const std::string &spec)
     return tree;
 }
 
-inline Tree actualTree(const fs::path &root)
-{
+inline Tree actualTree(const fs::path &root) {
     Tree tree;
     if (!fs::exists(root))
         return tree;
@@ -153,8 +146,7 @@ inline Tree actualTree(const fs::path &root)
     return tree;
 }
 
-inline std::string describe(const Tree &tree)
-{
+inline std::string describe(const Tree &tree) {
     std::string text;
     for (const auto &[path, value] : tree)
         text += "  " + path + "  " + value + "\n";
@@ -163,8 +155,7 @@ inline std::string describe(const Tree &tree)
 
 // Code expected from a manifest result: ok 0, "skipped N" N, "fail: ..." the
 // code its reason names (0x8000 for "some failure").
-inline int32_t expectedCode(const std::string &result)
-{
+inline int32_t expectedCode(const std::string &result) {
     if (result == "ok")
         return 0;
     if (result.rfind("skipped ", 0) == 0)
@@ -181,9 +172,8 @@ inline int32_t expectedCode(const std::string &result)
 
 // A small tmpfs for the full-disk and read-only cases; only root can mount.
 class SmallTmpfs {
-public:
-    SmallTmpfs(const fs::path &where, const std::string &options)
-    {
+  public:
+    SmallTmpfs(const fs::path &where, const std::string &options) {
         fs::create_directories(where);
         if (geteuid() != 0)
             return;
@@ -192,18 +182,16 @@ public:
             path_ = where;
         }
     }
-    ~SmallTmpfs()
-    {
+    ~SmallTmpfs() {
         if (mounted_)
             ::umount2(path_.c_str(), MNT_DETACH);
     }
     bool mounted() const { return mounted_; }
-    bool remountReadOnly()
-    {
+    bool remountReadOnly() {
         return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
-private:
+  private:
     bool mounted_ = false;
     fs::path path_;
 };

@@ -20,8 +20,7 @@ struct PriorityCase {
     int32_t expected;
 };
 
-TEST(Outcome, CodePriority)
-{
+TEST(Outcome, CodePriority) {
     const PriorityCase cases[] = {
         {{}, 0},
         {{{0}, {0}, {0}}, 3},
@@ -43,16 +42,14 @@ TEST(Outcome, CodePriority)
     }
 }
 
-TEST(Outcome, SkippedCountIsCapped)
-{
+TEST(Outcome, SkippedCountIsCapped) {
     Outcome outcome;
     for (int i = 0; i < 40000; ++i)
         outcome.skipped("x", "same");
     EXPECT_EQ(outcome.code(), 32767);
 }
 
-TEST(Outcome, OutputAreaIsCutAndTerminated)
-{
+TEST(Outcome, OutputAreaIsCutAndTerminated) {
     char area[8];
     std::memset(area, 'X', sizeof area);
     writeOutputArea(area, sizeof area, "0123456789");
@@ -60,10 +57,14 @@ TEST(Outcome, OutputAreaIsCutAndTerminated)
 
     // Never cut inside a UTF-8 character: 表 is three bytes.
     char small[6];
-    writeOutputArea(small, sizeof small, "ab\xe8\xa1\xa8" "cd");
+    writeOutputArea(small, sizeof small,
+                    "ab\xe8\xa1\xa8"
+                    "cd");
     EXPECT_STREQ(small, "ab\xe8\xa1\xa8");
     char tiny[5];
-    writeOutputArea(tiny, sizeof tiny, "ab\xe8\xa1\xa8" "cd");
+    writeOutputArea(tiny, sizeof tiny,
+                    "ab\xe8\xa1\xa8"
+                    "cd");
     EXPECT_STREQ(tiny, "ab");
 
     char one[1] = {'X'};
@@ -72,8 +73,7 @@ TEST(Outcome, OutputAreaIsCutAndTerminated)
     writeOutputArea(nullptr, 10, "abc"); // must not crash
 }
 
-TEST(Outcome, ReportNamesTheFailure)
-{
+TEST(Outcome, ReportNamesTheFailure) {
     Outcome outcome;
     outcome.extracted("a");
     outcome.failed(ARC_ERROR_DAMAGED, "readme.txt", "CRC error");
@@ -82,8 +82,7 @@ TEST(Outcome, ReportNamesTheFailure)
     EXPECT_NE(report.find("readme.txt: CRC error"), std::string::npos);
 }
 
-TEST(Switches, FamiliesParseTheirTexts)
-{
+TEST(Switches, FamiliesParseTheirTexts) {
     const SwitchSpec tar{"xfoGU", {}, true};
     auto s = parseSwitches({"-xfo"}, tar);
     ASSERT_TRUE(s);

@@ -11,16 +11,14 @@
 namespace testutil {
 
 class ScratchDir {
-public:
-    ScratchDir()
-    {
+  public:
+    ScratchDir() {
         std::string templ = (std::filesystem::temp_directory_path() / "pmtest-XXXXXX").string();
         if (!mkdtemp(templ.data()))
             std::abort();
         path_ = templ;
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ec;
         // Read-only copies would stop the removal: make everything writable.
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
@@ -32,20 +30,18 @@ public:
     }
     const std::filesystem::path &path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
-inline std::string readFile(const std::filesystem::path &p)
-{
+inline std::string readFile(const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void writeFile(const std::filesystem::path &p, const std::string &data)
-{
+inline void writeFile(const std::filesystem::path &p, const std::string &data) {
     std::ofstream out(p, std::ios::binary);
     out << data;
 }

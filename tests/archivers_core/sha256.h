@@ -7,8 +7,7 @@
 
 namespace testutil {
 
-inline std::string sha256Hex(const std::string &data)
-{
+inline std::string sha256Hex(const std::string &data) {
     static const uint32_t k[64] = {
         0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
         0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -18,7 +17,8 @@ inline std::string sha256Hex(const std::string &data)
         0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
         0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
         0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     std::string msg = data;
     const uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
     msg.push_back(static_cast<char>(0x80));
@@ -30,7 +30,8 @@ inline std::string sha256Hex(const std::string &data)
     for (size_t off = 0; off < msg.size(); off += 64) {
         uint32_t w[64];
         for (int i = 0; i < 16; ++i)
-            w[i] = (uint32_t(uint8_t(msg[off + i * 4])) << 24) | (uint32_t(uint8_t(msg[off + i * 4 + 1])) << 16) |
+            w[i] = (uint32_t(uint8_t(msg[off + i * 4])) << 24) |
+                   (uint32_t(uint8_t(msg[off + i * 4 + 1])) << 16) |
                    (uint32_t(uint8_t(msg[off + i * 4 + 2])) << 8) | uint32_t(uint8_t(msg[off + i * 4 + 3]));
         for (int i = 16; i < 64; ++i) {
             const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -54,7 +55,14 @@ inline std::string sha256Hex(const std::string &data)
             b = a;
             a = t1 + t2;
         }
-        h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+        h[0] += a;
+        h[1] += b;
+        h[2] += c;
+        h[3] += d;
+        h[4] += e;
+        h[5] += f;
+        h[6] += g;
+        h[7] += hh;
     }
     std::string hex;
     char part[9];

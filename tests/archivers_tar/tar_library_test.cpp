@@ -13,7 +13,7 @@ namespace {
 const fs::path kData = PELIMOOR_TESTDATA "/tar";
 
 class TarLibrary : public ::testing::Test {
-public:
+  public:
     static void SetUpTestSuite() { library = new Library("libtar32.so"); }
     static void TearDownTestSuite() { delete library; }
     static ArchiverExtractFn tar() { return library->get<ArchiverExtractFn>("Tar"); }
@@ -21,35 +21,32 @@ public:
 };
 Library *TarLibrary::library = nullptr;
 
-bool endsWith(const std::string &s, const std::string &suffix)
-{
+bool endsWith(const std::string &s, const std::string &suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // ".gz" and ".Z" alone take the single-file form; the output is the name
 // without that extension, as the program builds it.
-bool singleFile(const std::string &name)
-{
-    return (endsWith(name, ".gz") && !endsWith(name, ".tar.gz")) || (endsWith(name, ".Z") && !endsWith(name, ".tar.Z"));
+bool singleFile(const std::string &name) {
+    return (endsWith(name, ".gz") && !endsWith(name, ".tar.gz")) ||
+           (endsWith(name, ".Z") && !endsWith(name, ".tar.Z"));
 }
 
-std::string baseName(const std::string &name)
-{
+std::string baseName(const std::string &name) {
     return name.substr(0, name.rfind('.'));
 }
 
-CallResult extractFixture(const std::string &fixture, const fs::path &dest, const std::string &options = "")
-{
+CallResult extractFixture(const std::string &fixture, const fs::path &dest, const std::string &options = "") {
     const fs::path archive = kData / fixture;
     if (singleFile(fixture))
-        return callExtract(TarLibrary::library->get<ArchiverExtractFn>("Tar"),
-                           singleFileCommand(options.empty() ? "-Gxf" : options, archive, dest / baseName(fixture)));
+        return callExtract(
+            TarLibrary::library->get<ArchiverExtractFn>("Tar"),
+            singleFileCommand(options.empty() ? "-Gxf" : options, archive, dest / baseName(fixture)));
     return callExtract(TarLibrary::library->get<ArchiverExtractFn>("Tar"),
                        standardCommand(options.empty() ? "-xfo" : options, archive, dest));
 }
 
-void checkManifest(const fs::path &manifest)
-{
+void checkManifest(const fs::path &manifest) {
     for (const ManifestRow &row : readManifest(manifest)) {
         SCOPED_TRACE(row.fixture + ": " + row.what);
         ScratchDir scratch;
@@ -98,26 +95,22 @@ void checkManifest(const fs::path &manifest)
     }
 }
 
-TEST_F(TarLibrary, SharedFixturesMatchTheirManifest)
-{
+TEST_F(TarLibrary, SharedFixturesMatchTheirManifest) {
     checkManifest(kData / "MANIFEST.tsv");
 }
 
-TEST_F(TarLibrary, LocalFixturesMatchTheirManifest)
-{
+TEST_F(TarLibrary, LocalFixturesMatchTheirManifest) {
     checkManifest(kData / "LOCAL_MANIFEST.tsv");
 }
 
-TEST_F(TarLibrary, ExportsAndIdleState)
-{
+TEST_F(TarLibrary, ExportsAndIdleState) {
     EXPECT_EQ(library->get<ArchiverVersionFn>("TarGetVersion")(), 100);
     EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
     library->get<ArchiverBackgroundFn>("TarSetBackGroundMode")(-1);
     EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
 }
 
-TEST_F(TarLibrary, TimesAndModesAreRestored)
-{
+TEST_F(TarLibrary, TimesAndModesAreRestored) {
     for (const std::string fixture : {"tree.tar", "tree.tar.gz", "tree.tar.Z"}) {
         SCOPED_TRACE(fixture);
         ScratchDir scratch;
@@ -134,8 +127,7 @@ TEST_F(TarLibrary, TimesAndModesAreRestored)
     }
 }
 
-TEST_F(TarLibrary, SpecialEntries)
-{
+TEST_F(TarLibrary, SpecialEntries) {
     ScratchDir scratch;
     ASSERT_EQ(extractFixture("specials.tar", scratch.path()).code, 3);
     struct stat st;
@@ -148,11 +140,11 @@ TEST_F(TarLibrary, SpecialEntries)
     EXPECT_EQ(fs::read_symlink(links.path() / "l"), "dir/t.txt");
     EXPECT_EQ(readFile(links.path() / "l"), "target\n");
     EXPECT_EQ(fs::hard_link_count(links.path() / "h"), 2u);
-    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 3) << "a rerun finds file and links in place";
+    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 3)
+        << "a rerun finds file and links in place";
 }
 
-TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting)
-{
+TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting) {
     ScratchDir scratch;
     ASSERT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 0);
     // A rerun finds the same three files: skipped, success.
@@ -172,8 +164,7 @@ TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting)
     EXPECT_EQ(readFile(scratch.path() / "readme.txt").size(), 3360u);
 }
 
-TEST_F(TarLibrary, BadCommandLines)
-{
+TEST_F(TarLibrary, BadCommandLines) {
     ScratchDir scratch;
     const fs::path archive = kData / "tree.tar";
     struct Case {
@@ -184,10 +175,11 @@ TEST_F(TarLibrary, BadCommandLines)
         {standardCommand("-xq", archive, scratch.path()), ARC_ERROR_BAD_COMMAND, "-xq"},
         {standardCommand("-f", archive, scratch.path()), ARC_ERROR_BAD_COMMAND, "x"},
         {standardCommand("--xfo", archive, scratch.path()), ARC_ERROR_BAD_COMMAND, "--xfo"},
-        {"-xfo \"" + archive.string() + "\" \"" + scratch.path().string() + "/a\" \"/etc/\"", ARC_ERROR_BAD_COMMAND,
-         "quote"},
+        {"-xfo \"" + archive.string() + "\" \"" + scratch.path().string() + "/a\" \"/etc/\"",
+         ARC_ERROR_BAD_COMMAND, "quote"},
         {"-xfo " + archive.string() + " " + scratch.path().string(), ARC_ERROR_BAD_COMMAND, "quote"},
-        {standardCommand("-xfo", kData / "no-such.tar", scratch.path()), ARC_ERROR_CANNOT_OPEN, "no-such.tar"},
+        {standardCommand("-xfo", kData / "no-such.tar", scratch.path()), ARC_ERROR_CANNOT_OPEN,
+         "no-such.tar"},
         {standardCommand("-xfo", kData, scratch.path()), ARC_ERROR_CANNOT_OPEN, "open"},
     };
     for (const Case &c : cases) {
@@ -200,14 +192,15 @@ TEST_F(TarLibrary, BadCommandLines)
     EXPECT_EQ(tar()(0, nullptr, nullptr, 0), ARC_ERROR_BAD_COMMAND);
 }
 
-TEST_F(TarLibrary, CallsOnSeveralThreadsAtOnce)
-{
+TEST_F(TarLibrary, CallsOnSeveralThreadsAtOnce) {
     ScratchDir scratch;
     std::vector<std::thread> threads;
     std::vector<int32_t> codes(6, -1);
     for (size_t i = 0; i < codes.size(); ++i)
         threads.emplace_back([&, i] {
-            codes[i] = extractFixture(i % 2 ? "tree.tar.gz" : "sjis_names.tar", scratch.path() / std::to_string(i)).code;
+            codes[i] =
+                extractFixture(i % 2 ? "tree.tar.gz" : "sjis_names.tar", scratch.path() / std::to_string(i))
+                    .code;
         });
     for (auto &t : threads)
         t.join();
@@ -216,8 +209,7 @@ TEST_F(TarLibrary, CallsOnSeveralThreadsAtOnce)
     EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);
 }
 
-TEST_F(TarLibrary, FullDiskRemovesThePartialEntry)
-{
+TEST_F(TarLibrary, FullDiskRemovesThePartialEntry) {
     ScratchDir scratch;
     SmallTmpfs disk(scratch.path() / "small", "size=256k");
     if (!disk.mounted())
@@ -225,10 +217,10 @@ TEST_F(TarLibrary, FullDiskRemovesThePartialEntry)
     for (const std::string fixture : {"big_zeros.tar.gz", "big_zeros.tar.gz-single"}) {
         SCOPED_TRACE(fixture);
         const fs::path dest = scratch.path() / "small" / "out";
-        const CallResult r =
-            fixture == "big_zeros.tar.gz"
-                ? extractFixture(fixture, dest)
-                : callExtract(tar(), singleFileCommand("-Gxf", kData / "big_zeros.tar.gz", dest / "big_zeros.tar"));
+        const CallResult r = fixture == "big_zeros.tar.gz"
+                                 ? extractFixture(fixture, dest)
+                                 : callExtract(tar(), singleFileCommand("-Gxf", kData / "big_zeros.tar.gz",
+                                                                        dest / "big_zeros.tar"));
         EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
         for (const auto &[path, value] : actualTree(dest))
             EXPECT_EQ(value, "-") << path << " left on the full disk";
@@ -236,8 +228,7 @@ TEST_F(TarLibrary, FullDiskRemovesThePartialEntry)
     }
 }
 
-TEST_F(TarLibrary, UnwritableDestination)
-{
+TEST_F(TarLibrary, UnwritableDestination) {
     ScratchDir scratch;
     const fs::path dest = scratch.path() / "ro";
     std::unique_ptr<SmallTmpfs> mount;

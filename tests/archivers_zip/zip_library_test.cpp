@@ -14,7 +14,7 @@ namespace {
 const fs::path kData = PELIMOOR_TESTDATA "/zip";
 
 class ZipLibrary : public ::testing::Test {
-public:
+  public:
     static void SetUpTestSuite() { library = new Library("libunzip32.so"); }
     static void TearDownTestSuite() { delete library; }
     static ArchiverExtractFn unzip() { return library->get<ArchiverExtractFn>("UnZip"); }
@@ -23,15 +23,14 @@ public:
 };
 Library *ZipLibrary::library = nullptr;
 
-CallResult extractFixture(const std::string &fixture, const fs::path &dest, const std::string &options = "-x")
-{
+CallResult extractFixture(const std::string &fixture, const fs::path &dest,
+                          const std::string &options = "-x") {
     return callExtract(ZipLibrary::unzip(), standardCommand(options, kData / fixture, dest));
 }
 
 // Every file that a good extraction of some fixture gives: what a failed
 // extraction may leave behind (complete, verified entries only).
-Tree goodFiles()
-{
+Tree goodFiles() {
     Tree all;
     for (const char *manifest : {"MANIFEST.tsv", "LOCAL_MANIFEST.tsv"})
         for (const ManifestRow &row : readManifest(kData / manifest))
@@ -40,8 +39,7 @@ Tree goodFiles()
     return all;
 }
 
-void checkManifest(const fs::path &manifest)
-{
+void checkManifest(const fs::path &manifest) {
     const Tree good = goodFiles();
     for (const ManifestRow &row : readManifest(manifest)) {
         SCOPED_TRACE(row.fixture + ": " + row.what);
@@ -87,18 +85,15 @@ void checkManifest(const fs::path &manifest)
     }
 }
 
-TEST_F(ZipLibrary, SharedFixturesMatchTheirManifest)
-{
+TEST_F(ZipLibrary, SharedFixturesMatchTheirManifest) {
     checkManifest(kData / "MANIFEST.tsv");
 }
 
-TEST_F(ZipLibrary, LocalFixturesMatchTheirManifest)
-{
+TEST_F(ZipLibrary, LocalFixturesMatchTheirManifest) {
     checkManifest(kData / "LOCAL_MANIFEST.tsv");
 }
 
-TEST_F(ZipLibrary, DamagedEntryLeavesNoFile)
-{
+TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
     ScratchDir scratch;
     const CallResult r = extractFixture("corrupt_crc.zip", scratch.path());
     EXPECT_EQ(r.code, ARC_ERROR_DAMAGED);
@@ -107,8 +102,7 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile)
     EXPECT_EQ(readFile(scratch.path() / "dir1/sub/deep.txt").size(), 22u); // the others come out whole
 }
 
-TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads)
-{
+TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads) {
     ScratchDir scratch;
     ASSERT_EQ(extractFixture("parallel.zip", scratch.path()).code, 0);
     struct stat st;
@@ -128,8 +122,7 @@ TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads)
     EXPECT_EQ(actualTree(damaged.path()).size(), 7u) << describe(actualTree(damaged.path()));
 }
 
-TEST_F(ZipLibrary, EncryptedEntriesAreRefused)
-{
+TEST_F(ZipLibrary, EncryptedEntriesAreRefused) {
     ScratchDir scratch;
     // stdin closed: a passphrase prompt would fail or hang here.
     const CallResult r = extractFixture("encrypted.zip", scratch.path());
@@ -139,8 +132,7 @@ TEST_F(ZipLibrary, EncryptedEntriesAreRefused)
     EXPECT_TRUE(fs::exists(scratch.path() / "plain.txt"));
 }
 
-TEST_F(ZipLibrary, CheckAcceptsOnlyZip)
-{
+TEST_F(ZipLibrary, CheckAcceptsOnlyZip) {
     const std::pair<fs::path, int32_t> cases[] = {
         {kData / "tree_deflate.zip", 1},
         {kData / "sfx_mz.exe", 1},
@@ -167,8 +159,7 @@ TEST_F(ZipLibrary, CheckAcceptsOnlyZip)
     EXPECT_EQ(check()(nullptr, 1), 0);
 }
 
-TEST_F(ZipLibrary, SwitchesAndExistingFiles)
-{
+TEST_F(ZipLibrary, SwitchesAndExistingFiles) {
     ScratchDir scratch;
     const fs::path flat = scratch.path() / "flat";
     ASSERT_EQ(extractFixture("tree_deflate.zip", flat, "-x -j").code, 0);
@@ -200,8 +191,7 @@ TEST_F(ZipLibrary, SwitchesAndExistingFiles)
     EXPECT_EQ(library->get<ArchiverRunningFn>("UnZipGetRunning")(), 0);
 }
 
-TEST_F(ZipLibrary, FullDiskRemovesThePartialEntry)
-{
+TEST_F(ZipLibrary, FullDiskRemovesThePartialEntry) {
     ScratchDir scratch;
     SmallTmpfs disk(scratch.path() / "small", "size=256k");
     if (!disk.mounted())
@@ -221,8 +211,7 @@ TEST_F(ZipLibrary, FullDiskRemovesThePartialEntry)
     }
 }
 
-TEST_F(ZipLibrary, UnwritableDestination)
-{
+TEST_F(ZipLibrary, UnwritableDestination) {
     ScratchDir scratch;
     const fs::path dest = scratch.path() / "ro";
     std::unique_ptr<SmallTmpfs> mount;
