@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,25 @@ TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads) {
     EXPECT_NE(r.output.find("part3.bin"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(damaged.path() / "a/b/part3.bin"));
     EXPECT_EQ(actualTree(damaged.path()).size(), 7u) << describe(actualTree(damaged.path()));
+}
+
+TEST_F(ZipLibrary, BusyWhileExtracting)
+{
+    const auto running = library->get<ArchiverRunningFn>("UnZipGetRunning");
+    bool seen = false;
+    for (int attempt = 0; attempt < 20 && !seen; ++attempt) {
+        ScratchDir scratch;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            extractFixture("parallel.zip", scratch.path());
+            done = true;
+        });
+        while (!done)
+            seen = seen || running() != 0;
+        worker.join();
+    }
+    EXPECT_TRUE(seen) << "the busy query never answered non-zero during an extraction";
+    EXPECT_EQ(running(), 0);
 }
 
 TEST_F(ZipLibrary, EncryptedEntriesAreRefused) {
