@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -73,9 +74,18 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double childrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // Launches this program in one of the child modes; the wall time in ms, or
-// -1 when the child failed or listed the wrong number of files.
-double timeChild(const QString &mode, const QString &folder, const QString &config) {
+// -1 when the child failed or listed the wrong number of files. cpuMs gets
+// the processor time the child used (user and system).
+double timeChild(const QString &mode, const QString &folder, const QString &config, double *cpuMs = nullptr) {
+    const double cpuBefore = childrenCpuMs();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
@@ -87,6 +97,8 @@ double timeChild(const QString &mode, const QString &folder, const QString &conf
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return -1;
     const double ms = clock.nsecsElapsed() / 1e6;
+    if (cpuMs)
+        *cpuMs = childrenCpuMs() - cpuBefore;
     const int listed = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toInt();
     if (listed != kArchives) {
         std::fprintf(stderr, "%s listed %d files, not %d\n", qPrintable(mode), listed, kArchives);
@@ -115,14 +127,17 @@ int main(int argc, char *argv[]) {
     if (timeChild(QStringLiteral("pelimoor"), folder, config) < 0 ||
         timeChild(QStringLiteral("bare"), folder, config) < 0)
         return 2;
-    std::vector<double> pelimoorMs, bareMs;
+    std::vector<double> pelimoorMs, bareMs, pelimoorCpu, bareCpu;
     for (int i = 0; i < rounds; ++i) {
-        const double p = timeChild(QStringLiteral("pelimoor"), folder, config);
-        const double b = timeChild(QStringLiteral("bare"), folder, config);
+        double pc = 0, bc = 0;
+        const double p = timeChild(QStringLiteral("pelimoor"), folder, config, &pc);
+        const double b = timeChild(QStringLiteral("bare"), folder, config, &bc);
         if (p < 0 || b < 0)
             return 2;
         pelimoorMs.push_back(p);
         bareMs.push_back(b);
+        pelimoorCpu.push_back(pc);
+        bareCpu.push_back(bc);
     }
     const double p = median(pelimoorMs);
     const double b = median(bareMs);
@@ -130,5 +145,8 @@ int main(int argc, char *argv[]) {
     std::printf("  main window   %8.1f ms\n", p);
     std::printf("  bare window   %8.1f ms\n", b);
     std::printf("  ratio         %8.2f (bar %.2f)\n", p / b, kBar);
+    // Processor time, less disturbed by other load on the machine; for information.
+    std::printf("  cpu time      %8.1f ms vs %.1f ms (ratio %.2f)\n", median(pelimoorCpu), median(bareCpu),
+                median(pelimoorCpu) / median(bareCpu));
     return p / b <= kBar ? 0 : 1;
 }
