@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -181,23 +182,34 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
     }
     std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    for (unsigned k = 0; k < workers; ++k) {
-        threads.emplace_back([&, k] {
-            archcore::ExtractSession &session = *sessions[k];
-            const Select select = [&, k](const archcore::Entry &e, size_t index) {
-                if (session.stopped())
-                    stop = true;
-                if (stop)
-                    return false;
-                if (e.kind == archcore::EntryKind::Directory)
-                    return k == 0;
-                return index % workers == k;
-            };
-            readArchive(file, *layout, session, decode, select);
+    auto work = [&](unsigned k) {
+        archcore::ExtractSession &session = *sessions[k];
+        const Select select = [&, k](const archcore::Entry &e, size_t index) {
             if (session.stopped())
                 stop = true;
-        });
+            if (stop)
+                return false;
+            if (e.kind == archcore::EntryKind::Directory)
+                return k == 0;
+            return index % workers == k;
+        };
+        try {
+            readArchive(file, *layout, session, decode, select);
+        } catch (...) {
+            // An exception must not leave a worker thread.
+            session.outcome().failed(ARC_ERROR_INTERNAL, "", "out of memory or internal failure");
+            stop = true;
+        }
+        if (session.stopped())
+            stop = true;
+    };
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < workers; ++k) {
+        try {
+            threads.emplace_back(work, k);
+        } catch (const std::system_error &) {
+            work(k); // no thread to be had: this part on the calling thread
+        }
     }
     for (std::thread &t : threads)
         t.join();
