@@ -29,7 +29,13 @@ GzipStream::GzipStream(const archcore::InputFile &file) : file_(file) {
     // All at once on the calling thread when libdeflate can; a worker only
     // for streaming, where it inflates while the reader writes.
     if (!runWhole())
-        worker_ = std::thread([this] { runStreaming(); });
+        worker_ = std::thread([this] {
+            try {
+                runStreaming();
+            } catch (...) {
+                finishWith(ARC_ERROR_INTERNAL, "out of memory");
+            }
+        });
 }
 
 GzipStream::~GzipStream() {
