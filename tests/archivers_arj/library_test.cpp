@@ -334,6 +334,32 @@ TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive) {
     EXPECT_EQ(extract(work.path() + "/missing.arj", out).code, ARC_ERROR_CANNOT_OPEN);
 }
 
+// DOS and Windows hosts write names in the DOS code page even when the bytes
+// happen to be valid UTF-8; UNIX hosts write UTF-8 when every name is valid.
+TEST_F(ArjLibrary, NameCharsetFollowsTheHostSystem) {
+    struct Case {
+        uint8_t host;
+        QString expected;
+    };
+    const std::string bytes = "\xE3\x81\x82\xE3\x81\x82.txt"; // UTF-8 for "ああ.txt"
+    const Case cases[] = {{0, QString::fromUtf8("縺ゅ≠.txt")},
+                          {11, QString::fromUtf8("縺ゅ≠.txt")},
+                          {2, QString::fromUtf8("ああ.txt")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.host));
+        BuiltEntry e;
+        e.name = bytes;
+        e.data = "x";
+        e.hostOs = c.host;
+        e.mode = c.host == 2 ? 0x81A4 : 0x20;
+        QTemporaryDir dir;
+        const QString archive = dir.path() + "/names.arj";
+        ASSERT_TRUE(writeFile(archive.toStdString(), buildArj({e})));
+        ASSERT_EQ(extract(archive, dir.path() + "/out").code, 0);
+        EXPECT_EQ(treeOf(dir.path() + "/out"), QSet<QString>{c.expected});
+    }
+}
+
 // Damage to the framing: the entries before the damage are extracted, the
 // call fails; what follows the end marker is not read.
 TEST_F(ArjLibrary, BrokenFramingKeepsTheEntriesBeforeIt) {
