@@ -11,6 +11,7 @@
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
 #include "engine/window_geometry.h"
+#include "mainwin/menu_bar_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,6 +143,7 @@ void frmMain::buildMenu() {
     menuFont.setBold(systemFont.bold());
     menuFont.setItalic(systemFont.italic());
     bar->setFont(menuFont);
+    bar->setStyle(new MenuBarStyle(bar));
 
     mnuExit = bar->addAction(QStringLiteral("E(&x)it"));
     mnuFont = bar->addAction(QStringLiteral("Fon(&t)"));
