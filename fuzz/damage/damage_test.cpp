@@ -8,6 +8,7 @@
 //
 //   damage_test --family lzh [--family zip ...] [--data tests/data] [--bin DIR]
 //               [--out DIR] [--seconds S] [--rounds N] [--seed K]
+//               [--only FIXTURE --first-round R]   (one damaged copy again)
 //   damage_test --family lzh --replay FILE [--original FIXTURE [--minimise KIND]]
 #include "fuzz/damage/case_runner.h"
 #include "fuzz/damage/damage_maker.h"
@@ -42,6 +43,8 @@ struct Options {
     std::string minimiseKind;
     double seconds = 60;
     uint64_t rounds = UINT64_MAX;
+    uint64_t firstRound = 0;
+    std::string only; // one fixture, by its name under the family's folder
     uint64_t seed = 1;
     int timeout = 60;
     int keep = 2; // reproducers kept per fixture and symptom
@@ -383,7 +386,11 @@ int replay(const Family &family, const LoadedLibrary &lib, const Options &opt) {
 }
 
 int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &opt) {
-    const std::vector<fs::path> fixtures = fixturesOf(opt.data / family.name);
+    std::vector<fs::path> fixtures = fixturesOf(opt.data / family.name);
+    if (!opt.only.empty())
+        std::erase_if(fixtures, [&](const fs::path &f) {
+            return f.lexically_relative(opt.data / family.name).string() != opt.only;
+        });
     const fs::path findingsDir = opt.out / "findings" / family.name;
     fs::create_directories(findingsDir);
     Runner runner(family, lib, opt, opt.out / ("work-" + family.name));
@@ -401,7 +408,7 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     double nextReport = 60;
-    for (uint64_t round = 0; round < opt.rounds && elapsed() < opt.seconds; ++round) {
+    for (uint64_t round = opt.firstRound; round < opt.rounds && elapsed() < opt.seconds; ++round) {
         for (size_t i = 0; i < fixtures.size() && elapsed() < opt.seconds; ++i) {
             const std::string name = fixtures[i].lexically_relative(opt.data / family.name).string();
             const Damage d = makeDamage(originals[i], name, opt.seed, round);
@@ -490,6 +497,10 @@ int main(int argc, char **argv) {
             opt.seconds = std::stod(value());
         else if (a == "--rounds")
             opt.rounds = std::stoull(value());
+        else if (a == "--first-round")
+            opt.firstRound = std::stoull(value());
+        else if (a == "--only")
+            opt.only = value();
         else if (a == "--seed")
             opt.seed = std::stoull(value());
         else if (a == "--timeout")
