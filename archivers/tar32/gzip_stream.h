@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,12 @@ class GzipStream {
     const std::string &why() const { return why_; }
     // The modification time of the first member's header, when it has one.
     std::optional<int64_t> mtime() const;
+
+    // The whole output when it was decompressed in one piece (verified), so
+    // that a reader can look at all of it first; empty otherwise.
+    std::string_view whole() const {
+        return wholeMode_ ? std::string_view(whole_, wholeSize_) : std::string_view();
+    }
 
     // Stops the worker early (the reader gave up).
     void cancel();

@@ -59,12 +59,15 @@ la_ssize_t gzipRead(archive *, void *data, const void **buffer) {
     return static_cast<la_ssize_t>(size);
 }
 
-// Every raw name of a seekable plain tar, read from its headers only.
-std::vector<std::string> headerNames(const archcore::InputFile &file) {
+// Every raw name of a tar, read from its headers only: a plain tar on disk
+// (seekable) or a decompressed one in memory.
+std::vector<std::string> headerNames(const archcore::InputFile *file, std::string_view memory) {
     std::vector<std::string> names;
     ArchivePtr a = newTarReader(false);
     std::unique_ptr<archcore::FileWindow> window;
-    if (archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) != ARCHIVE_OK)
+    const int rc = file ? archcore::openFileWindow(a.get(), file->fd(), 0, file->size(), window)
+                        : archive_read_open_memory(a.get(), memory.data(), memory.size());
+    if (rc != ARCHIVE_OK)
         return names;
     archive_entry *ae;
     while (archive_read_next_header(a.get(), &ae) >= ARCHIVE_WARN) {
@@ -105,7 +108,7 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
     NameDecoder decoder;
     bool streaming = true;
     if (compression == Compression::None) {
-        decoder.decideFrom(headerNames(file));
+        decoder.decideFrom(headerNames(&file, {}));
         streaming = false;
     }
 
@@ -118,6 +121,11 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         // length of the data. The files get their names only once it has.
         gzip = std::make_unique<GzipStream>(file);
         options.deferCommit = true;
+        if (!gzip->whole().empty()) {
+            // Decompressed in one piece: the names can be read first here too.
+            decoder.decideFrom(headerNames(nullptr, gzip->whole()));
+            streaming = false;
+        }
         archive_read_set_callback_data(a.get(), gzip.get());
         archive_read_set_read_callback(a.get(), gzipRead);
         rc = archive_read_open1(a.get());

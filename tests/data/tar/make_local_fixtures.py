@@ -122,3 +122,10 @@ with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
     info.type, info.linkname, info.mtime = tarfile.LNKTYPE, "dir/t.txt", MTIME
     tf.addfile(info)
 write("links.tar.gz", gz(buf.getvalue()))
+
+# The first non-ASCII name is CP932 that happens to be valid UTF-8 (ﾃｩ is
+# C3 A9, "é" in UTF-8); a later one is not. Decided once for the archive,
+# both are CP932.
+ambiguous = {"ﾃｩ.txt": b"half-width te and small e\n", "表.txt": b"hyou\n"}
+write("ambiguous_first.tar.gz", gz(tar_bytes(tarfile.GNU_FORMAT, "cp932", ambiguous)))
+expected("ambiguous_first.tar.gz", ambiguous)
