@@ -83,7 +83,11 @@ int main(int argc, char *argv[]) {
         form.flbFileIn->setSelected(i, true);
     form.btnOneAdd_Click();
     form.flbFileIn->setSelected(1, true);
-    form.lstExec->AddExec(QStringLiteral("解凍の準備ができました"));
+    // The log as an earlier run left it.
+    for (const char *line : {"[ /tmp/.../ダウンロード/readme.lzh ]", "　ＬＺＨ解凍中です", "　解凍正常終了しました",
+                             "全て終了しました"})
+        form.lstExec->AddExec(QString::fromUtf8(line));
+    form.lstExec->flush();
 
     const double tpp = pelimoor::twipsPerPixel(&form);
     form.resize(pelimoor::twipsToPixels(pelimoor::designClientWidth, tpp),
