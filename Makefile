@@ -11,10 +11,14 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev 
             libarchive-dev liblhasa-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
             fonts-noto-cjk xvfb xauth
 
-.PHONY: run test deps configure build clean
+# The tools the benchmarks compare against or make their archives with.
+BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils python3 coreutils
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+.PHONY: run test deps bench-deps configure build clean
+
+deps bench-deps: LIST = $(if $(filter bench-deps,$@),$(PACKAGES) $(BENCH_PACKAGES),$(PACKAGES))
+deps bench-deps:
+	@missing=$$(for p in $(LIST); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
