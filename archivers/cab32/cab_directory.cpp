@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archivers/core/little_endian.h"
+
 namespace archcore::cab {
 namespace {
-
-uint16_t le16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 constexpr size_t kFixedHeader = 36;
 constexpr size_t kMaxName = 256;

@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <ctime>
 
+#include "archivers/core/dos_time.h"
+#include "archivers/core/little_endian.h"
 #include "archivers/unlha32/lzh_crc16.h"
 
 namespace archcore::lzh {
 namespace {
-
-uint16_t le16(const uint8_t *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t le64(const uint8_t *p) {
-    return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
-}
 
 bool looksLikeMethod(const uint8_t *p) {
     auto alnum = [](uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
@@ -122,23 +112,6 @@ bool readExtensions(HeaderBytes &file, uint64_t at, uint64_t firstSize, int size
 }
 
 } // namespace
-
-int64_t dosTimeToUnix(uint32_t dosTime) {
-    const uint32_t date = dosTime >> 16;
-    const uint32_t time = dosTime & 0xFFFF;
-    std::tm tm{};
-    tm.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
-    tm.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
-    tm.tm_mday = static_cast<int>(date & 0x1F);
-    tm.tm_hour = static_cast<int>(time >> 11);
-    tm.tm_min = static_cast<int>((time >> 5) & 0x3F);
-    tm.tm_sec = static_cast<int>((time & 0x1F) * 2);
-    tm.tm_isdst = -1;
-    if (tm.tm_mon < 0 || tm.tm_mday == 0)
-        return 0;
-    std::time_t t = std::mktime(&tm);
-    return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
-}
 
 size_t HeaderBytes::readAt(uint64_t offset, void *dst, size_t n) {
     constexpr size_t kWindow = 64 * 1024;

@@ -63,7 +63,4 @@ bool libarchiveDecodes(const std::string &method);
 // Any method id this family knows by name, decodable or not (-lh2-, -lh3- ...).
 bool knownMethod(const std::string &method);
 
-// MS-DOS date and time (date in the high 16 bits) as local time.
-int64_t dosTimeToUnix(uint32_t dosTime);
-
 } // namespace archcore::lzh
