@@ -1,13 +1,13 @@
 // The exported C functions of UNLHA32 (libunlha32.so).
 #include "archivers/core/library_exports.h"
+#include "archivers/core/word_command.h"
 #include "archivers/unlha32/lzh_extract.h"
-#include "archivers/unlha32/lzh_switches.h"
 
 namespace {
 
 int32_t extractLzh(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     std::string why;
-    const std::optional<archcore::ExtractOptions> options = archcore::lzh::parseSwitches(line.switches, why);
+    const std::optional<archcore::ExtractOptions> options = archcore::parseWordCommand(line.switches, why);
     if (!options) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
         return outcome.code();

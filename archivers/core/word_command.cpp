@@ -1,13 +1,13 @@
-#include "archivers/unlha32/lzh_switches.h"
+#include "archivers/core/word_command.h"
 
 #include "archivers/core/switches.h"
 
-namespace archcore::lzh {
+namespace archcore {
 
-std::optional<ExtractOptions> parseSwitches(const std::vector<std::string> &tokens, std::string &why) {
+std::optional<ExtractOptions> parseWordCommand(const std::vector<std::string> &tokens, std::string &why) {
     const SwitchSpec spec{"+o", {"x", "e"}, false};
     std::string error;
-    const std::optional<Switches> parsed = archcore::parseSwitches(tokens, spec, &error);
+    const std::optional<Switches> parsed = parseSwitches(tokens, spec, &error);
     if (!parsed) {
         why = error;
         return std::nullopt;
@@ -24,4 +24,4 @@ std::optional<ExtractOptions> parseSwitches(const std::vector<std::string> &toke
     return options;
 }
 
-} // namespace archcore::lzh
+} // namespace archcore
