@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace archcore {
 namespace {
@@ -208,6 +209,94 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
         if (session.stopped())
             return true;
     }
+}
+
+} // namespace archcore
+
+namespace archcore {
+
+OrderedEntryReader::OrderedEntryReader(const InputFile &file, std::function<void(archive *)> configure)
+    : file_(file), configure_(std::move(configure)) {}
+
+OrderedEntryReader::~OrderedEntryReader() {
+    close();
+}
+
+std::string OrderedEntryReader::errorText() const {
+    const char *text = reader_ ? archive_error_string(reader_) : nullptr;
+    return text ? text : "damaged data";
+}
+
+bool OrderedEntryReader::open(uint64_t from, size_t fromIndex, std::string &why) {
+    close();
+    reader_ = archive_read_new();
+    configure_(reader_);
+    if (openFileWindow(reader_, file_.fd(), from, file_.size() - from, window_) != ARCHIVE_OK) {
+        why = errorText();
+        close();
+        return false;
+    }
+    next_ = fromIndex;
+    return true;
+}
+
+void OrderedEntryReader::close() {
+    if (reader_)
+        archive_read_free(reader_);
+    reader_ = nullptr;
+    window_.reset();
+}
+
+bool OrderedEntryReader::seekTo(size_t index, uint64_t from, size_t fromIndex, std::string &why,
+                                const HeaderCheck &check) {
+    if (!reader_ || next_ > index)
+        if (!open(from, fromIndex, why))
+            return false;
+    archive_entry *entry = nullptr;
+    while (next_ <= index) {
+        const int r = archive_read_next_header(reader_, &entry);
+        if (r == ARCHIVE_EOF || r < ARCHIVE_WARN) {
+            why = r == ARCHIVE_EOF ? "entry missing" : errorText();
+            close();
+            return false;
+        }
+        ++next_;
+    }
+    if (entry && check && !check(entry, why)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+OrderedEntryReader::Data OrderedEntryReader::copyData(uint64_t expected,
+                                                      const std::function<bool(const void *, size_t)> &sink) {
+    uint64_t total = 0;
+    for (;;) {
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(reader_, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r != ARCHIVE_OK) {
+            Data failed{codeForLibarchiveError(reader_), errorText()};
+            close();
+            return failed;
+        }
+        if (static_cast<uint64_t>(offset) != total) {
+            close();
+            return {ARC_ERROR_DAMAGED, "data out of order"};
+        }
+        if (size > 0 && !sink(block, size)) {
+            close();
+            return {0, "", true};
+        }
+        total += size;
+    }
+    if (total != expected)
+        return {ARC_ERROR_DAMAGED, "data ends early"};
+    return {};
 }
 
 } // namespace archcore

@@ -5,6 +5,7 @@
 
 #include "archivers/core/entry.h"
 #include "archivers/core/extract_session.h"
+#include "archivers/core/input_file.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,6 +15,7 @@
 #include <locale.h>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace archcore {
 
@@ -53,6 +55,52 @@ struct FileWindow {
     std::unique_ptr<char[]> buffer;
 };
 int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder);
+
+// libarchive's reader over one archive of a file for readers that know the
+// entries from their own header walk and ask for them by position, in
+// increasing order. It opens afresh to go back and after a failure, so that
+// later entries still come out. The calling thread is in a UTF-8 locale while
+// it lives.
+class OrderedEntryReader {
+  public:
+    // configure sets the formats and options of every fresh handle.
+    OrderedEntryReader(const InputFile &file, std::function<void(archive *)> configure);
+    ~OrderedEntryReader();
+    OrderedEntryReader(const OrderedEntryReader &) = delete;
+    OrderedEntryReader &operator=(const OrderedEntryReader &) = delete;
+
+    // Checks the header libarchive found for the entry asked for.
+    using HeaderCheck = std::function<bool(archive_entry *entry, std::string &why)>;
+
+    // Brings the reader to the header of entry index. When it is closed or
+    // already past index, it opens afresh at file offset from, where entry
+    // fromIndex starts. false with why ("entry missing", libarchive's text or
+    // the check's), the reader closed.
+    bool seekTo(size_t index, uint64_t from, size_t fromIndex, std::string &why,
+                const HeaderCheck &check = {});
+
+    struct Data {
+        int32_t code = 0;         // 0: exactly the expected bytes, in order
+        std::string why;          // what went wrong otherwise
+        bool sinkStopped = false; // the sink returned false
+    };
+    // Hands the current entry's data to sink. A libarchive error gives its
+    // code (codeForLibarchiveError), data out of order or short ones
+    // ARC_ERROR_DAMAGED; the reader is closed after an error or a stop.
+    Data copyData(uint64_t expected, const std::function<bool(const void *data, size_t size)> &sink);
+
+  private:
+    std::string errorText() const;
+    bool open(uint64_t from, size_t fromIndex, std::string &why);
+    void close();
+
+    const InputFile &file_;
+    std::function<void(archive *)> configure_;
+    ScopedUtf8Locale locale_;
+    archive *reader_ = nullptr;
+    std::unique_ptr<FileWindow> window_;
+    size_t next_ = 0; // index of the entry whose header libarchive reads next
+};
 
 // The loop over every entry: encrypted entries refused with their code, names
 // decoded by decodeNames (fills name and linkTarget from the raw bytes), data
