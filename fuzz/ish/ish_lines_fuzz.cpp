@@ -6,6 +6,7 @@
 // D payload bytes. Number 0xF0 repeats the header line, 0xF1 adds a noise line.
 #include "archivers/ish/ish_extractor.h"
 #include "ish_encoder.h"
+#include "size_check_sink.h"
 
 #include "archivers/ish/ish_crc.h"
 
@@ -15,28 +16,6 @@
 #include <vector>
 
 namespace {
-
-class DiscardSink : public ish::EntrySink {
-  public:
-    bool begin(const ish::Entry &entry) override {
-        declared_ = entry.size;
-        written_ = 0;
-        return true;
-    }
-    bool write(const uint8_t *, size_t size) override {
-        written_ += size;
-        if (written_ > declared_)
-            std::abort();
-        return true;
-    }
-    void end(ish::FileStatus status) override {
-        if (status == ish::FileStatus::Ok && written_ != declared_)
-            std::abort();
-    }
-
-  private:
-    uint64_t declared_ = 0, written_ = 0;
-};
 
 class Input {
   public:
@@ -98,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         text += ishtest::encodeLine(o.variant, raw) + lineEnd;
     }
     ish::MemorySource source(reinterpret_cast<const uint8_t *>(text.data()), text.size());
-    DiscardSink sink;
+    ishtest::SizeCheckSink sink([](const std::string &) { std::abort(); });
     ish::extractText(source, sink);
     return 0;
 }

@@ -11,14 +11,6 @@ using namespace ishtest;
 
 namespace {
 
-std::vector<uint8_t> sample(size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> data(size);
-    for (auto &b : data)
-        b = static_cast<uint8_t>(rng());
-    return data;
-}
-
 // Body line k (0-based, in the order written) of block `block` with line number `number`.
 struct Lost {
     int block;

@@ -4,19 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 using namespace ishtest;
 
 namespace {
-
-std::vector<uint8_t> sample(size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> data(size);
-    for (auto &b : data)
-        b = static_cast<uint8_t>(rng());
-    return data;
-}
 
 std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
     for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())

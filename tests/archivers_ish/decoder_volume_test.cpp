@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> sample(size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> data(size);
-    for (auto &b : data)
-        b = static_cast<uint8_t>(rng());
-    return data;
-}
-
 TEST(IshVolumes, FixtureVolumesInEveryOrder) {
     std::vector<std::string> parts = {"MULTI.i01", "MULTI.i02", "MULTI.i03"};
     const auto expected = readFile(dataDir() + "/expected/MULTI.BIN");

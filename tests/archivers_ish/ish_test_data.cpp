@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace ishtest {
@@ -24,6 +25,14 @@ std::string readText(const std::string &path) {
 
 std::vector<uint8_t> bytes(const std::string &text) {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> sample(size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> data(size);
+    for (auto &b : data)
+        b = static_cast<uint8_t>(rng());
+    return data;
 }
 
 static std::vector<std::string> splitOn(const std::string &text, char separator) {

@@ -14,6 +14,8 @@ std::string dataDir(); // tests/data/ish
 std::vector<uint8_t> readFile(const std::string &path);
 std::string readText(const std::string &path);
 std::vector<uint8_t> bytes(const std::string &text);
+// size bytes of a fixed pseudo-random sequence chosen by seed.
+std::vector<uint8_t> sample(size_t size, unsigned seed);
 
 struct ManifestRow {
     std::vector<std::string> inputs;
