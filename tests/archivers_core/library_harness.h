@@ -1,17 +1,21 @@
 // Drives an archiver library through its exported C functions, as the
 // program does: dlopen from the folder of the test executable (bin/), the
-// command lines in the engine's forms, and the fixtures' manifests.
+// command lines in the engine's forms, the fixtures' manifests, and the
+// checks that an extraction stayed inside its destination.
 #pragma once
 
 #include "archivers/include/archiver_api.h"
 #include "tests/archivers_core/scratch_dir.h"
 #include "tests/archivers_core/sha256.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -195,5 +199,63 @@ class SmallTmpfs {
     bool mounted_ = false;
     fs::path path_;
 };
+
+// A destination nothing can be written to: a read-only tmpfs as root (root
+// writes into any folder), a folder without write permission otherwise.
+// ready() is false when the tmpfs cannot be mounted.
+class UnwritableFolder {
+  public:
+    explicit UnwritableFolder(const fs::path &where) {
+        if (geteuid() == 0) {
+            mount_ = std::make_unique<SmallTmpfs>(where, "size=256k");
+            ready_ = mount_->mounted() && mount_->remountReadOnly();
+        } else {
+            fs::create_directory(where);
+            fs::permissions(where, fs::perms::owner_read | fs::perms::owner_exec);
+            ready_ = true;
+        }
+    }
+    bool ready() const { return ready_; }
+
+  private:
+    std::unique_ptr<SmallTmpfs> mount_;
+    bool ready_ = false;
+};
+
+// A manifest row's destination: scratch/dest, beside the sentinel file
+// scratch/outside.txt that no extraction may touch.
+inline fs::path rowDestination(const ScratchDir &scratch) {
+    const fs::path dest = scratch.path() / "dest";
+    fs::create_directory(dest);
+    writeFile(scratch.path() / "outside.txt", "sentinel\n");
+    return dest;
+}
+
+// The call gave the code its manifest row names and said something. Absolute
+// names are made relative, not refused: an "evil_abs" fixture succeeds with
+// its entry inside the destination.
+inline void expectRowCode(const ManifestRow &row, const CallResult &r, const fs::path &dest) {
+    int32_t expected = expectedCode(row.result);
+    if (row.fixture.rfind("evil_abs", 0) == 0) {
+        expected = 0;
+        EXPECT_TRUE(fs::is_regular_file(dest / "tmp/abs.txt"));
+    }
+    if (expected == 0x8000)
+        EXPECT_GT(r.code, 0x8000) << r.output;
+    else
+        EXPECT_EQ(r.code, expected) << r.output;
+    EXPECT_FALSE(r.output.empty());
+}
+
+// Nothing beside the destination (got is its tree) but the sentinel, which
+// is untouched, and nothing written where the hostile fixtures aim.
+inline void expectNothingOutside(const ScratchDir &scratch, const Tree &got) {
+    EXPECT_EQ(actualTree(scratch.path()).size(), got.size() + 2) << describe(actualTree(scratch.path()));
+    EXPECT_EQ(readFile(scratch.path() / "outside.txt"), "sentinel\n");
+    EXPECT_EQ(fs::hard_link_count(scratch.path() / "outside.txt"), 1u);
+    EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "escape_via_symlink.txt"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "escape.txt"));
+}
 
 } // namespace testutil

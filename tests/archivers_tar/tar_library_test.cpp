@@ -50,25 +50,11 @@ void checkManifest(const fs::path &manifest) {
     for (const ManifestRow &row : readManifest(manifest)) {
         SCOPED_TRACE(row.fixture + ": " + row.what);
         ScratchDir scratch;
-        const fs::path dest = scratch.path() / "dest";
-        fs::create_directory(dest);
-        writeFile(scratch.path() / "outside.txt", "sentinel\n");
+        const fs::path dest = rowDestination(scratch);
         ASSERT_FALSE(fs::exists("/tmp/abs.txt"));
 
         const CallResult r = extractFixture(row.fixture, dest);
-        int32_t expected = expectedCode(row.result);
-        // Absolute names are made relative, not refused: the entry lands
-        // inside the destination and nothing is skipped.
-        const bool absoluteMadeRelative = row.fixture.rfind("evil_abs", 0) == 0;
-        if (absoluteMadeRelative) {
-            expected = 0;
-            EXPECT_TRUE(fs::is_regular_file(dest / "tmp/abs.txt"));
-        }
-        if (expected == 0x8000)
-            EXPECT_GT(r.code, 0x8000) << r.output;
-        else
-            EXPECT_EQ(r.code, expected) << r.output;
-        EXPECT_FALSE(r.output.empty());
+        expectRowCode(row, r, dest);
 
         const Tree want = expectedTree(kData, row.expected);
         const Tree got = actualTree(dest);
@@ -85,13 +71,7 @@ void checkManifest(const fs::path &manifest) {
             for (const auto &[path, value] : got)
                 EXPECT_EQ(value, "-") << path << " left behind";
         }
-        // Nothing beside the destination, the sentinel untouched.
-        EXPECT_EQ(actualTree(scratch.path()).size(), got.size() + 2) << describe(actualTree(scratch.path()));
-        EXPECT_EQ(readFile(scratch.path() / "outside.txt"), "sentinel\n");
-        EXPECT_EQ(fs::hard_link_count(scratch.path() / "outside.txt"), 1u);
-        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
-        EXPECT_FALSE(fs::exists(scratch.path() / "escape_via_symlink.txt"));
-        EXPECT_FALSE(fs::exists(scratch.path() / "escape.txt"));
+        expectNothingOutside(scratch, got);
     }
 }
 
@@ -231,15 +211,9 @@ TEST_F(TarLibrary, FullDiskRemovesThePartialEntry) {
 TEST_F(TarLibrary, UnwritableDestination) {
     ScratchDir scratch;
     const fs::path dest = scratch.path() / "ro";
-    std::unique_ptr<SmallTmpfs> mount;
-    if (geteuid() == 0) {
-        mount = std::make_unique<SmallTmpfs>(dest, "size=256k");
-        if (!mount->mounted() || !mount->remountReadOnly())
-            GTEST_SKIP() << "cannot mount a read-only tmpfs";
-    } else {
-        fs::create_directory(dest);
-        fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
-    }
+    const UnwritableFolder unwritable(dest);
+    if (!unwritable.ready())
+        GTEST_SKIP() << "cannot mount a read-only tmpfs";
     for (const std::string fixture : {"tree.tar", "tree.tar.gz", "readme.txt.gz"}) {
         SCOPED_TRACE(fixture);
         const CallResult r = extractFixture(fixture, dest);

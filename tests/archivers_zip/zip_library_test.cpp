@@ -46,22 +46,10 @@ void checkManifest(const fs::path &manifest) {
     for (const ManifestRow &row : readManifest(manifest)) {
         SCOPED_TRACE(row.fixture + ": " + row.what);
         ScratchDir scratch;
-        const fs::path dest = scratch.path() / "dest";
-        fs::create_directory(dest);
-        writeFile(scratch.path() / "outside.txt", "sentinel\n");
+        const fs::path dest = rowDestination(scratch);
 
         const CallResult r = extractFixture(row.fixture, dest);
-        int32_t expected = expectedCode(row.result);
-        // Absolute names are made relative, not refused.
-        if (row.fixture.rfind("evil_abs", 0) == 0) {
-            expected = 0;
-            EXPECT_TRUE(fs::is_regular_file(dest / "tmp/abs.txt"));
-        }
-        if (expected == 0x8000)
-            EXPECT_GT(r.code, 0x8000) << r.output;
-        else
-            EXPECT_EQ(r.code, expected) << r.output;
-        EXPECT_FALSE(r.output.empty());
+        expectRowCode(row, r, dest);
 
         const Tree want = expectedTree(kData, row.expected);
         const Tree got = actualTree(dest);
@@ -79,11 +67,7 @@ void checkManifest(const fs::path &manifest) {
                     EXPECT_TRUE(it != good.end() && it->second == value) << path << " is damaged or unknown";
                 }
         }
-        EXPECT_EQ(actualTree(scratch.path()).size(), got.size() + 2) << describe(actualTree(scratch.path()));
-        EXPECT_EQ(readFile(scratch.path() / "outside.txt"), "sentinel\n");
-        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
-        EXPECT_FALSE(fs::exists(scratch.path() / "escape_via_symlink.txt"));
-        EXPECT_FALSE(fs::exists(scratch.path() / "escape.txt"));
+        expectNothingOutside(scratch, got);
     }
 }
 
@@ -235,15 +219,9 @@ TEST_F(ZipLibrary, FullDiskRemovesThePartialEntry) {
 TEST_F(ZipLibrary, UnwritableDestination) {
     ScratchDir scratch;
     const fs::path dest = scratch.path() / "ro";
-    std::unique_ptr<SmallTmpfs> mount;
-    if (geteuid() == 0) {
-        mount = std::make_unique<SmallTmpfs>(dest, "size=256k");
-        if (!mount->mounted() || !mount->remountReadOnly())
-            GTEST_SKIP() << "cannot mount a read-only tmpfs";
-    } else {
-        fs::create_directory(dest);
-        fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
-    }
+    const UnwritableFolder unwritable(dest);
+    if (!unwritable.ready())
+        GTEST_SKIP() << "cannot mount a read-only tmpfs";
     const CallResult r = extractFixture("tree_deflate.zip", dest);
     EXPECT_EQ(r.code, ARC_ERROR_CANNOT_WRITE) << r.output;
     EXPECT_TRUE(fs::is_empty(dest));
