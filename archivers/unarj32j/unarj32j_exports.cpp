@@ -1,14 +1,13 @@
 // The exported C functions of UNARJ32J (libunarj32j.so).
 #include "archivers/core/library_exports.h"
+#include "archivers/core/word_command.h"
 #include "archivers/unarj32j/arj_extract.h"
-#include "archivers/unarj32j/arj_switches.h"
 
 namespace {
 
 int32_t extractArj(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     std::string why;
-    const std::optional<archcore::ExtractOptions> options =
-        archcore::arjlib::parseSwitches(line.switches, why);
+    const std::optional<archcore::ExtractOptions> options = archcore::parseWordCommand(line.switches, why);
     if (!options) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
         return outcome.code();
