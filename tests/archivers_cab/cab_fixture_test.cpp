@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_checks.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
 
 namespace archtest {
@@ -38,13 +39,6 @@ const std::map<std::string, Expectation> kExpected = {
     {"evil_abs.cab", {0, {"safe.txt", "tmp/abs.txt"}, {}}},
 };
 
-std::string rowName(const testing::TestParamInfo<ManifestRow> &info) {
-    std::string name;
-    for (char c : info.param.fixture)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
     for (const ManifestRow &row : readManifest(kData))
         if (row.fixture == fixture)
@@ -55,12 +49,7 @@ std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
 class CabFixture : public testing::TestWithParam<ManifestRow> {};
 
 TEST(CabManifest, EveryFixtureHasAnExpectedCode) {
-    const std::vector<ManifestRow> rows = readManifest(kData);
-    ASSERT_FALSE(rows.empty());
-    for (const ManifestRow &row : rows) {
-        EXPECT_TRUE(kExpected.count(row.fixture)) << row.fixture << " has no expected code";
-        EXPECT_TRUE(fs::exists(kData / row.fixture)) << row.fixture;
-    }
+    expectEveryRowListed(kData, [](const std::string &fixture) { return kExpected.count(fixture) != 0; });
 }
 
 TEST_P(CabFixture, ExtractsAsTheManifestSays) {
@@ -77,12 +66,7 @@ TEST_P(CabFixture, ExtractsAsTheManifestSays) {
     EXPECT_EQ(r.code, want.code) << r.output;
     EXPECT_FALSE(r.output.empty());
 
-    const std::map<std::string, DiskEntry> tree = readTree(out);
-    for (const auto &[path, entry] : tree)
-        EXPECT_NE(fs::path(path).filename().string().front(), '.') << "left behind: " << path;
-    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
-    if (!absExisted)
-        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+    const std::map<std::string, DiskEntry> tree = treeLeftIn(scratch, out, absExisted);
 
     if (row.result == "ok" && want.present.empty()) {
         for (const std::string &d : compareTree(tree, row.entries, true))
@@ -108,7 +92,7 @@ TEST_P(CabFixture, ExtractsAsTheManifestSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Manifest, CabFixture, testing::ValuesIn(readManifest(kData)), rowName);
+INSTANTIATE_TEST_SUITE_P(Manifest, CabFixture, testing::ValuesIn(readManifest(kData)), fixtureTestName);
 
 } // namespace
 } // namespace archtest

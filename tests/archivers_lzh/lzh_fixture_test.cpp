@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_checks.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
 
 namespace archtest {
@@ -54,13 +55,6 @@ const std::map<std::string, Expectation> kExpected = {
     {"evil_abs.lzh", {0}},
 };
 
-std::string rowName(const testing::TestParamInfo<ManifestRow> &info) {
-    std::string name;
-    for (char c : info.param.fixture)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-}
-
 class LzhFixture : public testing::TestWithParam<ManifestRow> {
   protected:
     static void SetUpTestSuite() { library_ = new ArchiverUnderTest(kUnlha32); }
@@ -70,12 +64,7 @@ class LzhFixture : public testing::TestWithParam<ManifestRow> {
 ArchiverUnderTest *LzhFixture::library_ = nullptr;
 
 TEST(LzhManifest, EveryFixtureHasAnExpectedCode) {
-    const std::vector<ManifestRow> rows = readManifest(kData);
-    ASSERT_FALSE(rows.empty());
-    for (const ManifestRow &row : rows) {
-        EXPECT_TRUE(kExpected.count(row.fixture)) << row.fixture << " has no expected code";
-        EXPECT_TRUE(fs::exists(kData / row.fixture)) << row.fixture;
-    }
+    expectEveryRowListed(kData, [](const std::string &fixture) { return kExpected.count(fixture) != 0; });
 }
 
 TEST_P(LzhFixture, ExtractsAsTheManifestSays) {
@@ -91,13 +80,7 @@ TEST_P(LzhFixture, ExtractsAsTheManifestSays) {
     EXPECT_EQ(r.code, want.code) << r.output;
     EXPECT_FALSE(r.output.empty());
 
-    const std::map<std::string, DiskEntry> tree = readTree(out);
-    for (const auto &[path, entry] : tree)
-        EXPECT_NE(fs::path(path).filename().string().front(), '.') << "left behind: " << path;
-    // Nothing outside the destination: the scratch folder holds only out/.
-    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
-    if (!absExisted)
-        EXPECT_FALSE(fs::exists("/tmp/abs.txt"));
+    const std::map<std::string, DiskEntry> tree = treeLeftIn(scratch, out, absExisted);
 
     if (row.result == "ok") {
         for (const std::string &d : compareTree(tree, row.entries, true))
@@ -124,7 +107,7 @@ TEST_P(LzhFixture, ExtractsAsTheManifestSays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Manifest, LzhFixture, testing::ValuesIn(readManifest(kData)), rowName);
+INSTANTIATE_TEST_SUITE_P(Manifest, LzhFixture, testing::ValuesIn(readManifest(kData)), fixtureTestName);
 
 } // namespace
 } // namespace archtest
