@@ -53,6 +53,42 @@ class Library {
     void *handle_ = nullptr;
 };
 
+// The five exports of a library in bin/, looked up by their names; extract
+// is of the form the library exports (with or without the owner window).
+// loaded() is false when the file or an export is missing; error says which.
+template <typename ExtractFn> struct ArchiverExports {
+    ArchiverExports(const std::string &file, const char *versionName, const char *backgroundName,
+                    const char *runningName, const char *checkName, const char *extractName) {
+        handle = dlopen((binFolder() / file).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            error = dlerror();
+            return;
+        }
+        auto find = [this](const char *name) {
+            void *sym = dlsym(handle, name);
+            if (!sym && error.empty())
+                error = std::string("missing export ") + name;
+            return sym;
+        };
+        version = reinterpret_cast<ArchiverVersionFn>(find(versionName));
+        background = reinterpret_cast<ArchiverBackgroundFn>(find(backgroundName));
+        running = reinterpret_cast<ArchiverRunningFn>(find(runningName));
+        check = reinterpret_cast<ArchiverCheckFn>(find(checkName));
+        extract = reinterpret_cast<ExtractFn>(find(extractName));
+    }
+    ArchiverExports(const ArchiverExports &) = delete;
+    ArchiverExports &operator=(const ArchiverExports &) = delete;
+    bool loaded() const { return error.empty(); }
+
+    void *handle = nullptr; // left open: the tests call it until the process ends
+    std::string error;
+    ArchiverVersionFn version = nullptr;
+    ArchiverBackgroundFn background = nullptr;
+    ArchiverRunningFn running = nullptr;
+    ArchiverCheckFn check = nullptr;
+    ExtractFn extract = nullptr;
+};
+
 struct CallResult {
     int32_t code = 0;
     std::string output; // the text left in the 256-byte output area

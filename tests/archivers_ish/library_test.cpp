@@ -3,15 +3,14 @@
 #include "ish_test_data.h"
 
 #include "archivers/include/archiver_api.h"
+#include "tests/archivers_core/library_harness.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 
 using namespace ishtest;
@@ -19,48 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Library {
-    void *handle = nullptr;
-    ArchiverVersionFn version = nullptr;
-    ArchiverBackgroundFn background = nullptr;
-    ArchiverRunningFn running = nullptr;
-    ArchiverCheckFn check = nullptr;
-    ArchiverExtractNoOwnerFn extract = nullptr;
-};
+using Exports = testutil::ArchiverExports<ArchiverExtractNoOwnerFn>;
 
-const Library &library() {
-    static const Library lib = [] {
-        Library l;
-        l.handle = dlopen(ISH32_LIBRARY_DIR "/libish32.so", RTLD_NOW | RTLD_LOCAL);
-        if (!l.handle)
-            return l;
-        l.version = reinterpret_cast<ArchiverVersionFn>(dlsym(l.handle, "IshGetVersion"));
-        l.background = reinterpret_cast<ArchiverBackgroundFn>(dlsym(l.handle, "IshSetBackGroundMode"));
-        l.running = reinterpret_cast<ArchiverRunningFn>(dlsym(l.handle, "IshGetRunning"));
-        l.check = reinterpret_cast<ArchiverCheckFn>(dlsym(l.handle, "IshCheckArchive"));
-        l.extract = reinterpret_cast<ArchiverExtractNoOwnerFn>(dlsym(l.handle, "IshEx"));
-        return l;
-    }();
+const Exports &library() {
+    static const Exports lib("libish32.so", "IshGetVersion", "IshSetBackGroundMode", "IshGetRunning",
+                             "IshCheckArchive", "IshEx");
     return lib;
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("ish32-test-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path &path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-void writeBytes(const fs::path &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using testutil::ScratchDir;
 
 struct Result {
     int32_t code;
@@ -86,10 +52,10 @@ std::vector<std::string> filesIn(const fs::path &dir) {
 class IshLibrary : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!library().extract)
-            GTEST_SKIP() << "libish32.so not loadable: " << dlerror();
+        if (!library().loaded())
+            GTEST_SKIP() << "libish32.so not loadable: " << library().error;
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(IshLibrary, ExportsAnswer) {
@@ -101,7 +67,7 @@ TEST_F(IshLibrary, ExportsAnswer) {
 TEST_F(IshLibrary, EveryManifestRowThroughIshEx) {
     for (const ManifestRow &row : readManifest()) {
         SCOPED_TRACE(row.inputs.front());
-        TempDir work;
+        ScratchDir work;
         const fs::path in = work.path() / "in", out = work.path() / "out";
         fs::create_directories(in);
         for (const auto &input : row.inputs)
@@ -146,7 +112,7 @@ TEST_F(IshLibrary, VolumesInOneLogInAnyOrder) {
     std::string log = "-- saved board log --\r\n";
     for (const char *part : {"MULTI.i03", "MULTI.i01", "MULTI.i02"})
         log += "message with an attachment\r\n" + readText(dataDir() + "/" + part);
-    writeBytes(dir.path() / "board.LOG", log);
+    testutil::writeFile(dir.path() / "board.LOG", log);
     const Result run = extract("/m", dir.path() / "board.LOG", out);
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(filesIn(out), std::vector<std::string>{"MULTI.BIN"});
@@ -180,7 +146,7 @@ TEST_F(IshLibrary, ExistingFilesAreKeptUnlessReplacing) {
     const fs::path archive = dataDir() + "/one_jis7.ish", out = dir.path() / "out";
     EXPECT_EQ(extract("/m", archive, out).code, 0);
     EXPECT_EQ(extract("/m", archive, out).code, 1); // the same content: skipped
-    writeBytes(out / "ONE.BIN", "other");
+    testutil::writeFile(out / "ONE.BIN", "other");
     EXPECT_EQ(extract("/m", archive, out).code, ARC_ERROR_FILE_EXISTS);
     EXPECT_EQ(readText((out / "ONE.BIN").string()), "other");
     EXPECT_EQ(extract("/m /o", archive, out).code, 0);
@@ -217,7 +183,7 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
         o.extension = c.extension;
         const fs::path root = dir.path() / std::to_string(i++), out = root / "out" / "inner";
         fs::create_directories(root);
-        writeBytes(root / "evil.ish", encodeFile(bytes("payload"), o));
+        testutil::writeFile(root / "evil.ish", encodeFile(bytes("payload"), o));
         const Result run = extract("/m", root / "evil.ish", out);
         EXPECT_EQ(run.code, c.code) << run.output;
         EXPECT_EQ(filesIn(out), c.files);
@@ -230,14 +196,14 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
 
 TEST_F(IshLibrary, InputsThatAreNoIshText) {
     const fs::path out = dir.path() / "out";
-    writeBytes(dir.path() / "empty.ish", "");
-    writeBytes(dir.path() / "text.log", "Just a board log.\r\nNothing encoded here.\r\n");
+    testutil::writeFile(dir.path() / "empty.ish", "");
+    testutil::writeFile(dir.path() / "text.log", "Just a board log.\r\nNothing encoded here.\r\n");
     std::string junk(300000, '\0');
     std::mt19937 rng(1);
     for (char &c : junk)
         c = static_cast<char>(rng());
-    writeBytes(dir.path() / "junk.ish", junk);
-    writeBytes(dir.path() / "long.ish", std::string(3 << 20, '!'));
+    testutil::writeFile(dir.path() / "junk.ish", junk);
+    testutil::writeFile(dir.path() / "long.ish", std::string(3 << 20, '!'));
     struct Case {
         std::string name;
         int32_t code;
@@ -268,8 +234,8 @@ TEST_F(IshLibrary, TheCheckAcceptsTextsHoldingAHeaderWithinItsReach) {
     far = near;
     while (far.size() < (9u << 20))
         far += far;
-    writeBytes(dir.path() / "near.log", near + good);
-    writeBytes(dir.path() / "far.log", far + good);
+    testutil::writeFile(dir.path() / "near.log", near + good);
+    testutil::writeFile(dir.path() / "far.log", far + good);
     EXPECT_EQ(library().check((dir.path() / "near.log").c_str(), 1), 1);
     EXPECT_EQ(library().check((dir.path() / "far.log").c_str(), 1), 0);
     // Extraction reads the whole text, however far the file stands.
