@@ -3,7 +3,6 @@
 // or its failure code, and the rules for names, links and existing files.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
@@ -22,49 +21,25 @@
 #include "archivers/include/archiver_api.h"
 #include "arj_builder.h"
 #include "fixture_table.h"
+#include "tests/archivers_core/library_harness.h"
 
 namespace {
 
-struct Library {
-    void *handle = nullptr;
-    ArchiverVersionFn version = nullptr;
-    ArchiverBackgroundFn background = nullptr;
-    ArchiverRunningFn running = nullptr;
-    ArchiverCheckFn check = nullptr;
-    ArchiverExtractFn extract = nullptr;
+using Exports = testutil::ArchiverExports<ArchiverExtractFn>;
 
-    Library() {
-        handle = dlopen(UNARJ_LIBRARY_DIR "/libunarj32j.so", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
-        version = reinterpret_cast<ArchiverVersionFn>(dlsym(handle, "UnarjGetVersion"));
-        background = reinterpret_cast<ArchiverBackgroundFn>(dlsym(handle, "UnarjSetBackGroundMode"));
-        running = reinterpret_cast<ArchiverRunningFn>(dlsym(handle, "UnarjGetRunning"));
-        check = reinterpret_cast<ArchiverCheckFn>(dlsym(handle, "UnarjCheckArchive"));
-        extract = reinterpret_cast<ArchiverExtractFn>(dlsym(handle, "Unarj"));
-    }
-    bool complete() const { return version && background && running && check && extract; }
-};
-
-Library &library() {
-    static Library lib;
+const Exports &library() {
+    static const Exports lib("libunarj32j.so", "UnarjGetVersion", "UnarjSetBackGroundMode", "UnarjGetRunning",
+                             "UnarjCheckArchive", "Unarj");
     return lib;
 }
 
-struct CallResult {
-    int32_t code;
-    std::string output;
-};
+using testutil::CallResult;
 
 // The command line exactly as the program builds it: option text, archive
 // and destination (ending in the separator) in double quotes.
 CallResult extract(const QString &archive, const QString &destination, const std::string &option = "x -+") {
-    const std::string line =
-        option + " \"" + archive.toStdString() + "\" \"" + destination.toStdString() + "/\"";
-    char output[256];
-    std::memset(output, 'X', sizeof output);
-    const int32_t code = library().extract(0, line.c_str(), output, sizeof output);
-    return {code, std::string(output, strnlen(output, sizeof output))};
+    return testutil::callExtract(library().extract, testutil::standardCommand(option, archive.toStdString(),
+                                                                              destination.toStdString()));
 }
 
 QString fixture(const QString &name) {
@@ -99,7 +74,7 @@ QSet<QString> treeOf(const QString &root) {
 class ArjLibrary : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(library().complete()) << dlerror();
+        ASSERT_TRUE(library().loaded()) << library().error;
         ::setenv("TZ", "UTC", 1);
         ::tzset();
         ::umask(022);
