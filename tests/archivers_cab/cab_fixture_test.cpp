@@ -86,10 +86,7 @@ TEST_P(CabFixture, ExtractsAsTheManifestSays) {
         for (const std::string &d : compareTree(tree, one, false))
             ADD_FAILURE() << d;
     }
-    for (const std::string &name : want.absent) {
-        EXPECT_FALSE(fs::exists(out / name)) << name;
-        EXPECT_FALSE(fs::exists(scratch.path() / fs::path(name).filename())) << name;
-    }
+    expectAbsent(scratch, out, want.absent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, CabFixture, testing::ValuesIn(readManifest(kData)), fixtureTestName);

@@ -33,4 +33,11 @@ std::map<std::string, DiskEntry> treeLeftIn(const ScratchDir &scratch, const fs:
     return tree;
 }
 
+void expectAbsent(const ScratchDir &scratch, const fs::path &out, const std::vector<std::string> &names) {
+    for (const std::string &name : names) {
+        EXPECT_FALSE(fs::exists(out / name)) << name;
+        EXPECT_FALSE(fs::exists(scratch.path() / fs::path(name).filename())) << name;
+    }
+}
+
 } // namespace archtest

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,5 +28,10 @@ void expectEveryRowListed(const std::filesystem::path &folder,
 // nothing beside out, and no /tmp/abs.txt unless it was there before.
 std::map<std::string, DiskEntry> treeLeftIn(const ScratchDir &scratch, const std::filesystem::path &out,
                                             bool absExisted);
+
+// None of names exists under out, nor its last part directly in scratch
+// (where a name climbing out of out would land).
+void expectAbsent(const ScratchDir &scratch, const std::filesystem::path &out,
+                  const std::vector<std::string> &names);
 
 } // namespace archtest
