@@ -7,6 +7,7 @@
 #include "archivers/include/archiver_api.h"
 #include "tests/archivers_core/scratch_dir.h"
 #include "tests/archivers_core/sha256.h"
+#include "tests/archivers_core/small_tmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -209,54 +209,6 @@ inline int32_t expectedCode(const std::string &result) {
         return ARC_ERROR_DAMAGED;
     return 0x8000;
 }
-
-// A small tmpfs for the full-disk and read-only cases; only root can mount.
-class SmallTmpfs {
-  public:
-    SmallTmpfs(const fs::path &where, const std::string &options) {
-        fs::create_directories(where);
-        if (geteuid() != 0)
-            return;
-        if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            mounted_ = true;
-            path_ = where;
-        }
-    }
-    ~SmallTmpfs() {
-        if (mounted_)
-            ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    bool remountReadOnly() {
-        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-  private:
-    bool mounted_ = false;
-    fs::path path_;
-};
-
-// A destination nothing can be written to: a read-only tmpfs as root (root
-// writes into any folder), a folder without write permission otherwise.
-// ready() is false when the tmpfs cannot be mounted.
-class UnwritableFolder {
-  public:
-    explicit UnwritableFolder(const fs::path &where) {
-        if (geteuid() == 0) {
-            mount_ = std::make_unique<SmallTmpfs>(where, "size=256k");
-            ready_ = mount_->mounted() && mount_->remountReadOnly();
-        } else {
-            fs::create_directory(where);
-            fs::permissions(where, fs::perms::owner_read | fs::perms::owner_exec);
-            ready_ = true;
-        }
-    }
-    bool ready() const { return ready_; }
-
-  private:
-    std::unique_ptr<SmallTmpfs> mount_;
-    bool ready_ = false;
-};
 
 // A manifest row's destination: scratch/dest, beside the sentinel file
 // scratch/outside.txt that no extraction may touch.

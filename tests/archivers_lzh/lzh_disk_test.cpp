@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <random>
-#include <sys/mount.h>
 #include <unistd.h>
 
+#include "tests/archivers_core/small_tmpfs.h"
 #include "tests/archivers_lzh/archiver_under_test.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
 #include "tests/archivers_lzh/stored_lzh_writer.h"
@@ -17,23 +17,8 @@ namespace archtest {
 namespace {
 namespace fs = std::filesystem;
 
-// A tmpfs of the given options over folder while it lives (root only).
-class SmallTmpfs {
-  public:
-    SmallTmpfs(const fs::path &folder, const char *options) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~SmallTmpfs() {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-  private:
-    fs::path folder_;
-    bool mounted_ = false;
-};
+using testutil::SmallTmpfs;
+using testutil::UnwritableFolder;
 
 std::string archiveOfSize(size_t bytes) {
     std::mt19937 rng(5);
@@ -68,16 +53,10 @@ TEST(LzhDisk, AnUnwritableDestinationStopsWithItsCode) {
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
     ScratchDir scratch;
     const fs::path dest = scratch.path() / "locked";
-    std::unique_ptr<SmallTmpfs> readOnly;
-    if (geteuid() == 0) {
-        readOnly = std::make_unique<SmallTmpfs>(dest, "size=64k");
-        if (!readOnly->mounted())
-            GTEST_SKIP() << "tmpfs cannot be mounted here";
-        ASSERT_EQ(::mount(nullptr, dest.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    } else {
-        fs::create_directory(dest);
-        fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
-    }
+    const UnwritableFolder unwritable(dest);
+    if (unwritable.mountFailed())
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    ASSERT_TRUE(unwritable.ready()) << "the tmpfs cannot be made read-only";
     const fs::path archive = fs::path(PELIMOOR_TESTDATA) / "lzh/h1_tree.lzh";
     const CallResult r = lib.extract("x -+", archive.string(), dest.string() + "/");
     EXPECT_EQ(r.code, ARC_ERROR_CANNOT_WRITE) << r.output;
