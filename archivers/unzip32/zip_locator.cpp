@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archivers/core/little_endian.h"
+
 namespace unzip32 {
 namespace {
 
@@ -15,15 +17,9 @@ constexpr uint32_t kZip64LocatorSig = 0x07064b50;
 // appended to a self-extractor) up to 1 MB after it.
 constexpr uint64_t kEndSearch = (1u << 20) + 65535 + 22;
 
-uint16_t le16(const unsigned char *p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t le32(const unsigned char *p) {
-    return le16(p) | (static_cast<uint32_t>(le16(p + 2)) << 16);
-}
-uint64_t le64(const unsigned char *p) {
-    return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
-}
+using archcore::le16;
+using archcore::le32;
+using archcore::le64;
 
 bool readSig(const archcore::InputFile &file, uint64_t offset, uint32_t sig) {
     unsigned char b[4];
