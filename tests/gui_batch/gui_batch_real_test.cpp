@@ -4,6 +4,7 @@
 #include "engine/archiver_library.h"
 #include "engine/path_rules.h"
 #include "mainwin/frmMain.h"
+#include "tests/gui_batch/window_test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -251,14 +252,7 @@ class RealLibrariesTest : public QObject {
 };
 
 int main(int argc, char **argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    RealLibrariesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTests<RealLibrariesTest>(argc, argv);
 }
 
 #include "gui_batch_real_test.moc"

@@ -6,6 +6,7 @@
 #include "mainwin/frmMain.h"
 #include "mainwin/library_worker.h"
 #include "tests/gui_batch/batch_window_fixture.h"
+#include "tests/gui_batch/window_test_main.h"
 #include "tests/support/scripted_archivers.h"
 
 #include <QAction>
@@ -534,15 +535,7 @@ class BatchWindowTest : public QObject {
 };
 
 int main(int argc, char **argv) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Closing the window in a test must not end the event loops of later tests.
-    QApplication::setQuitOnLastWindowClosed(false);
-    BatchWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTests<BatchWindowTest>(argc, argv);
 }
 
 #include "gui_batch_test.moc"
