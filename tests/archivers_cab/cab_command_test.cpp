@@ -43,7 +43,7 @@ TEST_F(CabCommand, CheckAnswersOneOnlyForCabinets) {
 // A cabinet may start past 128 KB into a self-extracting file; the search
 // reaches 8 MB and takes only a cabinet whose header and records validate.
 TEST_F(CabCommand, FindsTheCabinetBehindALongStub) {
-    const std::string cab = readFileBytes(kData / "cab/tree_mszip.cab");
+    const std::string cab = readFile(kData / "cab/tree_mszip.cab");
     const struct {
         size_t stubSize;
         bool fakeHeaderFirst; // an "MSCF" with impossible fields earlier in the stub
@@ -60,7 +60,7 @@ TEST_F(CabCommand, FindsTheCabinetBehindALongStub) {
         if (c.fakeHeaderFirst)
             stub.replace(4096, 8, std::string("MSCF\xff\xff\xff\xff", 8));
         const fs::path file = scratch_.path() / ("self" + std::to_string(n) + ".exe");
-        writeFileBytes(file, stub + cab);
+        writeFile(file, stub + cab);
         EXPECT_EQ(lib_.check(file.string()), c.found ? 1 : 0) << c.stubSize;
         const fs::path out = scratch_.path() / ("out" + std::to_string(n++));
         const CallResult r = lib_.extract("-x -n", file.string(), out.string() + "/");
@@ -118,9 +118,9 @@ TEST_F(CabCommand, ExistingFilesAreKeptUnlessOverwriting) {
     const std::string cab = (kData / "cab/tree_mszip.cab").string();
     ASSERT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 0);
     EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 3);
-    writeFileBytes(out / "dir1/sub/deep.txt", "mine\n");
+    writeFile(out / "dir1/sub/deep.txt", "mine\n");
     EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, ARC_ERROR_FILE_EXISTS);
-    EXPECT_EQ(readFileBytes(out / "dir1/sub/deep.txt"), "mine\n");
+    EXPECT_EQ(readFile(out / "dir1/sub/deep.txt"), "mine\n");
     EXPECT_EQ(lib_.extract("-x -o", cab, out.string() + "/").code, 0);
     for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
         ADD_FAILURE() << d;
@@ -158,7 +158,7 @@ size_t fileRecord(const std::string &cab, int index) {
 TEST(CabPatched, UnsupportedCompressionAndContinuedFilesFailWithTheirCodes) {
     ArchiverUnderTest lib(kCab32);
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
-    const std::string original = readFileBytes(kData / "cab/tree_mszip.cab");
+    const std::string original = readFile(kData / "cab/tree_mszip.cab");
     const struct {
         const char *what;
         size_t at;
@@ -184,7 +184,7 @@ TEST(CabPatched, UnsupportedCompressionAndContinuedFilesFailWithTheirCodes) {
         std::string bytes = original;
         bytes.replace(c.at, c.bytes.size(), c.bytes);
         const fs::path cab = scratch.path() / "patched.cab";
-        writeFileBytes(cab, bytes);
+        writeFile(cab, bytes);
         const fs::path out = scratch.path() / "out";
         const CallResult r = lib.extract("-x -n", cab.string(), out.string() + "/");
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "archivers/include/archiver_api.h"
+#include "tests/archivers_core/archiver_exports.h"
 #include "tests/archivers_core/scratch_dir.h"
 #include "tests/archivers_core/sha256.h"
 #include "tests/archivers_core/small_tmpfs.h"
@@ -12,13 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,68 +25,6 @@
 namespace testutil {
 
 namespace fs = std::filesystem;
-
-inline fs::path binFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path();
-}
-
-class Library {
-  public:
-    explicit Library(const std::string &file) {
-        handle_ = dlopen((binFolder() / file).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_)
-            throw std::runtime_error(std::string("cannot load ") + file + ": " + dlerror());
-    }
-    ~Library() { dlclose(handle_); }
-    Library(const Library &) = delete;
-    Library &operator=(const Library &) = delete;
-
-    template <typename Fn> Fn get(const char *name) const {
-        void *sym = dlsym(handle_, name);
-        if (!sym)
-            throw std::runtime_error(std::string("missing export ") + name);
-        return reinterpret_cast<Fn>(sym);
-    }
-
-  private:
-    void *handle_ = nullptr;
-};
-
-// The five exports of a library in bin/, looked up by their names; extract
-// is of the form the library exports (with or without the owner window).
-// loaded() is false when the file or an export is missing; error says which.
-template <typename ExtractFn> struct ArchiverExports {
-    ArchiverExports(const std::string &file, const char *versionName, const char *backgroundName,
-                    const char *runningName, const char *checkName, const char *extractName) {
-        handle = dlopen((binFolder() / file).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            error = dlerror();
-            return;
-        }
-        auto find = [this](const char *name) {
-            void *sym = dlsym(handle, name);
-            if (!sym && error.empty())
-                error = std::string("missing export ") + name;
-            return sym;
-        };
-        version = reinterpret_cast<ArchiverVersionFn>(find(versionName));
-        background = reinterpret_cast<ArchiverBackgroundFn>(find(backgroundName));
-        running = reinterpret_cast<ArchiverRunningFn>(find(runningName));
-        check = reinterpret_cast<ArchiverCheckFn>(find(checkName));
-        extract = reinterpret_cast<ExtractFn>(find(extractName));
-    }
-    ArchiverExports(const ArchiverExports &) = delete;
-    ArchiverExports &operator=(const ArchiverExports &) = delete;
-    bool loaded() const { return error.empty(); }
-
-    void *handle = nullptr; // left open: the tests call it until the process ends
-    std::string error;
-    ArchiverVersionFn version = nullptr;
-    ArchiverBackgroundFn background = nullptr;
-    ArchiverRunningFn running = nullptr;
-    ArchiverCheckFn check = nullptr;
-    ExtractFn extract = nullptr;
-};
 
 struct CallResult {
     int32_t code = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archivers/include/archiver_api.h"
+#include "tests/archivers_core/archiver_exports.h"
 
 namespace archtest {
 
@@ -29,17 +30,16 @@ struct CallResult {
 class ArchiverUnderTest {
   public:
     explicit ArchiverUnderTest(const ExportNames &names);
-    ~ArchiverUnderTest();
     ArchiverUnderTest(const ArchiverUnderTest &) = delete;
     ArchiverUnderTest &operator=(const ArchiverUnderTest &) = delete;
 
-    bool loaded() const { return extract_ != nullptr; }
-    const std::string &loadError() const { return error_; }
+    bool loaded() const { return exports_.loaded(); }
+    const std::string &loadError() const { return exports_.error; }
 
-    uint16_t version() const { return version_(); }
-    int32_t setBackground(int32_t on) const { return background_(on); }
-    int32_t running() const { return running_(); }
-    int32_t check(const std::string &path) const { return check_(path.c_str(), 1); }
+    uint16_t version() const { return exports_.version(); }
+    int32_t setBackground(int32_t on) const { return exports_.background(on); }
+    int32_t running() const { return exports_.running(); }
+    int32_t check(const std::string &path) const { return exports_.check(path.c_str(), 1); }
     // Calls the extraction with a command line as given; size is the output area's.
     CallResult extract(const std::string &commandLine, uint32_t size = 256) const;
     // The standard form: options, the archive and the destination in quotes.
@@ -47,13 +47,7 @@ class ArchiverUnderTest {
                        const std::string &destination) const;
 
   private:
-    void *handle_ = nullptr;
-    std::string error_;
-    ArchiverVersionFn version_ = nullptr;
-    ArchiverBackgroundFn background_ = nullptr;
-    ArchiverRunningFn running_ = nullptr;
-    ArchiverCheckFn check_ = nullptr;
-    ArchiverExtractFn extract_ = nullptr;
+    testutil::ArchiverExports<ArchiverExtractFn> exports_;
 };
 
 } // namespace archtest

@@ -38,7 +38,7 @@ TEST_P(Damage, ChangedAndCutArchivesGiveACodeAndStayInside) {
     ScratchDir scratch;
     int rounds = 0;
     for (const ManifestRow &row : readManifest(data)) {
-        const std::string original = readFileBytes(data / row.fixture);
+        const std::string original = readFile(data / row.fixture);
         if (original.empty())
             continue;
         for (int round = 0; round < 30; ++round, ++rounds) {
@@ -51,7 +51,7 @@ TEST_P(Damage, ChangedAndCutArchivesGiveACodeAndStayInside) {
                     bytes[rng() % bytes.size()] = static_cast<char>(rng() & 0xFF);
             }
             const fs::path archive = scratch.path() / "damaged.bin";
-            writeFileBytes(archive, bytes);
+            writeFile(archive, bytes);
             const fs::path out = scratch.path() / "inside" / "out";
             const CallResult r = lib.extract(family.options, archive.string(), out.string() + "/");
             EXPECT_TRUE(documented(r.code)) << row.fixture << " round " << round << ": " << r.code;

@@ -57,7 +57,7 @@ std::vector<ExpectedEntry> readExpected(const fs::path &folder, const std::strin
 
 std::string sha256Of(const fs::path &p) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const std::string bytes = readFileBytes(p);
+    const std::string bytes = readFile(p);
     hash.addData(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return hash.result().toHex().toStdString();
 }
@@ -120,34 +120,6 @@ std::vector<std::string> compareTree(const std::map<std::string, DiskEntry> &tre
             if (!wanted.count(path))
                 diffs.push_back("unexpected " + path);
     return diffs;
-}
-
-ScratchDir::ScratchDir() {
-    std::string templ = (fs::temp_directory_path() / "pm-lzhcab-XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        std::abort();
-    path_ = templ;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (!it->is_symlink(ec))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
-std::string readFileBytes(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFileBytes(const fs::path &p, const std::string &bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace archtest

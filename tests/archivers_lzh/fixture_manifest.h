@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/archivers_core/scratch_dir.h"
+
 namespace archtest {
 
 struct ExpectedEntry {
@@ -47,20 +49,9 @@ std::map<std::string, DiskEntry> readTree(const std::filesystem::path &root);
 std::vector<std::string> compareTree(const std::map<std::string, DiskEntry> &tree,
                                      const std::vector<ExpectedEntry> &expected, bool complete);
 
-// A scratch folder for one test, removed afterwards.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-std::string readFileBytes(const std::filesystem::path &p);
-void writeFileBytes(const std::filesystem::path &p, const std::string &bytes);
+// A scratch folder for one test, removed afterwards, and whole files.
+using testutil::readFile;
+using testutil::ScratchDir;
+using testutil::writeFile;
 
 } // namespace archtest

@@ -47,7 +47,7 @@ TEST(LzhCheck, AnswersOneOnlyForLzhArchives) {
 TEST(LzhCheck, FindsTheArchiveBehindALongStubAndExtractsFromThere) {
     ArchiverUnderTest lib(kUnlha32);
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
-    const std::string archive = readFileBytes(kData / "lzh/h1_tree.lzh");
+    const std::string archive = readFile(kData / "lzh/h1_tree.lzh");
     const std::vector<ManifestRow> rows = readManifest(kData / "lzh");
     std::vector<ExpectedEntry> tree;
     for (const ManifestRow &row : rows)
@@ -67,7 +67,7 @@ TEST(LzhCheck, FindsTheArchiveBehindALongStubAndExtractsFromThere) {
     for (const auto &c : cases) {
         ScratchDir scratch;
         const fs::path file = scratch.path() / "self.exe";
-        writeFileBytes(file, stub(c.magic, c.stubSize) + archive);
+        writeFile(file, stub(c.magic, c.stubSize) + archive);
         EXPECT_EQ(lib.check(file.string()), c.found ? 1 : 0) << c.magic << " " << c.stubSize;
         const fs::path out = scratch.path() / "out";
         const CallResult r = lib.extract("x -+", file.string(), out.string() + "/");

@@ -92,10 +92,10 @@ TEST_F(LzhCommand, ExistingFilesAreKeptUnlessOverwriting) {
     const CallResult again = run("x -+", "h1_tree.lzh", out);
     EXPECT_EQ(again.code, 3) << again.output;
 
-    writeFileBytes(out / "readme.txt", "changed by the user\n");
+    writeFile(out / "readme.txt", "changed by the user\n");
     const CallResult kept = run("x -+", "h1_tree.lzh", out);
     EXPECT_EQ(kept.code, ARC_ERROR_FILE_EXISTS) << kept.output;
-    EXPECT_EQ(readFileBytes(out / "readme.txt"), "changed by the user\n");
+    EXPECT_EQ(readFile(out / "readme.txt"), "changed by the user\n");
 
     const CallResult replaced = run("x -o", "h1_tree.lzh", out);
     EXPECT_EQ(replaced.code, 0) << replaced.output;
@@ -168,13 +168,13 @@ TEST(LzhLinks, LinksInsideAreKeptAndLinksOutRefused) {
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
     ScratchDir scratch;
     const fs::path archive = scratch.path() / "links.lzh";
-    writeFileBytes(archive, storedLzhArchive({{"target.txt", "the target\n", false, 0100644},
-                                              {"inside|target.txt", "", false, 0120777},
-                                              {"outside|../../etc/passwd", "", false, 0120777}}));
+    writeFile(archive, storedLzhArchive({{"target.txt", "the target\n", false, 0100644},
+                                         {"inside|target.txt", "", false, 0120777},
+                                         {"outside|../../etc/passwd", "", false, 0120777}}));
     const fs::path out = scratch.path() / "out";
     const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_EQ(readFileBytes(out / "target.txt"), "the target\n");
+    EXPECT_EQ(readFile(out / "target.txt"), "the target\n");
     ASSERT_TRUE(fs::is_symlink(out / "inside"));
     EXPECT_EQ(fs::read_symlink(out / "inside"), "target.txt");
     EXPECT_FALSE(fs::exists(fs::symlink_status(out / "outside")));

@@ -35,14 +35,14 @@ TEST(LzhDisk, AFullDiskStopsWithItsCodeAndLeavesNoPartialFile) {
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
     ScratchDir scratch;
     const fs::path archive = scratch.path() / "big.lzh";
-    writeFileBytes(archive, archiveOfSize(1 << 20));
+    writeFile(archive, archiveOfSize(1 << 20));
     const fs::path disk = scratch.path() / "disk";
     SmallTmpfs tmpfs(disk, "size=256k");
     if (!tmpfs.mounted())
         GTEST_SKIP() << "tmpfs cannot be mounted here";
     const CallResult r = lib.extract("x -+", archive.string(), (disk / "out").string() + "/");
     EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
-    EXPECT_EQ(readFileBytes(disk / "out/small.txt"), "fits\n");
+    EXPECT_EQ(readFile(disk / "out/small.txt"), "fits\n");
     EXPECT_FALSE(fs::exists(disk / "out/big.bin"));
     for (const auto &[path, entry] : readTree(disk / "out"))
         EXPECT_TRUE(path == "small.txt") << "left behind: " << path;

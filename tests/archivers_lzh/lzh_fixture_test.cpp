@@ -117,7 +117,7 @@ namespace {
 TEST(LzhTail, PaddingIsNoDamageButOtherBytesAre) {
     ArchiverUnderTest lib(kUnlha32);
     ASSERT_TRUE(lib.loaded()) << lib.loadError();
-    std::string archive = readFileBytes(kData / "h1_tree.lzh");
+    std::string archive = readFile(kData / "h1_tree.lzh");
     ASSERT_EQ(archive.back(), '\0');
     archive.pop_back(); // without its end mark
     std::vector<ExpectedEntry> tree;
@@ -138,7 +138,7 @@ TEST(LzhTail, PaddingIsNoDamageButOtherBytesAre) {
     for (const auto &c : cases) {
         ScratchDir scratch;
         const fs::path file = scratch.path() / "tail.lzh";
-        writeFileBytes(file, archive + c.tail);
+        writeFile(file, archive + c.tail);
         const fs::path out = scratch.path() / "out";
         const CallResult r = lib.extract("x -+", file.string(), out.string() + "/");
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;

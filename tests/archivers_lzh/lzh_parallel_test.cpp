@@ -51,7 +51,7 @@ TEST(LzhParallel, ManyEntriesComeOutAsOneWorkerWouldWriteThem) {
             entries.insert(entries.begin() + 5, StoredEntry{"..\\escape.bin", randomBytes(1000, 99)});
         ScratchDir scratch;
         const fs::path archive = scratch.path() / "big.lzh";
-        writeFileBytes(archive, storedLzhArchive(entries));
+        writeFile(archive, storedLzhArchive(entries));
         const fs::path out = scratch.path() / "out";
         const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
@@ -63,7 +63,7 @@ TEST(LzhParallel, ManyEntriesComeOutAsOneWorkerWouldWriteThem) {
                 EXPECT_FALSE(fs::exists(p)) << c.what;
                 continue;
             }
-            EXPECT_EQ(readFileBytes(p), entries[static_cast<size_t>(i + (c.hostile && i >= 5 ? 1 : 0))].data)
+            EXPECT_EQ(readFile(p), entries[static_cast<size_t>(i + (c.hostile && i >= 5 ? 1 : 0))].data)
                 << c.what << " " << p;
         }
         EXPECT_FALSE(fs::exists(scratch.path() / "escape.bin")) << c.what;
@@ -88,15 +88,15 @@ TEST(LzhFallback, AHeaderLibarchiveRefusesIsReadByLhasa) {
     const std::string leaf = std::string(100, 'n') + ".txt";
     ScratchDir scratch;
     const fs::path archive = scratch.path() / "long.lzh";
-    writeFileBytes(archive, storedLzhArchive({{"short.txt", "short\n"},
-                                              {folder + "\\" + leaf, "long name\n"},
-                                              {"after.txt", "after\n"}}));
+    writeFile(archive, storedLzhArchive({{"short.txt", "short\n"},
+                                         {folder + "\\" + leaf, "long name\n"},
+                                         {"after.txt", "after\n"}}));
     const fs::path out = scratch.path() / "out";
     const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
     EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_EQ(readFileBytes(out / "short.txt"), "short\n");
-    EXPECT_EQ(readFileBytes(out / folder / leaf), "long name\n");
-    EXPECT_EQ(readFileBytes(out / "after.txt"), "after\n");
+    EXPECT_EQ(readFile(out / "short.txt"), "short\n");
+    EXPECT_EQ(readFile(out / folder / leaf), "long name\n");
+    EXPECT_EQ(readFile(out / "after.txt"), "after\n");
 }
 
 } // namespace
