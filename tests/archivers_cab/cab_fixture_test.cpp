@@ -69,11 +69,9 @@ TEST_P(CabFixture, ExtractsAsTheManifestSays) {
     const std::map<std::string, DiskEntry> tree = treeLeftIn(scratch, out, absExisted);
 
     if (row.result == "ok" && want.present.empty()) {
-        for (const std::string &d : compareTree(tree, row.entries, true))
-            ADD_FAILURE() << d;
+        expectTree(tree, row.entries, true);
     } else if (row.result.rfind("skipped", 0) == 0) {
-        for (const std::string &d : compareTree(tree, row.entries, false))
-            ADD_FAILURE() << d;
+        expectTree(tree, row.entries, false);
     }
     const std::vector<ExpectedEntry> whole = treeOf("tree_mszip.cab");
     for (const std::string &name : want.present) {
@@ -83,8 +81,7 @@ TEST_P(CabFixture, ExtractsAsTheManifestSays) {
                 one.push_back(e);
         if (one.empty())
             EXPECT_TRUE(fs::is_regular_file(out / name)) << name;
-        for (const std::string &d : compareTree(tree, one, false))
-            ADD_FAILURE() << d;
+        expectTree(tree, one, false);
     }
     expectAbsent(scratch, out, want.absent);
 }

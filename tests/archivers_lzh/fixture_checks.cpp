@@ -33,6 +33,12 @@ std::map<std::string, DiskEntry> treeLeftIn(const ScratchDir &scratch, const fs:
     return tree;
 }
 
+void expectTree(const std::map<std::string, DiskEntry> &tree, const std::vector<ExpectedEntry> &expected,
+                bool complete) {
+    for (const std::string &d : compareTree(tree, expected, complete))
+        ADD_FAILURE() << d;
+}
+
 void expectAbsent(const ScratchDir &scratch, const fs::path &out, const std::vector<std::string> &names) {
     for (const std::string &name : names) {
         EXPECT_FALSE(fs::exists(out / name)) << name;

@@ -29,6 +29,10 @@ void expectEveryRowListed(const std::filesystem::path &folder,
 std::map<std::string, DiskEntry> treeLeftIn(const ScratchDir &scratch, const std::filesystem::path &out,
                                             bool absExisted);
 
+// Each difference between tree and expected (compareTree) as a failure.
+void expectTree(const std::map<std::string, DiskEntry> &tree, const std::vector<ExpectedEntry> &expected,
+                bool complete);
+
 // None of names exists under out, nor its last part directly in scratch
 // (where a name climbing out of out would land).
 void expectAbsent(const ScratchDir &scratch, const std::filesystem::path &out,

@@ -83,11 +83,9 @@ TEST_P(LzhFixture, ExtractsAsTheManifestSays) {
     const std::map<std::string, DiskEntry> tree = treeLeftIn(scratch, out, absExisted);
 
     if (row.result == "ok") {
-        for (const std::string &d : compareTree(tree, row.entries, true))
-            ADD_FAILURE() << d;
+        expectTree(tree, row.entries, true);
     } else if (row.result.rfind("skipped", 0) == 0 || row.result.rfind("ok, refuse", 0) == 0) {
-        for (const std::string &d : compareTree(tree, row.entries, false))
-            ADD_FAILURE() << d;
+        expectTree(tree, row.entries, false);
     }
     if (!want.wholeFrom.empty()) {
         std::vector<ExpectedEntry> whole;
@@ -98,8 +96,7 @@ TEST_P(LzhFixture, ExtractsAsTheManifestSays) {
                         if (e.path == name)
                             whole.push_back(e);
         EXPECT_EQ(whole.size(), want.whole.size());
-        for (const std::string &d : compareTree(tree, whole, false))
-            ADD_FAILURE() << d;
+        expectTree(tree, whole, false);
     }
     expectAbsent(scratch, out, want.absent);
 }
