@@ -9,6 +9,8 @@
 //   1. Parse line.switches with parseSwitches() (switches.h) and the family's
 //      SwitchSpec; an unknown switch: outcome.failed(ARC_ERROR_BAD_COMMAND, "",
 //      error) and return outcome.code(). Map the switches to ExtractOptions.
+//      A family with an "x"/"e" command word and "-+"/"-o" takes its
+//      ExtractOptions from parseWordCommand() (word_command.h) instead.
 //   2. Open the archive (InputFile, input_file.h); failures give
 //      ARC_ERROR_CANNOT_OPEN, a file that is not of the family (a zero-byte
 //      file included) ARC_ERROR_NOT_ARCHIVE.
@@ -47,4 +49,5 @@
 #include "archivers/core/name_decoder.h"
 #include "archivers/core/outcome.h"
 #include "archivers/core/switches.h"
+#include "archivers/core/word_command.h"
 #include "archivers/include/archiver_api.h"
