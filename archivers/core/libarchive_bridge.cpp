@@ -127,15 +127,32 @@ int32_t codeForLibarchiveError(archive *a) {
     return ARC_ERROR_DAMAGED;
 }
 
-int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why) {
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, archive_entry *entry) {
+    // The size the entry's header states, taken before its data is read.
+    // A sparse entry's data may end in a hole that only the size covers.
+    const bool sized = entry && archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0;
+    const uint64_t declared = sized ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
+    const bool sparse = sized && archive_entry_sparse_count(entry) > 0;
     uint64_t position = 0;
     for (;;) {
         const void *block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         const int r = archive_read_data_block(a, &block, &size, &offset);
-        if (r == ARCHIVE_EOF)
+        if (r == ARCHIVE_EOF) {
+            if (sparse && position < declared) {
+                if (!session.writeZeros(declared - position))
+                    return -1;
+                position = declared;
+            }
+            if (sized && position != declared) {
+                if (why)
+                    *why = position < declared ? "the data ends before the size its header states"
+                                               : "the data is longer than the size its header states";
+                return ARC_ERROR_DAMAGED;
+            }
             return 0;
+        }
         if (r != ARCHIVE_OK) {
             const char *text = archive_error_string(a);
             if (why)
@@ -200,7 +217,7 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
             archive_read_data_skip(a);
         } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
             std::string why;
-            const int32_t status = copyEntryData(a, session, &why);
+            const int32_t status = copyEntryData(a, session, &why, ae);
             if (status >= 0)
                 session.endEntry(status, why);
         } else {

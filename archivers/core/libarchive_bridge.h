@@ -44,7 +44,9 @@ int32_t codeForLibarchiveError(archive *a);
 
 // Copies the data of the current entry into the session's open file, holes
 // included; 0 when all of it arrived, else the code (why: libarchive's text).
-int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why);
+// With entry (its header), data shorter or longer than the size the header
+// states fails as damaged.
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, archive_entry *entry = nullptr);
 
 // Opens the archive over [offset, offset + length) of fd (seekable).
 // Returns libarchive's result of archive_read_open1.

@@ -18,6 +18,21 @@ constexpr size_t kBlocks = 4;
 constexpr size_t kInput = 1 << 20;
 // Largest output decompressed in one piece (memory held at once).
 constexpr uint64_t kWholeLimit = 256u << 20;
+
+// Whether [from, end of file) holds only zero bytes: the padding that may
+// follow the last member. Anything else is a damaged member or foreign data.
+bool onlyZerosFrom(const archcore::InputFile &file, uint64_t from) {
+    unsigned char buffer[64 * 1024];
+    while (from < file.size()) {
+        const size_t got = file.readAt(from, buffer, sizeof buffer);
+        if (got == 0)
+            return false;
+        if (std::any_of(buffer, buffer + got, [](unsigned char c) { return c != 0; }))
+            return false;
+        from += got;
+    }
+    return true;
+}
 } // namespace
 
 bool looksLikeGzip(const archcore::InputFile &file) {
@@ -119,11 +134,13 @@ bool GzipStream::runWhole() {
             const libdeflate_result rc = libdeflate_gzip_decompress_ex(
                 d, in, size, outMap, static_cast<size_t>(declared), &usedIn, &produced);
             libdeflate_free_decompressor(d);
-            // Success verifies the CRC32 and the length. Another member
-            // after this one goes the streaming way, as does any failure
-            // (zlib then says precisely what is wrong).
-            const bool moreMembers = usedIn + 1 < size && in[usedIn] == 0x1F && in[usedIn + 1] == 0x8B;
-            ok = rc == LIBDEFLATE_SUCCESS && produced == declared && !moreMembers;
+            // Success verifies the CRC32 and the length. Anything but zero
+            // padding after this member (another member, or damage) goes the
+            // streaming way, as does any failure (zlib then says precisely
+            // what is wrong).
+            const bool restIsPadding =
+                std::all_of(in + std::min<uint64_t>(usedIn, size), in + size, [](unsigned char c) { return c == 0; });
+            ok = rc == LIBDEFLATE_SUCCESS && produced == declared && restIsPadding;
             if (ok) {
                 const uint32_t stamp = in[4] | (in[5] << 8) | (in[6] << 16) | (uint32_t(in[7]) << 24);
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -217,20 +234,19 @@ void GzipStream::runStreaming() {
                 }
             }
             if (rc == Z_STREAM_END) {
-                // Another member may follow (concatenated gzip files); other
-                // trailing bytes, such as zero padding, are ignored.
+                // Another member may follow (concatenated gzip files), or
+                // zero padding to the end of the file. Any other bytes are a
+                // member whose header is damaged: its data would be lost.
                 refill();
-                if (zs.avail_in >= 2 && zs.next_in[0] == 0x1F && zs.next_in[1] == 0x8B) {
+                const uint64_t rest = inputOffset - zs.avail_in; // file offset of the next byte
+                unsigned char two[2];
+                if (file_.readAt(rest, two, 2) == 2 && two[0] == 0x1F && two[1] == 0x8B) {
                     inflateReset(&zs);
                     continue;
                 }
-                if (zs.avail_in == 1 && !inputEnd) {
-                    // The magic may straddle two reads.
-                    unsigned char two[2];
-                    if (file_.readAt(inputOffset - 1, two, 2) == 2 && two[0] == 0x1F && two[1] == 0x8B) {
-                        inflateReset(&zs);
-                        continue;
-                    }
+                if (!onlyZerosFrom(file_, rest)) {
+                    status = ARC_ERROR_DAMAGED;
+                    why = "damaged gzip data: the bytes after a member are neither a member nor padding";
                 }
                 finished = true;
                 break;

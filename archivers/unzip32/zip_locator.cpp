@@ -43,6 +43,7 @@ bool plausibleLocal(const archcore::InputFile &file, uint64_t offset) {
 std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endPos, const unsigned char *e) {
     ZipLayout layout;
     const uint16_t disk = le16(e + 4), cdDisk = le16(e + 6);
+    uint64_t diskEntries = le16(e + 8);
     uint64_t entries = le16(e + 10);
     uint64_t cdSize = le32(e + 12);
     uint64_t cdOffset = le32(e + 16);
@@ -50,11 +51,12 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
     if (endPos + 22 + commentLen > file.size())
         return std::nullopt;
     uint64_t recordPos = endPos; // what the central directory ends at
+    uint64_t stated = 0;         // the Zip64 end record's offset as its locator gives it
     if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
         unsigned char loc[20];
         if (endPos < 20 || file.readAt(endPos - 20, loc, 20) != 20 || le32(loc) != kZip64LocatorSig)
             return std::nullopt;
-        const uint64_t stated = le64(loc + 8);
+        stated = le64(loc + 8);
         unsigned char z[56];
         // The Zip64 end record sits right before its locator; its stated
         // offset may count from a stub-less start.
@@ -63,6 +65,7 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
         for (uint64_t pos : candidates) {
             if (pos == UINT64_MAX || file.readAt(pos, z, 56) != 56 || le32(z) != kZip64EndSig)
                 continue;
+            diskEntries = le64(z + 24);
             entries = le64(z + 32);
             cdSize = le64(z + 40);
             cdOffset = le64(z + 48);
@@ -79,12 +82,22 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
     if (cdOffset > layout.cdStart)
         return std::nullopt;
     layout.base = layout.cdStart - cdOffset;
+    // The locator must lead to the Zip64 end record from the archive's start:
+    // that is where the ZIP reader looks for it.
+    if (recordPos != endPos && layout.base + stated != recordPos)
+        return std::nullopt;
     layout.cdSize = cdSize;
     layout.entries = entries;
     layout.multiVolume = disk != 0 || cdDisk != 0;
     layout.end = endPos + 22 + commentLen;
-    if (entries == 0)
-        return cdSize == 0 ? std::optional<ZipLayout>(layout) : std::nullopt;
+    if (entries == 0) {
+        // An empty archive is its end record alone (after a stub, perhaps).
+        // One that still counts entries on this disk or has a local header
+        // at its start has damaged totals: it is not taken as empty.
+        if (cdSize != 0 || diskEntries != 0 || plausibleLocal(file, 0) || plausibleLocal(file, layout.base))
+            return std::nullopt;
+        return layout;
+    }
     unsigned char c[46];
     if (file.readAt(layout.cdStart, c, 46) != 46 || le32(c) != kCentralSig)
         return std::nullopt;

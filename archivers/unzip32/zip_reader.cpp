@@ -47,9 +47,12 @@ unsigned workersFor(const std::vector<CentralName> &names) {
 using Decode = std::function<void(archcore::Entry &)>;
 using Select = std::function<bool(const archcore::Entry &, size_t)>;
 
-// One pass of libarchive's seekable ZIP reader over the archive.
+// One pass of libarchive's seekable ZIP reader over the archive. An archive
+// read to its end that gave fewer entries than its directory counts is
+// damaged (a directory libarchive did not find); countCheck says whether this
+// pass reports it.
 bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archcore::ExtractSession &session,
-                 const Decode &decode, const Select &select) {
+                 const Decode &decode, const Select &select, bool countCheck = true) {
     archcore::ScopedUtf8Locale utf8; // per thread: names flagged as UTF-8 come back as UTF-8
     ArchivePtr a(archive_read_new());
     archive_read_support_format_zip_seekable(a.get());
@@ -63,7 +66,17 @@ bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archc
                                  std::string("cannot read the archive: ") + (text ? text : ""));
         return false;
     }
-    return archcore::extractEntries(a.get(), session, decode, select);
+    uint64_t handedOut = 0;
+    const Select counted = [&](const archcore::Entry &e, size_t index) {
+        handedOut = index + 1;
+        return !select || select(e, index);
+    };
+    const bool readToEnd = archcore::extractEntries(a.get(), session, decode, counted);
+    if (readToEnd && countCheck && !session.stopped() && handedOut < layout.entries)
+        session.outcome().failed(ARC_ERROR_DAMAGED, "",
+                                 "the archive is damaged: " + std::to_string(layout.entries - handedOut) +
+                                     " of the entries its central directory counts cannot be found");
+    return readToEnd;
 }
 
 } // namespace
@@ -138,8 +151,8 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     };
 
     if (!layout) {
-        // No end record: read the local headers in order from the first one;
-        // the archive is reported damaged when its end is missing.
+        // No valid end record: read the local headers in order from the first
+        // one; the archive is reported damaged.
         archcore::ScopedUtf8Locale utf8;
         ArchivePtr a(archive_read_new());
         archive_read_support_format_zip_streamable(a.get());
@@ -155,7 +168,8 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         const bool readToEnd = archcore::extractEntries(a.get(), session, decode);
         if (readToEnd && !session.stopped())
             outcome.failed(ARC_ERROR_DAMAGED, "",
-                           "the archive is truncated: its central directory is missing");
+                           "the archive is truncated or damaged: its central directory is missing or "
+                           "does not match the archive");
         session.finish();
         return outcome.code();
     }
@@ -194,7 +208,7 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             return index % workers == k;
         };
         try {
-            readArchive(file, *layout, session, decode, select);
+            readArchive(file, *layout, session, decode, select, k == 0);
         } catch (...) {
             // An exception must not leave a worker thread.
             session.outcome().failed(ARC_ERROR_INTERNAL, "", "out of memory or internal failure");

@@ -61,8 +61,12 @@ void checkManifest(const fs::path &manifest) {
                 ASSERT_NE(it, got.end()) << path << " missing; got:\n" << describe(got);
                 EXPECT_EQ(it->second, value) << path;
             }
+            // A failed run leaves only whole files; a folder made for an
+            // entry that then failed may stay.
             if (row.result.rfind("fail", 0) == 0)
                 for (const auto &[path, value] : got) {
+                    if (value == "-")
+                        continue;
                     auto it = good.find(path);
                     EXPECT_TRUE(it != good.end() && it->second == value) << path << " is damaged or unknown";
                 }
@@ -86,6 +90,34 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
     EXPECT_NE(r.output.find("readme.txt"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(scratch.path() / "readme.txt"));
     EXPECT_EQ(readFile(scratch.path() / "dir1/sub/deep.txt").size(), 22u); // the others come out whole
+}
+
+// An end record or a locator that no longer matches the archive, or an entry
+// whose data is shorter than its header states: the run fails, the entries
+// that can be read from their local headers come out whole, the damaged one
+// leaves no file.
+TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
+    struct Case {
+        std::string fixture;
+        std::vector<std::string> whole; // path and size
+        std::vector<size_t> sizes;
+        std::string absent;
+    } cases[] = {
+        {"end_record_counts_zeroed.zip", {"表.txt", "日本語/ソフト表.txt"}, {26, 54}, ""},
+        {"zip64_locator_offset_damaged.zip", {"readme.txt"}, {3360}, ""},
+        {"local_size_zeroed_no_directory.zip", {"safe.txt"}, {5}, "tmp/abs.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extractFixture(c.fixture, scratch.path());
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
+        EXPECT_EQ(r.output.find("done: 0 extracted"), std::string::npos) << r.output;
+        for (size_t i = 0; i < c.whole.size(); ++i)
+            EXPECT_EQ(readFile(scratch.path() / fs::u8path(c.whole[i])).size(), c.sizes[i]) << c.whole[i];
+        if (!c.absent.empty())
+            EXPECT_FALSE(fs::exists(scratch.path() / c.absent)) << describe(actualTree(scratch.path()));
+    }
 }
 
 TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads) {
@@ -150,6 +182,9 @@ TEST_F(ZipLibrary, CheckAcceptsOnlyZip) {
         {kData / "encrypted.zip", 1},
         {kData / "notzip.zip", 0},
         {kData / "truncated.zip", 0},
+        {kData / "end_record_counts_zeroed.zip", 0},
+        {kData / "zip64_locator_offset_damaged.zip", 0},
+        {kData / "streamed.zip", 1},
         {kData / "zero.zip", 0},
         {kData / "stub_only.exe", 0},
         {kData / ".." / "tar" / "tree.tar", 0},

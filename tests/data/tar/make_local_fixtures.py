@@ -129,3 +129,12 @@ write("links.tar.gz", gz(buf.getvalue()))
 ambiguous = {"ﾃｩ.txt": b"half-width te and small e\n", "表.txt": b"hyou\n"}
 write("ambiguous_first.tar.gz", gz(tar_bytes(tarfile.GNU_FORMAT, "cp932", ambiguous)))
 expected("ambiguous_first.tar.gz", ambiguous)
+
+# Zero padding after the last member (as tape blocking leaves) is no damage;
+# any other bytes there are a member with a damaged header.
+write("padded.tar.gz", gz(whole) + bytes(2048))
+expected("padded.tar.gz", {"first.txt": b"first\n", "second.txt": b"second\n"})
+write("padded.txt.gz", gz(b"first\n") + bytes(100))
+second = gz(b"second\n")
+write("second_member_damaged.txt.gz", gz(b"first\n") + second[:1] + b"\xa3" + second[2:])
+write("trailing_text.txt.gz", gz(b"first\n") + b"not gzip data\n")

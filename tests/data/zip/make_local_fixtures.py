@@ -144,3 +144,31 @@ write("parallel_crc.zip", bytes(bad))
 bad_flag = {"表.txt": b"hyou\n", "ok.txt": b"ok\n"}
 write("bad_utf8_flag.zip", raw_zip(bad_flag, "cp932", True))
 expected("bad_utf8_flag.zip", bad_flag)
+
+# Entries written to a stream that cannot seek: flag bit 3, zero sizes in the
+# local headers, the sizes and CRC32 in data descriptors after the data.
+class Unseekable(io.RawIOBase):
+    def __init__(self):
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        self.data += b
+        return len(b)
+
+
+streamed_names = {"first.txt": b"streamed first\n" * 40, "empty.txt": b"", "last.txt": b"streamed last\n"}
+out = Unseekable()
+with zipfile.ZipFile(out, "w") as zf:
+    for name, data in streamed_names.items():
+        info = zipfile.ZipInfo(name, DATE)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with zf.open(info, "w") as f:
+            f.write(data)
+streamed = bytes(out.data)
+write("streamed.zip", streamed)
+expected("streamed.zip", streamed_names)
+# The same cut in its central directory: read from the local headers.
+write("streamed_no_directory.zip", streamed[:streamed.find(b"PK\x01\x02") + 30])
