@@ -204,7 +204,9 @@ TEST_F(PelimoorBatch, AnUnwritableOutputStopsTheRunExitTwo) {
 TEST_F(PelimoorBatch, InterruptFinishesTheCurrentArchiveAndStops) {
     if (!built(ArchiverFamily::Lzh))
         GTEST_SKIP() << "libunlha32.so is not built";
-    QStringList args = {"--mode", "1", "--out", out};
+    // Mode 0: every archive gets a folder of its own, so none logs skipped files
+    // and each finished archive writes exactly three lines.
+    QStringList args = {"--mode", "0", "--out", out};
     for (int i = 0; i < 300; ++i)
         args.append(
             archive(QStringLiteral("h1_tree.lzh"), QStringLiteral("a%1.lzh").arg(i, 4, 10, QChar(u'0'))));
