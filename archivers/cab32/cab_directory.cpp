@@ -58,6 +58,7 @@ ReadStatus readCabinet(const InputFile &file, uint64_t offset, Cabinet &out) {
             return ReadStatus::Truncated;
         const uint16_t headerReserve = le16(area.data() + pos);
         folderReserve = area[pos + 2];
+        cab.dataReserve = area[pos + 3];
         pos += 4 + headerReserve;
     }
     if (cab.flags & kFlagPrevCabinet)

@@ -59,6 +59,7 @@ struct Cabinet {
     uint64_t offset = 0;    // of "MSCF" in the file
     uint32_t totalSize = 0; // cbCabinet
     uint16_t flags = 0;
+    uint8_t dataReserve = 0; // bytes reserved in each CFDATA header
     std::vector<Folder> folders;
     std::vector<File> files;
 

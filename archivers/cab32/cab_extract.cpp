@@ -2,7 +2,10 @@
 // stored, decided once per cabinet); libarchive decodes the data (stored,
 // MSZIP, LZX) and checks every CFDATA checksum. Its entries follow the CFFILE
 // order, so the two are matched by position; the reader opens afresh after a
-// fatal error so that later entries still come out.
+// fatal error so that later entries still come out. File records that do not
+// tile their folder's data are refused, and a file is kept only after the
+// blocks it depends on pass our own checksum check (libarchive may hand out a
+// file's last byte before the check of a block it shares with the next).
 #include "archivers/cab32/cab_extract.h"
 
 #include <archive.h>
@@ -11,6 +14,7 @@
 #include <cstring>
 
 #include "archivers/cab32/cab_directory.h"
+#include "archivers/cab32/cab_folder_data.h"
 #include "archivers/core/dos_time.h"
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
@@ -73,6 +77,9 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
         return;
     }
     const NameDecoder decoder = decoderFor(cab);
+    const std::vector<FolderData> folderData = readFolderData(file, cab);
+    const std::vector<std::string> layout = checkFileLayout(cab, folderData);
+    BlockVerifier verifier(file, cab, folderData);
 
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))
@@ -87,6 +94,10 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
         }
         if (!decodable(cab.folders[f.folder].compression)) {
             outcome.failed(ARC_ERROR_UNSUPPORTED, entry.name, "unsupported compression (Quantum or unknown)");
+            continue;
+        }
+        if (!layout[i].empty()) {
+            outcome.failed(ARC_ERROR_DAMAGED, entry.name, layout[i]);
             continue;
         }
         std::string why;
@@ -104,7 +115,13 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
             continue;
         const OrderedEntryReader::Data data =
             reader.copyData(f.size, [&](const void *p, size_t n) { return session.writeData(p, n); });
-        if (!data.sinkStopped)
+        if (data.sinkStopped)
+            continue;
+        // The file is kept only once every block its bytes depend on has
+        // passed its checksum.
+        if (data.code == 0 && !verifier.verify(f.folder, uint64_t(f.folderOffset) + f.size, why))
+            session.endEntry(ARC_ERROR_DAMAGED, why);
+        else
             session.endEntry(data.code, data.why);
     }
     session.finish();

@@ -1,0 +1,143 @@
+#include "archivers/cab32/cab_folder_data.h"
+
+#include "archivers/core/little_endian.h"
+
+namespace archcore::cab {
+namespace {
+
+constexpr size_t kBlockHeader = 8;           // csum, cbData, cbUncomp
+constexpr uint32_t kMaxPacked = 0x8000 + 6144; // the most an LZX block may grow
+constexpr uint32_t kMaxUnpacked = 0x8000;
+
+const char *const kLayoutBroken = "its file record does not match the folder's data";
+
+} // namespace
+
+std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab) {
+    std::vector<FolderData> result(cab.folders.size());
+    const size_t header = kBlockHeader + cab.dataReserve;
+    for (size_t k = 0; k < cab.folders.size(); ++k) {
+        FolderData &data = result[k];
+        data.fromPrevious = k == 0 && (cab.flags & kFlagPrevCabinet);
+        data.toNext = k + 1 == cab.folders.size() && (cab.flags & kFlagNextCabinet);
+        for (const File &f : cab.files) {
+            if (k == 0 && (f.folder == kFolderContinuedFromPrev || f.folder == kFolderContinuedPrevAndNext))
+                data.fromPrevious = true;
+            if (k + 1 == cab.folders.size() &&
+                (f.folder == kFolderContinuedToNext || f.folder == kFolderContinuedPrevAndNext))
+                data.toNext = true;
+        }
+        uint64_t pos = cab.offset + cab.folders[k].dataOffset;
+        uint16_t n = 0;
+        for (; n < cab.folders[k].dataBlocks; ++n) {
+            uint8_t h[kBlockHeader];
+            if (pos + header > file.size() || file.readAt(pos, h, sizeof h) != sizeof h)
+                break;
+            DataBlock block;
+            block.offset = pos;
+            block.checksum = le32(h);
+            block.packedSize = le16(h + 4);
+            block.unpackedSize = le16(h + 6);
+            block.start = data.unpackedSize;
+            if (block.packedSize == 0 || block.packedSize > kMaxPacked || block.unpackedSize > kMaxUnpacked ||
+                pos + header + block.packedSize > file.size())
+                break;
+            data.blocks.push_back(block);
+            data.unpackedSize += block.unpackedSize;
+            pos += header + block.packedSize;
+        }
+        data.complete = n == cab.folders[k].dataBlocks;
+    }
+    return result;
+}
+
+std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders) {
+    std::vector<std::string> why(cab.files.size());
+    for (size_t k = 0; k < folders.size(); ++k) {
+        const FolderData &data = folders[k];
+        if (data.fromPrevious)
+            continue; // the offsets count from data in the previous cabinet
+        // A folder that goes on in the next cabinet ends with the files
+        // continued there; their data ends beyond this cabinet's blocks.
+        const bool endKnown = data.complete && !data.toNext;
+        uint64_t pos = 0;
+        size_t previous = cab.files.size();
+        for (size_t i = 0; i < cab.files.size(); ++i) {
+            const File &f = cab.files[i];
+            if (f.folder != k && !(data.toNext && f.folder == kFolderContinuedToNext))
+                continue;
+            if (f.size == 0 && f.folderOffset != pos) {
+                why[i] = kLayoutBroken; // a misplaced empty file moves nothing else
+                continue;
+            }
+            if (f.folderOffset != pos) {
+                why[i] = kLayoutBroken;
+                if (previous < cab.files.size())
+                    why[previous] = kLayoutBroken;
+            }
+            pos = uint64_t(f.folderOffset) + f.size;
+            if (endKnown && pos > data.unpackedSize)
+                why[i] = kLayoutBroken;
+            previous = i;
+        }
+        if (endKnown && previous < cab.files.size() && pos != data.unpackedSize)
+            why[previous] = kLayoutBroken;
+    }
+    return why;
+}
+
+uint32_t blockChecksum(const uint8_t *data, size_t size, uint32_t seed) {
+    uint32_t sum = seed;
+    const size_t whole = size & ~size_t(3);
+    for (size_t i = 0; i < whole; i += 4)
+        sum ^= le32(data + i);
+    uint32_t tail = 0;
+    for (size_t i = whole; i < size; ++i)
+        tail = (tail << 8) | data[i];
+    return sum ^ tail;
+}
+
+BlockVerifier::BlockVerifier(const InputFile &file, const Cabinet &cab, const std::vector<FolderData> &folders)
+    : file_(file), folders_(folders), reserve_(cab.dataReserve), verified_(folders.size(), 0),
+      failed_(folders.size(), false) {}
+
+bool BlockVerifier::verify(uint16_t folder, uint64_t end, std::string &why) {
+    const FolderData &data = folders_[folder];
+    size_t needed = data.blocks.size(); // blocks [0, needed) must be good
+    if (!data.fromPrevious) {
+        needed = 0;
+        while (needed < data.blocks.size() && data.blocks[needed].start + data.blocks[needed].unpackedSize < end)
+            ++needed;
+        if (needed == data.blocks.size()) {
+            why = "the cabinet's data ends before the file's";
+            return false;
+        }
+        ++needed;
+    }
+    size_t &verified = verified_[folder];
+    while (verified < needed && !failed_[folder]) {
+        if (!verifyBlock(data.blocks[verified]))
+            failed_[folder] = true;
+        else
+            ++verified;
+    }
+    if (verified < needed) {
+        why = "checksum error in data block " + std::to_string(verified);
+        return false;
+    }
+    return true;
+}
+
+bool BlockVerifier::verifyBlock(const DataBlock &block) {
+    if (block.checksum == 0)
+        return true;
+    const size_t header = kBlockHeader + reserve_;
+    const size_t size = header + block.packedSize;
+    buffer_.resize(size);
+    if (file_.readAt(block.offset, buffer_.data(), size) != size)
+        return false;
+    const uint32_t sum = blockChecksum(buffer_.data() + header, block.packedSize, 0);
+    return blockChecksum(buffer_.data() + 4, header - 4, sum) == block.checksum;
+}
+
+} // namespace archcore::cab
