@@ -1,7 +1,10 @@
 #include "archivers/unlha32/lzh_directory.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
+
+#include "archivers/core/little_endian.h"
 
 namespace archcore::lzh {
 namespace {
@@ -12,6 +15,52 @@ bool followedByArchive(HeaderBytes &file, const Header &h) {
     Header next;
     HeaderStatus s = readHeader(file, h.endOffset(), next);
     return s == HeaderStatus::End || (s == HeaderStatus::Ok && knownMethod(next.method));
+}
+
+// Most of a header's fixed fields in place (the method's two dashes, its "l"
+// or "p", a level of 0 to 3): what a header shows after a byte or two of it
+// changed. Random bytes rarely match three of the four.
+bool headerShaped(const uint8_t *b) {
+    const int marks = (b[2] == '-') + (b[6] == '-') + (b[3] == 'l' || b[3] == 'p') + (b[20] <= 3);
+    return marks >= 3;
+}
+
+// Where a header's own size fields put the next header, nothing else of it
+// validated. b holds at least 32 bytes from offset at.
+std::optional<uint64_t> rawEnd(const uint8_t *b, uint64_t at) {
+    const uint64_t packed = le32(b + 7);
+    switch (b[20]) {
+    case 0:
+    case 1:
+        return at + b[0] + 2 + packed; // level 1 counts its extended headers in packed
+    case 2:
+        return at + le16(b) + packed;
+    case 3:
+        return at + le32(b + 24) + packed;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool damagedHeaderAt(HeaderBytes &file, uint64_t pos) {
+    uint8_t b[32] = {};
+    return file.readAt(pos, b, sizeof b) >= 22 && headerShaped(b);
+}
+
+// Past a header that does not validate but keeps a header's shape: where its
+// sizes lead, when a validated header that is itself followed by one (or by
+// the end) stands there.
+std::optional<uint64_t> pastDamagedHeader(HeaderBytes &file, uint64_t pos) {
+    uint8_t b[32] = {};
+    if (file.readAt(pos, b, sizeof b) != sizeof b || !headerShaped(b))
+        return std::nullopt;
+    const std::optional<uint64_t> next = rawEnd(b, pos);
+    if (!next || *next < pos + 22 || *next >= file.size())
+        return std::nullopt;
+    Header h;
+    if (readHeader(file, *next, h) != HeaderStatus::Ok || !knownMethod(h.method) || !followedByArchive(file, h))
+        return std::nullopt;
+    return next;
 }
 
 // Transfers in 128-byte blocks padded the last one with 0x1A (or zeros):
@@ -27,11 +76,11 @@ bool onlyPadding(HeaderBytes &file, uint64_t pos) {
 
 } // namespace
 
-std::optional<uint64_t> locateArchive(const InputFile &input) {
+std::optional<ArchiveStart> locateArchive(const InputFile &input) {
     HeaderBytes file(input);
     Header h;
     if (readHeader(file, 0, h) == HeaderStatus::Ok)
-        return 0;
+        return ArchiveStart{};
     uint8_t magic[2] = {};
     if (file.readAt(0, magic, 2) != 2)
         return std::nullopt;
@@ -43,13 +92,34 @@ std::optional<uint64_t> locateArchive(const InputFile &input) {
     const size_t window = static_cast<size_t>(std::min<uint64_t>(file.size(), kStubScanLimit + 32));
     std::vector<uint8_t> buf(window);
     const size_t got = file.readAt(0, buf.data(), buf.size());
+    // A validated header followed by a damaged one: the archive when no
+    // header before it is followed by a valid one.
+    std::optional<uint64_t> beforeDamage;
+    // Where the sizes of header-shaped bytes that do not validate lead: a
+    // damaged first header points at the second.
+    std::unordered_set<uint64_t> damagedLeadTo;
     for (size_t p = 2; p + 22 <= got; ++p) {
-        // Cheap filter first: "-xxx-" at +2 and a level byte at +20.
-        if (buf[p + 2] != '-' || buf[p + 6] != '-' || buf[p + 20] > 3 || buf[p] == 0)
+        const uint8_t *b = buf.data() + p;
+        if (b[2] != '-' && b[6] != '-')
             continue;
-        if (readHeader(file, p, h) == HeaderStatus::Ok && knownMethod(h.method) && followedByArchive(file, h))
-            return p;
+        // Cheap filter first: "-xxx-" at +2 and a level byte at +20.
+        if (b[2] == '-' && b[6] == '-' && b[20] <= 3 && b[0] != 0 && readHeader(file, p, h) == HeaderStatus::Ok &&
+            knownMethod(h.method) && h.endOffset() <= file.size()) {
+            if (followedByArchive(file, h)) {
+                if (beforeDamage)
+                    return ArchiveStart{*beforeDamage, false};
+                return ArchiveStart{p, damagedLeadTo.count(p) > 0};
+            }
+            if (!beforeDamage && damagedHeaderAt(file, h.endOffset()))
+                beforeDamage = p;
+            continue;
+        }
+        if (p + 32 <= got && headerShaped(b))
+            if (const std::optional<uint64_t> end = rawEnd(b, p))
+                damagedLeadTo.insert(*end);
     }
+    if (beforeDamage)
+        return ArchiveStart{*beforeDamage, false};
     return std::nullopt;
 }
 
@@ -68,6 +138,13 @@ Directory readDirectory(const InputFile &input, uint64_t start) {
         if (s != HeaderStatus::Ok) {
             if (!dir.entries.empty() && onlyPadding(file, pos))
                 break;
+            if (s == HeaderStatus::Invalid && !dir.entries.empty()) {
+                if (const std::optional<uint64_t> next = pastDamagedHeader(file, pos)) {
+                    dir.afterDamage.push_back(dir.entries.size());
+                    pos = *next;
+                    continue;
+                }
+            }
             dir.end = s == HeaderStatus::Truncated ? Directory::End::Truncated : Directory::End::Damaged;
             break;
         }

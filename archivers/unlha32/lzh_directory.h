@@ -14,11 +14,19 @@ namespace archcore::lzh {
 // How far into a self-extracting file the first header is looked for.
 constexpr uint64_t kStubScanLimit = 8ull * 1024 * 1024;
 
-// Offset of the first header: 0 for a plain archive, or the first validated
-// header behind a stub. A candidate behind a stub counts only when its method
-// is a known LZH method and what follows its data is another valid header or
-// the end of the archive.
-std::optional<uint64_t> locateArchive(const InputFile &file);
+struct ArchiveStart {
+    uint64_t offset = 0;
+    // Behind a stub, a damaged header whose own sizes lead to offset: the
+    // archive's first entry cannot be read.
+    bool firstHeaderDamaged = false;
+};
+
+// Where the first header is: 0 for a plain archive, or behind a stub the
+// first header that validates, has a known method and is followed by another
+// valid header or the end of the archive. A validated header followed by one
+// that keeps a header's shape but does not validate is taken before any later
+// one: that is an archive whose second header is damaged, not stub bytes.
+std::optional<ArchiveStart> locateArchive(const InputFile &file);
 
 struct Directory {
     enum class End {
@@ -28,6 +36,9 @@ struct Directory {
     };
     uint64_t start = 0;
     std::vector<Header> entries; // the last one may be cut short when end is Truncated
+    // Entries reached past a damaged header by that header's own sizes: the
+    // index of the first entry after each one passed over.
+    std::vector<size_t> afterDamage;
     End end = End::Clean;
     bool lastEntryTruncated = false;
 };

@@ -51,12 +51,12 @@ void extractArchive(const std::string &archive, const std::string &destination, 
         outcome.failed(codeForOpenError(error), archive, std::strerror(error));
         return;
     }
-    const std::optional<uint64_t> start = locateArchive(file);
+    const std::optional<ArchiveStart> start = locateArchive(file);
     if (!start) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, archive, "not an LZH archive");
         return;
     }
-    const Directory dir = readDirectory(file, *start);
+    const Directory dir = readDirectory(file, start->offset);
     if (dir.entries.empty()) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, archive, "no entry can be read");
         return;
@@ -85,6 +85,12 @@ void extractArchive(const std::string &archive, const std::string &destination, 
     if (!session.stopped()) {
         extractFiles(file, dir, everyMethodForLibarchive(dir), std::move(jobs), session, outcome, options,
                      destination);
+    }
+    if (!session.stopped()) {
+        if (start->firstHeaderDamaged)
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header before " + dir.entries.front().rawName);
+        for (const size_t next : dir.afterDamage)
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir.entries[next - 1].rawName);
     }
     if (!session.stopped() && !dir.lastEntryTruncated) {
         if (dir.end == Directory::End::Truncated)
