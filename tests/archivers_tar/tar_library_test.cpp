@@ -107,6 +107,35 @@ TEST_F(TarLibrary, TimesAndModesAreRestored) {
     }
 }
 
+// After a gzip member only another member or zero padding may follow: any
+// other bytes (a member whose header is damaged) fail the run and leave no
+// file, in the tar form and the single-file form alike.
+TEST_F(TarLibrary, BytesAfterTheLastGzipMember) {
+    struct Case {
+        std::string fixture;
+        int32_t code;
+        std::string file; // present on success, absent on failure
+    } cases[] = {
+        {"second_member_magic_damaged.tar.gz", ARC_ERROR_DAMAGED, "first.txt"},
+        {"second_member_damaged.txt.gz", ARC_ERROR_DAMAGED, "second_member_damaged.txt"},
+        {"trailing_text.txt.gz", ARC_ERROR_DAMAGED, "trailing_text.txt"},
+        {"padded.tar.gz", 0, "second.txt"},
+        {"padded.txt.gz", 0, "padded.txt"},
+        {"two_members.tar.gz", 0, "second.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extractFixture(c.fixture, scratch.path());
+        EXPECT_EQ(r.code, c.code) << r.output;
+        EXPECT_EQ(fs::exists(scratch.path() / c.file), c.code == 0) << describe(actualTree(scratch.path()));
+        if (c.code != 0) {
+            EXPECT_NE(r.output.find("neither a member nor padding"), std::string::npos) << r.output;
+            EXPECT_TRUE(actualTree(scratch.path()).empty()) << describe(actualTree(scratch.path()));
+        }
+    }
+}
+
 TEST_F(TarLibrary, SpecialEntries) {
     ScratchDir scratch;
     ASSERT_EQ(extractFixture("specials.tar", scratch.path()).code, 3);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the fixtures listed in LOCAL_MANIFEST.tsv (run once; the outputs are committed)."""
-import gzip, hashlib, io, os, subprocess, tarfile
+import gzip, hashlib, io, os, subprocess, tarfile, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MTIME = 946684800
@@ -138,3 +138,26 @@ write("padded.txt.gz", gz(b"first\n") + bytes(100))
 second = gz(b"second\n")
 write("second_member_damaged.txt.gz", gz(b"first\n") + second[:1] + b"\xa3" + second[2:])
 write("trailing_text.txt.gz", gz(b"first\n") + b"not gzip data\n")
+
+# Sparse files (GNU tar --sparse): one ending in a hole, one ending in data;
+# the data comes back with its holes, at the size the header states.
+sparse_names = {
+    "holes.bin": bytes(8192) + b"data in the middle\n" + bytes(65536 - 8192 - 19),
+    "front.bin": b"front\n" + bytes(32768 - 6) + b"end\n",
+}
+with tempfile.TemporaryDirectory() as tmp:
+    for name, data in sparse_names.items():
+        with open(os.path.join(tmp, name), "wb") as f:
+            # Written with holes so that tar finds them.
+            for at in range(0, len(data), 4096):
+                block = data[at:at + 4096]
+                if block.strip(b"\0"):
+                    f.seek(at)
+                    f.write(block)
+            f.truncate(len(data))
+    for fmt, name in (("gnu", "gnu_sparse.tar"), ("pax", "pax_sparse.tar")):
+        extra = ["--pax-option=delete=atime,delete=ctime,exthdr.name=%d/PaxHeaders/%f"] if fmt == "pax" else []
+        subprocess.run(["tar", "--sparse", f"--format={fmt}", "--owner=0", "--group=0", "--numeric-owner",
+                        "--mtime=@%d" % MTIME, *extra, "-C", tmp, "-cf", os.path.join(HERE, name),
+                        "holes.bin", "front.bin"], check=True)
+        expected(name, sparse_names)
