@@ -46,6 +46,10 @@ const std::map<std::string, Expectation> kExpected = {
      {ARC_ERROR_DAMAGED, {"empty.txt", "dir1/sub/deep.txt"}, "expected/h1_tree.lzh.tsv", {"readme.txt"}}},
     {"truncated.lzh",
      {ARC_ERROR_DAMAGED, {"readme.txt", "empty.txt"}, "expected/h2_tree.lzh.tsv", {"dir1/sub/deep.txt"}}},
+    // Behind a stub, a damaged second header: the archive still starts at
+    // the first, and the entries after the damaged one come out too.
+    {"sfx_second_header_damaged.exe",
+     {ARC_ERROR_DAMAGED, {"readme.txt", "dir1/sub/deep.txt"}, "expected/SFX_MZ.EXE.tsv", {"empty.txt"}}},
     {"empty.lzh", {ARC_ERROR_NOT_ARCHIVE}},
     {"lh2_unsupported.lzh", {ARC_ERROR_UNSUPPORTED, {}, "", {"num.txt"}}},
     {"evil_dotdot.lzh", {1, {}, "", {"escape.txt", "../escape.txt"}}},
