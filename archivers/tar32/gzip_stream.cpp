@@ -138,8 +138,8 @@ bool GzipStream::runWhole() {
             // padding after this member (another member, or damage) goes the
             // streaming way, as does any failure (zlib then says precisely
             // what is wrong).
-            const bool restIsPadding =
-                std::all_of(in + std::min<uint64_t>(usedIn, size), in + size, [](unsigned char c) { return c == 0; });
+            const bool restIsPadding = std::all_of(in + std::min<uint64_t>(usedIn, size), in + size,
+                                                   [](unsigned char c) { return c == 0; });
             ok = rc == LIBDEFLATE_SUCCESS && produced == declared && restIsPadding;
             if (ok) {
                 const uint32_t stamp = in[4] | (in[5] << 8) | (in[6] << 16) | (uint32_t(in[7]) << 24);

@@ -92,20 +92,21 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
     EXPECT_EQ(readFile(scratch.path() / "dir1/sub/deep.txt").size(), 22u); // the others come out whole
 }
 
-// An end record or a locator that no longer matches the archive, or an entry
-// whose data is shorter than its header states: the run fails, the entries
-// that can be read from their local headers come out whole, the damaged one
-// leaves no file.
+// An end record or a locator that no longer matches the archive, a directory
+// whose entries the reader cannot all find, or an entry whose data is shorter
+// than its header states: the run fails, the entries that can be read come
+// out whole, the damaged one leaves no file.
 TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
     struct Case {
         std::string fixture;
-        std::vector<std::string> whole; // path and size
-        std::vector<size_t> sizes;
+        std::vector<std::string> whole; // paths that come out whole,
+        std::vector<size_t> sizes;      // with these sizes
         std::string absent;
     } cases[] = {
         {"end_record_counts_zeroed.zip", {"表.txt", "日本語/ソフト表.txt"}, {26, 54}, ""},
         {"zip64_locator_offset_damaged.zip", {"readme.txt"}, {3360}, ""},
         {"local_size_zeroed_no_directory.zip", {"safe.txt"}, {5}, "tmp/abs.txt"},
+        {"shared_local_offset.zip", {"readme.txt"}, {3360}, "dir1/sub/deep.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -172,3 +172,14 @@ write("streamed.zip", streamed)
 expected("streamed.zip", streamed_names)
 # The same cut in its central directory: read from the local headers.
 write("streamed_no_directory.zip", streamed[:streamed.find(b"PK\x01\x02") + 30])
+
+# tree_stored.zip whose last central record's local-header offset is damaged
+# so that it names empty.txt's local header: one entry fewer comes out than
+# the directory counts.
+shared = bytearray(open(os.path.join(HERE, "tree_stored.zip"), "rb").read())
+with zipfile.ZipFile(io.BytesIO(bytes(shared))) as zf:
+    last, before = zf.infolist()[-1], zf.infolist()[-2]
+record = bytes(shared).rfind(b"PK\x01\x02")
+assert int.from_bytes(shared[record + 42:record + 46], "little") == last.header_offset
+shared[record + 42:record + 46] = before.header_offset.to_bytes(4, "little")
+write("shared_local_offset.zip", bytes(shared))
