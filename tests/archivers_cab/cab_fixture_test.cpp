@@ -32,6 +32,11 @@ const std::map<std::string, Expectation> kExpected = {
     // so nothing that lives in it comes out; the empty file needs no data.
     {"corrupt.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},
     {"truncated.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},
+    // A byte changed in readme.txt's data; the stored block it shares with
+    // dir1/sub/deep.txt fails its checksum only once all of it is read.
+    {"stored_block_damaged.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},
+    // The last file record's size no longer reaches the folder's end.
+    {"file_size_damaged.cab", {ARC_ERROR_DAMAGED, {"empty", "zero", "dir1/file1"}, {"dir2/file2"}}},
     {"evil_dotdot.cab", {1, {}, {"escape.txt", "../escape.txt"}}},
     // An absolute name is made relative (the leading "\" stripped), so
     // tmp/abs.txt lands inside the destination; "\tmp\abs.txt" itself is never

@@ -1,0 +1,146 @@
+// Damage that only the cabinet's structure reveals: a byte changed in a data
+// block that several files share, and file records (which carry no checksum)
+// whose offset or size no longer fits the folder's data. The entries hit fail
+// with ARC_ERROR_DAMAGED and leave no file; the others come out whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/archivers_lzh/archiver_under_test.h"
+#include "tests/archivers_lzh/fixture_manifest.h"
+
+namespace archtest {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(PELIMOOR_TESTDATA) / "cab";
+
+std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
+    for (const ManifestRow &row : readManifest(kData))
+        if (row.fixture == fixture)
+            return row.entries;
+    return {};
+}
+
+uint32_t le32At(const std::string &b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+// Offset of the CFFILE record of file index in a cabinet without reserves.
+size_t fileRecord(const std::string &cab, int index) {
+    size_t at = le32At(cab, 16);
+    for (int i = 0; i < index; ++i)
+        at = cab.find('\0', at + 16) + 1;
+    return at;
+}
+
+// Where a change goes: a file record's size or offset field, or a byte at an
+// absolute position (inside a data block).
+enum class Field { Size, Offset, Byte };
+
+struct Case {
+    const char *what;
+    const char *fixture;
+    Field field;
+    int record; // file index (Size, Offset) or the byte's position (Byte)
+    uint32_t value;
+    std::vector<std::string> present; // whole, as in the fixture's tree
+    std::vector<std::string> absent;
+};
+
+void runCases(const std::vector<Case> &cases) {
+    ArchiverUnderTest lib(kCab32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    for (const Case &c : cases) {
+        ScratchDir scratch;
+        std::string bytes = readFile(kData / c.fixture);
+        ASSERT_FALSE(bytes.empty()) << c.fixture;
+        if (c.field == Field::Byte) {
+            bytes[c.record] = static_cast<char>(bytes[c.record] ^ c.value);
+        } else {
+            const size_t at = fileRecord(bytes, c.record) + (c.field == Field::Size ? 0 : 4);
+            for (int k = 0; k < 4; ++k)
+                bytes[at + k] = static_cast<char>((c.value >> (8 * k)) & 0xFF);
+        }
+        const fs::path cab = scratch.path() / "damaged.cab";
+        writeFile(cab, bytes);
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("-x -n", cab.string(), out.string() + "/");
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << c.what << ": " << r.output;
+        std::vector<ExpectedEntry> whole;
+        for (const ExpectedEntry &e : treeOf(c.fixture))
+            for (const std::string &name : c.present)
+                if (e.path == name)
+                    whole.push_back(e);
+        EXPECT_EQ(whole.size(), c.present.size()) << c.what;
+        const std::map<std::string, DiskEntry> tree = readTree(out);
+        for (const std::string &d : compareTree(tree, whole, false))
+            ADD_FAILURE() << c.what << ": " << d << "\n" << r.output;
+        for (const std::string &name : c.absent)
+            EXPECT_FALSE(fs::exists(out / name)) << c.what << ": " << name << " was left";
+        for (const auto &[path, entry] : tree)
+            EXPECT_NE(fs::path(path).filename().string().front(), '.') << c.what << ": left " << path;
+    }
+}
+
+// tree_stored.cab: one stored block at 131 (data from 139): readme.txt 3360
+// bytes, empty.txt, dir1\sub\deep.txt 22 bytes. lzx.cab: block 0 (32768
+// bytes of zero) and block 1 at 261 (data from 269: zero's last 232 bytes,
+// dir1\file1, dir2\file2).
+TEST(CabDamage, AFileIsKeptOnlyWhenEveryBlockItsBytesComeFromIsIntact) {
+    runCases({
+        {"stored block, inside the first file",
+         "tree_stored.cab",
+         Field::Byte,
+         139 + 100,
+         0x20,
+         {"empty.txt"},
+         {"readme.txt", "dir1/sub/deep.txt"}},
+        {"stored block, inside the last file",
+         "tree_stored.cab",
+         Field::Byte,
+         139 + 3360 + 5,
+         0x01,
+         {"empty.txt"},
+         {"readme.txt", "dir1/sub/deep.txt"}},
+        {"stored block, its checksum field", "tree_stored.cab", Field::Byte, 131, 0x80, {"empty.txt"},
+         {"readme.txt", "dir1/sub/deep.txt"}},
+        {"second LZX block", "lzx.cab", Field::Byte, 275, 0x10, {"empty"}, {"zero", "dir1/file1", "dir2/file2"}},
+    });
+}
+
+// A gap or an overlap between two files makes libarchive refuse the whole
+// header, so every file with data fails then; empty files (made without
+// libarchive) fail when their record is out of place. A last file that stops
+// short of the folder's end, or runs past it, fails alone.
+TEST(CabDamage, FileRecordsThatDoNotTileTheirFolderFail) {
+    runCases({
+        {"last size shorter", "lzx.cab", Field::Size, 3, 69, {"empty", "zero", "dir1/file1"}, {"dir2/file2"}},
+        {"last size past the folder's end",
+         "lzx.cab",
+         Field::Size,
+         3,
+         200,
+         {"empty", "zero", "dir1/file1"},
+         {"dir2/file2"}},
+        {"last size far beyond the folder",
+         "tree_stored.cab",
+         Field::Size,
+         2,
+         0x10000,
+         {"readme.txt", "empty.txt"},
+         {"dir1/sub/deep.txt"}},
+        {"middle size shorter", "lzx.cab", Field::Size, 2, 50, {"empty"}, {"zero", "dir1/file1", "dir2/file2"}},
+        {"middle offset moved", "lzx.cab", Field::Offset, 2, 33010, {"empty"}, {"zero", "dir1/file1", "dir2/file2"}},
+        {"empty file out of place", "tree_stored.cab", Field::Offset, 1, 3000, {},
+         {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}},
+        {"size damaged to zero leaves no empty file", "tree_stored.cab", Field::Size, 0, 0, {},
+         {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}},
+    });
+}
+
+} // namespace
+} // namespace archtest
