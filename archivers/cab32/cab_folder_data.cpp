@@ -1,11 +1,13 @@
 #include "archivers/cab32/cab_folder_data.h"
 
+#include <algorithm>
+
 #include "archivers/core/little_endian.h"
 
 namespace archcore::cab {
 namespace {
 
-constexpr size_t kBlockHeader = 8;           // csum, cbData, cbUncomp
+constexpr size_t kBlockHeader = 8;             // csum, cbData, cbUncomp
 constexpr uint32_t kMaxPacked = 0x8000 + 6144; // the most an LZX block may grow
 constexpr uint32_t kMaxUnpacked = 0x8000;
 
@@ -15,23 +17,33 @@ const char *const kLayoutBroken = "its file record does not match the folder's d
 
 std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab) {
     std::vector<FolderData> result(cab.folders.size());
+    if (result.empty())
+        return result;
+    result.front().fromPrevious = (cab.flags & kFlagPrevCabinet) != 0;
+    result.back().toNext = (cab.flags & kFlagNextCabinet) != 0;
+    for (const File &f : cab.files) {
+        if (f.folder == kFolderContinuedFromPrev || f.folder == kFolderContinuedPrevAndNext)
+            result.front().fromPrevious = true;
+        if (f.folder == kFolderContinuedToNext || f.folder == kFolderContinuedPrevAndNext)
+            result.back().toNext = true;
+    }
+    // Folders hold their blocks one after the other; a folder's blocks end
+    // where the next folder's begin. Out of order, no block is taken at all
+    // (libarchive refuses such a header too), which also keeps the walk to
+    // one pass over the file.
+    for (size_t k = 1; k < cab.folders.size(); ++k)
+        if (cab.folders[k].dataOffset <= cab.folders[k - 1].dataOffset)
+            return result;
     const size_t header = kBlockHeader + cab.dataReserve;
     for (size_t k = 0; k < cab.folders.size(); ++k) {
         FolderData &data = result[k];
-        data.fromPrevious = k == 0 && (cab.flags & kFlagPrevCabinet);
-        data.toNext = k + 1 == cab.folders.size() && (cab.flags & kFlagNextCabinet);
-        for (const File &f : cab.files) {
-            if (k == 0 && (f.folder == kFolderContinuedFromPrev || f.folder == kFolderContinuedPrevAndNext))
-                data.fromPrevious = true;
-            if (k + 1 == cab.folders.size() &&
-                (f.folder == kFolderContinuedToNext || f.folder == kFolderContinuedPrevAndNext))
-                data.toNext = true;
-        }
+        const uint64_t limit =
+            k + 1 < cab.folders.size() ? cab.offset + cab.folders[k + 1].dataOffset : file.size();
         uint64_t pos = cab.offset + cab.folders[k].dataOffset;
         uint16_t n = 0;
         for (; n < cab.folders[k].dataBlocks; ++n) {
             uint8_t h[kBlockHeader];
-            if (pos + header > file.size() || file.readAt(pos, h, sizeof h) != sizeof h)
+            if (pos + header > limit || file.readAt(pos, h, sizeof h) != sizeof h)
                 break;
             DataBlock block;
             block.offset = pos;
@@ -40,7 +52,7 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
             block.unpackedSize = le16(h + 6);
             block.start = data.unpackedSize;
             if (block.packedSize == 0 || block.packedSize > kMaxPacked || block.unpackedSize > kMaxUnpacked ||
-                pos + header + block.packedSize > file.size())
+                pos + header + block.packedSize > limit)
                 break;
             data.blocks.push_back(block);
             data.unpackedSize += block.unpackedSize;
@@ -53,36 +65,33 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
 
 std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders) {
     std::vector<std::string> why(cab.files.size());
-    for (size_t k = 0; k < folders.size(); ++k) {
-        const FolderData &data = folders[k];
-        if (data.fromPrevious)
-            continue; // the offsets count from data in the previous cabinet
-        // A folder that goes on in the next cabinet ends with the files
-        // continued there; their data ends beyond this cabinet's blocks.
-        const bool endKnown = data.complete && !data.toNext;
-        uint64_t pos = 0;
-        size_t previous = cab.files.size();
-        for (size_t i = 0; i < cab.files.size(); ++i) {
-            const File &f = cab.files[i];
-            if (f.folder != k && !(data.toNext && f.folder == kFolderContinuedToNext))
-                continue;
-            if (f.size == 0 && f.folderOffset != pos) {
-                why[i] = kLayoutBroken; // a misplaced empty file moves nothing else
-                continue;
-            }
-            if (f.folderOffset != pos) {
-                why[i] = kLayoutBroken;
-                if (previous < cab.files.size())
-                    why[previous] = kLayoutBroken;
-            }
-            pos = uint64_t(f.folderOffset) + f.size;
-            if (endKnown && pos > data.unpackedSize)
-                why[i] = kLayoutBroken;
-            previous = i;
+    const size_t none = cab.files.size();
+    std::vector<uint64_t> pos(folders.size(), 0);       // where the next file must start
+    std::vector<size_t> previous(folders.size(), none); // the last file placed
+    for (size_t i = 0; i < cab.files.size(); ++i) {
+        const File &f = cab.files[i];
+        // Files continued into the next cabinet end the last folder.
+        const size_t k = f.folder == kFolderContinuedToNext ? folders.size() - 1 : f.folder;
+        if ((f.continued() && f.folder != kFolderContinuedToNext) || k >= folders.size() ||
+            folders[k].fromPrevious)
+            continue; // offsets that count from data in the previous cabinet
+        if (f.size == 0 && f.folderOffset != pos[k]) {
+            why[i] = kLayoutBroken; // a misplaced empty file moves nothing else
+            continue;
         }
-        if (endKnown && previous < cab.files.size() && pos != data.unpackedSize)
-            why[previous] = kLayoutBroken;
+        if (f.folderOffset != pos[k]) {
+            why[i] = kLayoutBroken;
+            if (previous[k] != none)
+                why[previous[k]] = kLayoutBroken;
+        }
+        pos[k] = uint64_t(f.folderOffset) + f.size;
+        previous[k] = i;
     }
+    // A folder that goes on in the next cabinet ends beyond this one's blocks.
+    for (size_t k = 0; k < folders.size(); ++k)
+        if (previous[k] != none && folders[k].complete && !folders[k].toNext &&
+            pos[k] != folders[k].unpackedSize)
+            why[previous[k]] = kLayoutBroken;
     return why;
 }
 
@@ -97,7 +106,8 @@ uint32_t blockChecksum(const uint8_t *data, size_t size, uint32_t seed) {
     return sum ^ tail;
 }
 
-BlockVerifier::BlockVerifier(const InputFile &file, const Cabinet &cab, const std::vector<FolderData> &folders)
+BlockVerifier::BlockVerifier(const InputFile &file, const Cabinet &cab,
+                             const std::vector<FolderData> &folders)
     : file_(file), folders_(folders), reserve_(cab.dataReserve), verified_(folders.size(), 0),
       failed_(folders.size(), false) {}
 
@@ -105,9 +115,10 @@ bool BlockVerifier::verify(uint16_t folder, uint64_t end, std::string &why) {
     const FolderData &data = folders_[folder];
     size_t needed = data.blocks.size(); // blocks [0, needed) must be good
     if (!data.fromPrevious) {
-        needed = 0;
-        while (needed < data.blocks.size() && data.blocks[needed].start + data.blocks[needed].unpackedSize < end)
-            ++needed;
+        const auto holding =
+            std::partition_point(data.blocks.begin(), data.blocks.end(),
+                                 [&](const DataBlock &b) { return b.start + b.unpackedSize < end; });
+        needed = static_cast<size_t>(holding - data.blocks.begin());
         if (needed == data.blocks.size()) {
             why = "the cabinet's data ends before the file's";
             return false;
