@@ -25,6 +25,7 @@ const std::map<std::string, Expectation> kExpected = {
     {"tree_stored.cab", {0}},
     {"tree_mszip.cab", {0}},
     {"lzx.cab", {0}},
+    {"multi_stored.cab", {0}},
     {"sfx_mz.exe", {0}},
     {"sjis_mszip.cab", {0}},
     {"utf8_mszip.cab", {0}},
