@@ -117,6 +117,10 @@ class TextPass : public FileHandler {
             if (VolumeSet *set = index_.find(check_.header()))
                 set->volumes[check_.header().volume] = Location{-1, check_.offset()};
     }
+    void orphanLines(uint64_t offset, uint64_t lines) override {
+        if (result_.orphans.size() < kMaxSets)
+            result_.orphans.push_back({offset, lines});
+    }
 
   private:
     EntrySink &sink_;

@@ -43,11 +43,18 @@ struct IncompleteSet {
     std::vector<uint32_t> missing; // volume numbers, ascending
 };
 
+// Body lines whose file's header could not be read: their content is lost.
+struct OrphanLines {
+    uint64_t offset = 0; // of the first line in the text
+    uint64_t lines = 0;
+};
+
 struct ExtractResult {
     uint32_t files = 0;     // files and complete sets found
     uint32_t delivered = 0; // ended Ok
     uint32_t failed = 0;    // damaged, truncated, checksum mismatch, or stopped by the sink
     std::vector<IncompleteSet> incomplete;
+    std::vector<OrphanLines> orphans; // of the text itself, not of the files beside it
     bool readError = false;
 };
 

@@ -18,6 +18,12 @@ class FileHandler {
     // Bytes of the file begun last; false refuses the rest of it.
     virtual bool data(const uint8_t *bytes, size_t size) = 0;
     virtual void end(FileStatus status, int repairedLines) = 0;
+    // `lines` body lines with valid line CRCs from the line at `offset` that
+    // follow no readable header: a file whose every header copy is damaged.
+    virtual void orphanLines(uint64_t offset, uint64_t lines) {
+        (void)offset;
+        (void)lines;
+    }
 };
 
 struct ScanOptions {

@@ -59,9 +59,13 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
         named.name = set.name;
         outcome.failed(ARC_ERROR_VOLUME, ish32::fileNameOf(named), missingVolumes(set));
     }
+    for (const ish::OrphanLines &orphan : result.orphans)
+        outcome.failed(ARC_ERROR_DAMAGED, line.archive,
+                       std::to_string(orphan.lines) + " ish lines from byte " + std::to_string(orphan.offset) +
+                           " follow no readable header");
     if (result.readError)
         outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive, "read error");
-    else if (result.files == 0 && result.incomplete.empty())
+    else if (result.files == 0 && result.incomplete.empty() && result.orphans.empty())
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, line.archive, "no ish header found");
     session.finish();
     return outcome.code();

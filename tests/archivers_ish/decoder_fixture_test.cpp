@@ -25,7 +25,12 @@ TEST(IshFixtures, EveryManifestRowDecodesAsExpected) {
         SCOPED_TRACE(row.inputs.front());
         const Decoded d = decodeText(joinedInputs(row));
         if (!row.ok) {
-            EXPECT_TRUE(d.files.empty());
+            // A refused row: only the files it lists come out, and the loss is reported.
+            EXPECT_EQ(d.files.size(), row.outputs.size());
+            for (const auto &name : row.outputs)
+                if (d.files.count(name))
+                    EXPECT_EQ(d.files.at(name), readFile(dataDir() + "/expected/" + name)) << name;
+            EXPECT_FALSE(d.failures.empty() && d.result.incomplete.empty() && d.result.orphans.empty());
             continue;
         }
         ASSERT_EQ(d.files.size(), row.outputs.size());

@@ -84,7 +84,12 @@ TEST_F(IshLibrary, EveryManifestRowThroughIshEx) {
             const int32_t expectedCode =
                 row.inputs.front() == "MULTI.i02" ? ARC_ERROR_VOLUME : ARC_ERROR_DAMAGED;
             EXPECT_EQ(run.code, expectedCode) << run.output;
-            EXPECT_TRUE(filesIn(out).empty());
+            // Nothing of the refused file; the whole files a row lists beside it.
+            std::vector<std::string> expected = row.outputs;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(filesIn(out), expected);
+            for (const auto &name : row.outputs)
+                EXPECT_EQ(readFile((out / name).string()), readFile(dataDir() + "/expected/" + name)) << name;
         }
     }
 }
@@ -240,6 +245,37 @@ TEST_F(IshLibrary, TheCheckAcceptsTextsHoldingAHeaderWithinItsReach) {
     EXPECT_EQ(library().check((dir.path() / "far.log").c_str(), 1), 0);
     // Extraction reads the whole text, however far the file stands.
     EXPECT_EQ(extract("/m", dir.path() / "far.log", dir.path() / "out").code, 0);
+}
+
+// Body lines whose every header copy is damaged fail the call after the
+// other files, and the output area says where they stand. A text holding
+// only such lines is damaged too when extracted, though the check (which
+// looks for a header) does not take it.
+TEST_F(IshLibrary, LinesOfALostHeaderFailTheCall) {
+    const std::string log = readText(dataDir() + "/header_copies_damaged.LOG");
+    const size_t toolCom = log.find("<<< TOOL.COM");
+    ASSERT_NE(toolCom, std::string::npos);
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> files;
+        int32_t check;
+    };
+    const Case cases[] = {
+        {"a.log", log, {"TOOL.COM"}, 1},
+        {"b.log", log.substr(0, toolCom), {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = dir.path() / c.name, out = dir.path() / (std::string(c.name) + ".out");
+        testutil::writeFile(in, c.text);
+        EXPECT_EQ(library().check(in.c_str(), 1), c.check);
+        const Result run = extract("/m", in, out);
+        EXPECT_EQ(run.code, ARC_ERROR_DAMAGED) << run.output;
+        EXPECT_NE(run.output.find("14 ish lines from byte 717 follow no readable header"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(filesIn(out), c.files);
+    }
 }
 
 TEST_F(IshLibrary, ASmallOutputAreaIsNotOverrun) {
