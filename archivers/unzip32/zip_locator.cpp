@@ -151,6 +151,7 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
         const uint32_t external = le32(&cd[pos + 38]);
         name.symlink = host == 3 && ((external >> 16) & 0170000) == 0120000;
         name.size = le32(&cd[pos + 24]);
+        name.crc = le32(&cd[pos + 16]);
         name.localOffset = le32(&cd[pos + 42]);
         names.push_back(std::move(name));
         pos += 46 + nameLen + extraLen + commentLen;
@@ -161,6 +162,59 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
 std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file) {
     return archcore::findValidatedHeader(file, std::string_view("PK\x03\x04", 4), archcore::kHeaderScanLimit,
                                          [&](uint64_t offset) { return plausibleLocal(file, offset); });
+}
+
+std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, uint64_t from,
+                                             const std::string &raw) {
+    constexpr size_t kChunk = 1 << 20;
+    std::vector<unsigned char> chunk(kChunk);
+    while (from + 30 <= file.size()) {
+        const size_t got = file.readAt(from, chunk.data(), chunk.size());
+        if (got < 4)
+            return std::nullopt;
+        for (size_t i = 0; i + 4 <= got; ++i) {
+            if (chunk[i] != 0x50 || le32(&chunk[i]) != kLocalSig || !plausibleLocal(file, from + i))
+                continue;
+            unsigned char h[30];
+            if (file.readAt(from + i, h, 30) != 30 || le16(h + 26) != raw.size())
+                continue;
+            std::string name(raw.size(), '\0');
+            if (file.readAt(from + i + 30, name.data(), name.size()) == name.size() && name == raw)
+                return from + i;
+        }
+        from += got - 3; // a signature may straddle two chunks
+    }
+    return std::nullopt;
+}
+
+bool localHeaderLacksData(const archcore::InputFile &file, uint64_t offset) {
+    unsigned char h[30];
+    if (file.readAt(offset, h, 30) != 30 || le32(h) != kLocalSig)
+        return false;
+    const uint16_t flags = le16(h + 6);
+    if ((flags & 0x0008) != 0 || le32(h + 14) == 0)
+        return false;
+    uint64_t compressed = le32(h + 18);
+    if (compressed == 0xFFFFFFFF) {
+        // The sizes are in the Zip64 extra field: uncompressed first, when
+        // its local field says so, then compressed.
+        const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
+        std::vector<unsigned char> extra(extraLen);
+        if (file.readAt(offset + 30 + nameLen, extra.data(), extra.size()) != extra.size())
+            return false;
+        for (size_t pos = 0; pos + 4 <= extra.size();) {
+            const uint16_t id = le16(&extra[pos]), size = le16(&extra[pos + 2]);
+            if (pos + 4 + size > extra.size())
+                return false;
+            if (id == 0x0001) {
+                const size_t at = pos + 4 + (le32(h + 22) == 0xFFFFFFFF ? 8 : 0);
+                return at + 8 <= pos + 4 + size && le64(&extra[at]) == 0;
+            }
+            pos += 4 + size;
+        }
+        return false;
+    }
+    return compressed == 0;
 }
 
 } // namespace unzip32

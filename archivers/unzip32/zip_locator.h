@@ -28,6 +28,7 @@ struct CentralName {
     bool encrypted = false;   // flag bit 0
     bool symlink = false;     // Unix attributes say symbolic link
     uint64_t size = 0;        // uncompressed size (0xFFFFFFFF for Zip64 entries)
+    uint32_t crc = 0;         // CRC32 of the data
     uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
 };
 
@@ -40,5 +41,15 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
 // The first plausible local file header in the first few MB (for an archive
 // whose end is missing), or nothing.
 std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file);
+
+// The first plausible local file header at or after from that holds the name
+// raw, or nothing.
+std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, uint64_t from,
+                                             const std::string &raw);
+
+// Whether the local header at offset stores no data (compressed size 0, no
+// data descriptor) but a CRC32 that empty data cannot have. Such an entry
+// ends at once, unchecked by the reader: its size fields are damaged.
+bool localHeaderLacksData(const archcore::InputFile &file, uint64_t offset);
 
 } // namespace unzip32

@@ -46,13 +46,25 @@ unsigned workersFor(const std::vector<CentralName> &names) {
 
 using Decode = std::function<void(archcore::Entry &)>;
 using Select = std::function<bool(const archcore::Entry &, size_t)>;
+// Whether an entry is damaged in a way the reader does not check; records
+// the failure in the session's outcome.
+using Refuse = std::function<bool(const archcore::Entry &, archcore::ExtractSession &)>;
+
+// An entry that gives no data while its header holds a CRC32 that empty data
+// cannot have: its size fields are damaged, and its data would be lost.
+void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::ExtractSession &session) {
+    archcore::Entry named = e;
+    decode(named);
+    session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
+                             "CRC error: the entry has no data but a CRC32 (damaged sizes)");
+}
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive
 // read to its end that gave fewer entries than its directory counts is
 // damaged (a directory libarchive did not find); countCheck says whether this
 // pass reports it.
 bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archcore::ExtractSession &session,
-                 const Decode &decode, const Select &select, bool countCheck = true) {
+                 const Decode &decode, const Select &select, const Refuse &refuse, bool countCheck = true) {
     archcore::ScopedUtf8Locale utf8; // per thread: names flagged as UTF-8 come back as UTF-8
     ArchivePtr a(archive_read_new());
     archive_read_support_format_zip_seekable(a.get());
@@ -69,7 +81,9 @@ bool readArchive(const archcore::InputFile &file, const ZipLayout &layout, archc
     uint64_t handedOut = 0;
     const Select counted = [&](const archcore::Entry &e, size_t index) {
         handedOut = index + 1;
-        return !select || select(e, index);
+        if (select && !select(e, index))
+            return false;
+        return !refuse(e, session);
     };
     const bool readToEnd = archcore::extractEntries(a.get(), session, decode, counted);
     if (readToEnd && countCheck && !session.stopped() && handedOut < layout.entries)
@@ -165,7 +179,22 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         archcore::ExtractSession session(outcome, options);
         if (!session.openDestination(destination))
             return outcome.code();
-        const bool readToEnd = archcore::extractEntries(a.get(), session, decode);
+        // Entries come in file order: each empty one's local header is
+        // looked for after the last one found.
+        uint64_t cursor = *localStart;
+        const Select screen = [&](const archcore::Entry &e, size_t) {
+            if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.rawName.empty())
+                return true;
+            const std::optional<uint64_t> at = findLocalHeaderNamed(file, cursor, e.rawName);
+            if (!at)
+                return true;
+            cursor = *at + 30;
+            if (!localHeaderLacksData(file, *at))
+                return true;
+            refuseLostData(e, decode, session);
+            return false;
+        };
+        const bool readToEnd = archcore::extractEntries(a.get(), session, decode, screen);
         if (readToEnd && !session.stopped())
             outcome.failed(ARC_ERROR_DAMAGED, "",
                            "the archive is truncated or damaged: its central directory is missing or "
@@ -174,11 +203,26 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         return outcome.code();
     }
 
+    // An empty file whose directory record or local header holds a CRC32.
+    const Refuse refuse = [&](const archcore::Entry &e, archcore::ExtractSession &session) {
+        if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.index >= byOffset.size())
+            return false;
+        const CentralName &record = byOffset[e.index];
+        if (!e.rawName.empty() && record.raw != e.rawName)
+            return false;
+        if ((record.size != 0 || record.crc == 0) &&
+            (record.localOffset == 0xFFFFFFFF ||
+             !localHeaderLacksData(file, layout->base + record.localOffset)))
+            return false;
+        refuseLostData(e, decode, session);
+        return true;
+    };
+
     if (workers <= 1) {
         archcore::ExtractSession session(outcome, options);
         if (!session.openDestination(destination))
             return outcome.code();
-        readArchive(file, *layout, session, decode, {});
+        readArchive(file, *layout, session, decode, {}, refuse);
         session.finish();
         return outcome.code();
     }
@@ -208,7 +252,7 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             return index % workers == k;
         };
         try {
-            readArchive(file, *layout, session, decode, select, k == 0);
+            readArchive(file, *layout, session, decode, select, refuse, k == 0);
         } catch (...) {
             // An exception must not leave a worker thread.
             session.outcome().failed(ARC_ERROR_INTERNAL, "", "out of memory or internal failure");

@@ -93,9 +93,9 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
 }
 
 // An end record or a locator that no longer matches the archive, a directory
-// whose entries the reader cannot all find, or an entry whose data is shorter
-// than its header states: the run fails, the entries that can be read come
-// out whole, the damaged one leaves no file.
+// whose entries the reader cannot all find, an entry whose data is shorter
+// than its header states or that has no data but a CRC32: the run fails, the
+// entries that can be read come out whole, the damaged one leaves no file.
 TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
     struct Case {
         std::string fixture;
@@ -107,6 +107,9 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
         {"zip64_locator_offset_damaged.zip", {"readme.txt"}, {3360}, ""},
         {"local_size_zeroed_no_directory.zip", {"safe.txt"}, {5}, "tmp/abs.txt"},
         {"shared_local_offset.zip", {"readme.txt"}, {3360}, "dir1/sub/deep.txt"},
+        {"empty_sizes_with_crc.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
+        {"empty_sizes_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
+        {"zip64_empty_sizes_no_directory.zip", {}, {}, "readme.txt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);

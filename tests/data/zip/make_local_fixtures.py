@@ -183,3 +183,22 @@ record = bytes(shared).rfind(b"PK\x01\x02")
 assert int.from_bytes(shared[record + 42:record + 46], "little") == last.header_offset
 shared[record + 42:record + 46] = before.header_offset.to_bytes(4, "little")
 write("shared_local_offset.zip", bytes(shared))
+
+# tree_stored.zip with readme.txt's sizes zeroed, its CRC32 kept: the reader
+# would end the entry at once, unchecked. In the local and central records,
+# and in the local record of a copy cut in its central directory.
+sizes = bytearray(open(os.path.join(HERE, "tree_stored.zip"), "rb").read())
+sizes[18:26] = bytes(8)  # compressed and uncompressed size of the first local header
+intact = bytes(sizes)
+cd = intact.find(b"PK\x01\x02")
+write("empty_sizes_no_directory.zip", intact[:cd + 30])
+sizes[cd + 20:cd + 28] = bytes(8)
+write("empty_sizes_with_crc.zip", bytes(sizes))
+
+# zip64.zip with the sizes in readme.txt's local Zip64 extra field zeroed
+# (its CRC32 kept), and a copy of that cut in its central directory.
+z64 = bytearray(open(os.path.join(HERE, "zip64.zip"), "rb").read())
+assert z64[40:44] == b"\x01\x00\x10\x00"  # the Zip64 extra field after the name
+z64[44:60] = bytes(16)
+write("zip64_empty_sizes.zip", bytes(z64))
+write("zip64_empty_sizes_no_directory.zip", bytes(z64[:bytes(z64).find(b"PK\x01\x02") + 30]))
