@@ -80,6 +80,18 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
     const std::vector<FolderData> folderData = readFolderData(file, cab);
     const std::vector<std::string> layout = checkFileLayout(cab, folderData);
     BlockVerifier verifier(file, cab, folderData);
+    // libarchive passes over the entries before the first one whose data a
+    // fresh reader reads by adding up their sizes and skipping that much in
+    // the folder of the entry read, which is right only when they all lie in
+    // its folder. Such an entry is reached after reading the first file with
+    // data instead; from then on libarchive skips each entry in its own folder.
+    std::vector<uint64_t> sizeBefore(cab.files.size() + 1, 0);
+    for (size_t i = 0; i < cab.files.size(); ++i)
+        sizeBefore[i + 1] = sizeBefore[i] + cab.files[i].size;
+    size_t firstWithData = 0;
+    while (firstWithData < cab.files.size() && cab.files[firstWithData].size == 0)
+        ++firstWithData;
+    bool readerPrimed = false; // the reader has handed out data since it opened
 
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))
@@ -107,7 +119,18 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
                 session.endEntry(0);
             continue;
         }
+        if (!readerPrimed && sizeBefore[i] != f.folderOffset) {
+            const auto discard = [](const void *, size_t) { return true; };
+            readerPrimed = firstWithData < i && reader.seekTo(firstWithData, *start, 0, why) &&
+                           reader.copyData(cab.files[firstWithData].size, discard).code == 0;
+            if (!readerPrimed) {
+                outcome.failed(ARC_ERROR_DAMAGED, entry.name,
+                               "out of reach behind damaged data of another folder");
+                continue;
+            }
+        }
         if (!reader.seekTo(i, *start, 0, why)) {
+            readerPrimed = false;
             outcome.failed(ARC_ERROR_DAMAGED, entry.name, why);
             continue;
         }
@@ -115,6 +138,7 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
             continue;
         const OrderedEntryReader::Data data =
             reader.copyData(f.size, [&](const void *p, size_t n) { return session.writeData(p, n); });
+        readerPrimed = data.code == 0 && !data.sinkStopped;
         if (data.sinkStopped)
             continue;
         // The file is kept only once every block its bytes depend on has

@@ -64,34 +64,38 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
 }
 
 std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders) {
-    std::vector<std::string> why(cab.files.size());
-    const size_t none = cab.files.size();
-    std::vector<uint64_t> pos(folders.size(), 0);       // where the next file must start
-    std::vector<size_t> previous(folders.size(), none); // the last file placed
-    for (size_t i = 0; i < cab.files.size(); ++i) {
-        const File &f = cab.files[i];
-        // Files continued into the next cabinet end the last folder.
+    const size_t none = folders.size();
+    // The folder whose blocks a record's offset counts in: files continued
+    // into the next cabinet end the last folder; offsets that count from data
+    // in the previous cabinet cannot be checked here.
+    const auto folderOf = [&](const File &f) {
         const size_t k = f.folder == kFolderContinuedToNext ? folders.size() - 1 : f.folder;
         if ((f.continued() && f.folder != kFolderContinuedToNext) || k >= folders.size() ||
             folders[k].fromPrevious)
-            continue; // offsets that count from data in the previous cabinet
-        if (f.size == 0 && f.folderOffset != pos[k]) {
-            why[i] = kLayoutBroken; // a misplaced empty file moves nothing else
+            return none;
+        return k;
+    };
+    std::vector<uint64_t> pos(folders.size(), 0); // where the next file must start
+    std::vector<bool> used(folders.size(), false), broken(folders.size(), false);
+    for (const File &f : cab.files) {
+        const size_t k = folderOf(f);
+        if (k == none)
             continue;
-        }
-        if (f.folderOffset != pos[k]) {
-            why[i] = kLayoutBroken;
-            if (previous[k] != none)
-                why[previous[k]] = kLayoutBroken;
-        }
+        if (f.folderOffset != pos[k])
+            broken[k] = true;
         pos[k] = uint64_t(f.folderOffset) + f.size;
-        previous[k] = i;
+        used[k] = true;
     }
     // A folder that goes on in the next cabinet ends beyond this one's blocks.
     for (size_t k = 0; k < folders.size(); ++k)
-        if (previous[k] != none && folders[k].complete && !folders[k].toNext &&
-            pos[k] != folders[k].unpackedSize)
-            why[previous[k]] = kLayoutBroken;
+        if (used[k] && folders[k].complete && !folders[k].toNext && pos[k] != folders[k].unpackedSize)
+            broken[k] = true;
+    std::vector<std::string> why(cab.files.size());
+    for (size_t i = 0; i < cab.files.size(); ++i) {
+        const size_t k = folderOf(cab.files[i]);
+        if (k != none && broken[k])
+            why[i] = kLayoutBroken;
+    }
     return why;
 }
 

@@ -34,10 +34,12 @@ struct FolderData {
 // One entry per folder of cab.
 std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab);
 
-// For each file record, why it does not fit its folder, empty when it does.
-// In a folder the files follow each other without gap or overlap from offset
-// 0 to the folder's end; at a break both records beside it are suspect (an
-// empty file out of place only itself).
+// For each file record, why it cannot be trusted, empty when it can. In a
+// folder the files follow each other without gap or overlap from offset 0 to
+// the folder's end. The records carry no checksum and two changed fields can
+// shorten one file while the break shows beside another, so a break anywhere
+// condemns every record of the folder (libarchive refuses the whole header at
+// a gap or overlap between two files too).
 std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders);
 
 // The checksum of a CFDATA block: the XOR of the little-endian 32-bit words of
