@@ -1,7 +1,8 @@
 // Damage that only the cabinet's structure reveals: a byte changed in a data
 // block that several files share, and file records (which carry no checksum)
 // whose offset or size no longer fits the folder's data. The entries hit fail
-// with ARC_ERROR_DAMAGED and leave no file; the others come out whole.
+// with ARC_ERROR_DAMAGED and leave no file; the others come out whole. And
+// files of a later folder come out whole when one before them is skipped.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +129,22 @@ TEST(CabDamage, AFileIsKeptOnlyWhenEveryBlockItsBytesComeFromIsIntact) {
          0x04,
          {},
          {"a.txt", "b.txt", "c.txt"}},
+        // A failed file in the first folder leaves the second out of reach
+        // (libarchive skips the first folder's sizes in the second folder).
+        {"first folder's block",
+         "two_folders.cab",
+         Field::Byte,
+         118 + 8 + 5,
+         0x01,
+         {},
+         {"a.txt", "b.txt", "c.txt"}},
+        {"second folder's block",
+         "two_folders.cab",
+         Field::Byte,
+         156 + 8 + 25,
+         0x01,
+         {"a.txt"},
+         {"b.txt", "c.txt"}},
         {"second LZX block",
          "lzx.cab",
          Field::Byte,
@@ -138,56 +155,76 @@ TEST(CabDamage, AFileIsKeptOnlyWhenEveryBlockItsBytesComeFromIsIntact) {
     });
 }
 
-// A gap or an overlap between two files makes libarchive refuse the whole
-// header, so every file with data fails then; empty files (made without
-// libarchive) fail when their record is out of place. A last file that stops
-// short of the folder's end, or runs past it, fails alone.
-TEST(CabDamage, FileRecordsThatDoNotTileTheirFolderFail) {
+// File records carry no checksum, and two changed fields can shorten one
+// file while the break shows beside another: when the records of a folder do
+// not tile it, none of its files is kept (empty ones included). Other folders
+// are not affected. two_folders.cab: a.txt alone in folder 0, b.txt and c.txt
+// in folder 1.
+TEST(CabDamage, FileRecordsThatDoNotTileTheirFolderFailTheWholeFolder) {
+    const std::vector<std::string> lzx = {"empty", "zero", "dir1/file1", "dir2/file2"};
+    const std::vector<std::string> stored = {"readme.txt", "empty.txt", "dir1/sub/deep.txt"};
     runCases({
-        {"last size shorter", "lzx.cab", Field::Size, 3, 69, {"empty", "zero", "dir1/file1"}, {"dir2/file2"}},
-        {"last size past the folder's end",
-         "lzx.cab",
-         Field::Size,
-         3,
-         200,
-         {"empty", "zero", "dir1/file1"},
-         {"dir2/file2"}},
-        {"last size far beyond the folder",
-         "tree_stored.cab",
-         Field::Size,
-         2,
-         0x10000,
-         {"readme.txt", "empty.txt"},
-         {"dir1/sub/deep.txt"}},
-        {"middle size shorter",
-         "lzx.cab",
+        {"last size shorter", "lzx.cab", Field::Size, 3, 69, {}, lzx},
+        {"last size past the folder's end", "lzx.cab", Field::Size, 3, 200, {}, lzx},
+        {"last size far beyond the folder", "tree_stored.cab", Field::Size, 2, 0x10000, {}, stored},
+        {"middle size shorter", "lzx.cab", Field::Size, 2, 50, {}, lzx},
+        {"middle offset moved", "lzx.cab", Field::Offset, 2, 33010, {}, lzx},
+        {"empty file out of place", "tree_stored.cab", Field::Offset, 1, 3000, {}, stored},
+        {"size damaged to zero leaves no empty file", "tree_stored.cab", Field::Size, 0, 0, {}, stored},
+        {"size shortened, the next offset with it", "tree_stored.cab", Field::Size, 0, 3000, {}, stored},
+        {"second folder's last size shorter",
+         "two_folders.cab",
          Field::Size,
          2,
-         50,
-         {"empty"},
-         {"zero", "dir1/file1", "dir2/file2"}},
-        {"middle offset moved",
-         "lzx.cab",
-         Field::Offset,
-         2,
-         33010,
-         {"empty"},
-         {"zero", "dir1/file1", "dir2/file2"}},
-        {"empty file out of place",
-         "tree_stored.cab",
+         20,
+         {"a.txt"},
+         {"b.txt", "c.txt"}},
+        {"first folder's only size shorter",
+         "two_folders.cab",
+         Field::Size,
+         0,
+         20,
+         {"b.txt", "c.txt"},
+         {"a.txt"}},
+        // libarchive refuses a header where a folder's first file does not
+        // start at 0, and cannot skip a file that runs past its folder's
+        // blocks: there the other folder's files fail as well.
+        {"second folder's first offset moved",
+         "two_folders.cab",
          Field::Offset,
          1,
-         3000,
+         4,
          {},
-         {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}},
-        {"size damaged to zero leaves no empty file",
-         "tree_stored.cab",
+         {"a.txt", "b.txt", "c.txt"}},
+        {"first folder's only size too long",
+         "two_folders.cab",
          Field::Size,
          0,
-         0,
+         31,
          {},
-         {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}},
+         {"a.txt", "b.txt", "c.txt"}},
     });
+}
+
+// A file of the first folder that is not written (it exists already) must
+// not shift where the second folder's files are read from.
+TEST(CabFolders, AFileSkippedInOneFolderLeavesTheNextFolderWhole) {
+    ArchiverUnderTest lib(kCab32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    ScratchDir scratch;
+    const fs::path out = scratch.path() / "out";
+    fs::create_directories(out);
+    writeFile(out / "a.txt", "mine\n");
+    const CallResult r = lib.extract("-x -n", (kData / "two_folders.cab").string(), out.string() + "/");
+    EXPECT_EQ(r.code, ARC_ERROR_FILE_EXISTS) << r.output;
+    EXPECT_EQ(readFile(out / "a.txt"), "mine\n");
+    std::vector<ExpectedEntry> rest;
+    for (const ExpectedEntry &e : treeOf("two_folders.cab"))
+        if (e.path != "a.txt")
+            rest.push_back(e);
+    ASSERT_EQ(rest.size(), 2u);
+    for (const std::string &d : compareTree(readTree(out), rest, false))
+        ADD_FAILURE() << d << "\n" << r.output;
 }
 
 } // namespace

@@ -26,6 +26,7 @@ const std::map<std::string, Expectation> kExpected = {
     {"tree_mszip.cab", {0}},
     {"lzx.cab", {0}},
     {"multi_stored.cab", {0}},
+    {"two_folders.cab", {0}},
     {"sfx_mz.exe", {0}},
     {"sjis_mszip.cab", {0}},
     {"utf8_mszip.cab", {0}},
@@ -36,8 +37,9 @@ const std::map<std::string, Expectation> kExpected = {
     // A byte changed in readme.txt's data; the stored block it shares with
     // dir1/sub/deep.txt fails its checksum only once all of it is read.
     {"stored_block_damaged.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},
-    // The last file record's size no longer reaches the folder's end.
-    {"file_size_damaged.cab", {ARC_ERROR_DAMAGED, {"empty", "zero", "dir1/file1"}, {"dir2/file2"}}},
+    // The last file record's size no longer reaches the folder's end: no
+    // record of that folder can be trusted.
+    {"file_size_damaged.cab", {ARC_ERROR_DAMAGED, {}, {"empty", "zero", "dir1/file1", "dir2/file2"}}},
     {"evil_dotdot.cab", {1, {}, {"escape.txt", "../escape.txt"}}},
     // An absolute name is made relative (the leading "\" stripped), so
     // tmp/abs.txt lands inside the destination; "\tmp\abs.txt" itself is never
