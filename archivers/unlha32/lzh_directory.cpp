@@ -1,6 +1,7 @@
 #include "archivers/unlha32/lzh_directory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +41,19 @@ std::optional<uint64_t> rawEnd(const uint8_t *b, uint64_t at) {
     default:
         return std::nullopt;
     }
+}
+
+// End of a DOS program's image as its "MZ" header gives it (pages of 512
+// bytes, the last one partly used); none for a Windows program, whose "PE"
+// image reaches further. A DOS self-extractor's archive starts there.
+std::optional<uint64_t> dosImageEnd(const uint8_t *b, size_t got) {
+    if (got < 0x40)
+        return std::nullopt;
+    const uint32_t lastPage = le16(b + 2), pages = le16(b + 4);
+    const uint32_t pe = le32(b + 0x3C);
+    if (pages == 0 || lastPage >= 512 || (pe >= 0x40 && pe + 4 <= got && std::memcmp(b + pe, "PE\0\0", 4) == 0))
+        return std::nullopt;
+    return uint64_t{pages} * 512 - (lastPage ? 512 - lastPage : 0);
 }
 
 bool damagedHeaderAt(HeaderBytes &file, uint64_t pos) {
@@ -108,7 +122,10 @@ std::optional<ArchiveStart> locateArchive(const InputFile &input) {
             if (followedByArchive(file, h)) {
                 if (beforeDamage)
                     return ArchiveStart{*beforeDamage, false};
-                return ArchiveStart{p, damagedLeadTo.count(p) > 0};
+                const std::optional<uint64_t> image = dosStub ? dosImageEnd(buf.data(), got) : std::nullopt;
+                const bool damagedAtImageEnd =
+                    image && *image < p && *image + 32 <= got && headerShaped(buf.data() + *image);
+                return ArchiveStart{p, damagedLeadTo.count(p) > 0 || damagedAtImageEnd};
             }
             if (!beforeDamage && damagedHeaderAt(file, h.endOffset()))
                 beforeDamage = p;

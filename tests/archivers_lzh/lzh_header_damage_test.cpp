@@ -79,6 +79,14 @@ TEST(LzhHeaderDamage, FailsAndKeepsWhatCanBeRead) {
          {"readme.txt"}},
         {"stub, first header's method", changed(sfx, kSfx + 3, 'x'), {"empty.txt", "dir1/sub/deep.txt"},
          {"readme.txt"}},
+        // Its sizes lead nowhere now; the header stands where the DOS
+        // program's image ends.
+        {"stub, first header's size", changed(sfx, kSfx, '\x22'), {"empty.txt", "dir1/sub/deep.txt"},
+         {"readme.txt"}},
+        {"stub, first header's size zeroed", changed(sfx, kSfx, '\0'), {"empty.txt", "dir1/sub/deep.txt"},
+         {"readme.txt"}},
+        {"stub, first header's data size", changed(sfx, kSfx + 8, '\x7f'), {"empty.txt", "dir1/sub/deep.txt"},
+         {"readme.txt"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
