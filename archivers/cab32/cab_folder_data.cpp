@@ -32,8 +32,11 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
     // (libarchive refuses such a header too), which also keeps the walk to
     // one pass over the file.
     for (size_t k = 1; k < cab.folders.size(); ++k)
-        if (cab.folders[k].dataOffset <= cab.folders[k - 1].dataOffset)
+        if (cab.folders[k].dataOffset <= cab.folders[k - 1].dataOffset) {
+            for (FolderData &data : result)
+                data.damaged = true;
             return result;
+        }
     const size_t header = kBlockHeader + cab.dataReserve;
     for (size_t k = 0; k < cab.folders.size(); ++k) {
         FolderData &data = result[k];
@@ -41,8 +44,10 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
             k + 1 < cab.folders.size() ? cab.offset + cab.folders[k + 1].dataOffset : file.size();
         uint64_t pos = cab.offset + cab.folders[k].dataOffset;
         uint16_t n = 0;
+        bool fileEnds = false; // the walk stopped at the end of the file
         for (; n < cab.folders[k].dataBlocks; ++n) {
             uint8_t h[kBlockHeader];
+            fileEnds = pos + header > file.size();
             if (pos + header > limit || file.readAt(pos, h, sizeof h) != sizeof h)
                 break;
             DataBlock block;
@@ -51,6 +56,7 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
             block.packedSize = le16(h + 4);
             block.unpackedSize = le16(h + 6);
             block.start = data.unpackedSize;
+            fileEnds = pos + header + block.packedSize > file.size();
             if (block.packedSize == 0 || block.packedSize > kMaxPacked || block.unpackedSize > kMaxUnpacked ||
                 pos + header + block.packedSize > limit)
                 break;
@@ -59,6 +65,7 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
             pos += header + block.packedSize;
         }
         data.complete = n == cab.folders[k].dataBlocks;
+        data.damaged = !data.complete && !fileEnds;
     }
     return result;
 }
@@ -76,24 +83,32 @@ std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<F
         return k;
     };
     std::vector<uint64_t> pos(folders.size(), 0); // where the next file must start
-    std::vector<bool> used(folders.size(), false), broken(folders.size(), false);
-    for (const File &f : cab.files) {
+    std::vector<size_t> last(folders.size(), cab.files.size());
+    std::vector<bool> broken(folders.size(), false);
+    for (size_t i = 0; i < cab.files.size(); ++i) {
+        const File &f = cab.files[i];
         const size_t k = folderOf(f);
         if (k == none)
             continue;
         if (f.folderOffset != pos[k])
             broken[k] = true;
         pos[k] = uint64_t(f.folderOffset) + f.size;
-        used[k] = true;
+        last[k] = i;
     }
+    const auto used = [&](size_t k) { return last[k] != cab.files.size(); };
     // A folder that goes on in the next cabinet ends beyond this one's blocks.
     for (size_t k = 0; k < folders.size(); ++k)
-        if (used[k] && folders[k].complete && !folders[k].toNext && pos[k] != folders[k].unpackedSize)
+        if (used(k) && folders[k].complete && !folders[k].toNext && pos[k] != folders[k].unpackedSize)
             broken[k] = true;
     std::vector<std::string> why(cab.files.size());
     for (size_t i = 0; i < cab.files.size(); ++i) {
         const size_t k = folderOf(cab.files[i]);
-        if (k != none && broken[k])
+        if (k == none)
+            continue;
+        // With the blocks themselves damaged the folder's end is unknown, so
+        // neither an empty file nor the last one can be told from one whose
+        // size was damaged.
+        if (broken[k] || (folders[k].damaged && (cab.files[i].size == 0 || i == last[k])))
             why[i] = kLayoutBroken;
     }
     return why;

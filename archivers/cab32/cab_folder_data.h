@@ -25,6 +25,7 @@ struct DataBlock {
 struct FolderData {
     std::vector<DataBlock> blocks; // those that could be read, in order
     bool complete = false;         // every block the folder record counts is there
+    bool damaged = false;          // not complete, and not because the file ends
     bool fromPrevious = false;     // it began in the previous cabinet of a set:
                                    // file offsets do not count from its first block here
     bool toNext = false;           // it goes on in the next cabinet of a set
@@ -39,7 +40,9 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
 // the folder's end. The records carry no checksum and two changed fields can
 // shorten one file while the break shows beside another, so a break anywhere
 // condemns every record of the folder (libarchive refuses the whole header at
-// a gap or overlap between two files too).
+// a gap or overlap between two files too). When the folder's blocks are
+// damaged (not merely cut off by the end of the file), its end is unknown and
+// its empty files and its last file are refused as well.
 std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders);
 
 // The checksum of a CFDATA block: the XOR of the little-endian 32-bit words of

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "tests/archivers_lzh/archiver_under_test.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
@@ -204,6 +205,42 @@ TEST(CabDamage, FileRecordsThatDoNotTileTheirFolderFailTheWholeFolder) {
          {},
          {"a.txt", "b.txt", "c.txt"}},
     });
+}
+
+// Several bytes set at once, as a damaged disk does: records changed so that
+// they still tile their folder, while the block headers that would show the
+// folder's real size are damaged too. No file whose size cannot be confirmed
+// is kept.
+TEST(CabDamage, RecordsThatStillTileADamagedFolderLeaveNoEmptyFile) {
+    ArchiverUnderTest lib(kCab32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const struct {
+        const char *what;
+        const char *fixture;
+        std::vector<std::pair<size_t, uint8_t>> bytes;
+        std::vector<std::string> absent;
+    } cases[] = {
+        // Folder 1's data offset and a.txt's size zeroed.
+        {"folders out of order", "two_folders.cab", {{0x2c, 0}, {0x34, 0}}, {"a.txt", "b.txt", "c.txt"}},
+        // safe.txt's size and the next offset zeroed, and the block's cbData.
+        {"block header damaged",
+         "evil_abs.cab",
+         {{0x2c, 0}, {0x49, 0}, {0x66, 0}},
+         {"safe.txt", "tmp/abs.txt"}},
+    };
+    for (const auto &c : cases) {
+        ScratchDir scratch;
+        std::string bytes = readFile(kData / c.fixture);
+        for (const auto &[at, value] : c.bytes)
+            bytes[at] = static_cast<char>(value);
+        const fs::path cab = scratch.path() / "damaged.cab";
+        writeFile(cab, bytes);
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("-x -n", cab.string(), out.string() + "/");
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << c.what << ": " << r.output;
+        for (const std::string &name : c.absent)
+            EXPECT_FALSE(fs::exists(out / name)) << c.what << ": " << name << " was left\n" << r.output;
+    }
 }
 
 // A file of the first folder that is not written (it exists already) must
