@@ -50,7 +50,7 @@ std::optional<uint64_t> dosImageEnd(const uint8_t *b, size_t got) {
     if (got < 0x40)
         return std::nullopt;
     const uint32_t lastPage = le16(b + 2), pages = le16(b + 4);
-    const uint32_t pe = le32(b + 0x3C);
+    const uint64_t pe = le32(b + 0x3C);
     if (pages == 0 || lastPage >= 512 || (pe >= 0x40 && pe + 4 <= got && std::memcmp(b + pe, "PE\0\0", 4) == 0))
         return std::nullopt;
     return uint64_t{pages} * 512 - (lastPage ? 512 - lastPage : 0);

@@ -151,5 +151,39 @@ TEST(LzhHeaderDamage, AValidatedHeaderInTheStubFollowedByNoHeaderIsPassedOver) {
     }
 }
 
+// The stub's own header fields are read as hostile too: a Windows image
+// offset at the end of the address range, page counts of every size.
+TEST(LzhHeaderDamage, StubHeaderFieldsOfAnyValueAreSafe) {
+    ArchiverUnderTest lib(kUnlha32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const std::string archive = readFile(kData / "h1_tree.lzh");
+    const std::vector<ExpectedEntry> tree = h1Tree();
+    ASSERT_FALSE(tree.empty());
+    const struct {
+        uint16_t lastPage, pages;
+        uint32_t windowsImage;
+    } cases[] = {
+        {0, 1, 0xFFFFFFFEu}, {0, 1, 0xFFFFFFFFu}, {511, 0xFFFF, 0x40}, {0xFFFF, 8, 0x7FFFFFFFu}, {0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.windowsImage);
+        std::string stub(4096, '\0');
+        stub.replace(0, 2, "MZ");
+        const uint8_t fields[] = {static_cast<uint8_t>(c.lastPage), static_cast<uint8_t>(c.lastPage >> 8),
+                                  static_cast<uint8_t>(c.pages), static_cast<uint8_t>(c.pages >> 8)};
+        stub.replace(2, 4, reinterpret_cast<const char *>(fields), 4);
+        for (int i = 0; i < 4; ++i)
+            stub[0x3C + i] = static_cast<char>(c.windowsImage >> (8 * i));
+        ScratchDir scratch;
+        const fs::path file = scratch.path() / "self.exe";
+        writeFile(file, stub + archive);
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("x -+", file.string(), out.string() + "/");
+        EXPECT_EQ(r.code, 0) << r.output;
+        for (const std::string &d : compareTree(readTree(out), tree, true))
+            ADD_FAILURE() << d;
+    }
+}
+
 } // namespace
 } // namespace archtest
