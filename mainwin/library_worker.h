@@ -7,6 +7,7 @@
 
 #include "engine/extract_host.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -35,14 +36,16 @@ class LibraryWorker {
   private:
     void serve();
 
+    // job_, done_ and stop_ are written under mutex_ and read either under it
+    // or, while spinning, without it.
     std::mutex mutex_;
     std::condition_variable jobReady_;
     std::condition_variable jobDone_;
     std::thread thread_;
-    const LibraryCall *job_ = nullptr;
+    std::atomic<const LibraryCall *> job_ = nullptr;
     std::optional<int32_t> result_;
-    bool done_ = false;
-    bool stop_ = false;
+    std::atomic<bool> done_ = false;
+    std::atomic<bool> stop_ = false;
     QEventLoop *waiting_ = nullptr; // the caller's loop while it waits in one
     bool busy_ = false;
 };
