@@ -105,6 +105,7 @@ ReadStatus readCabinet(const InputFile &file, uint64_t offset, Cabinet &out) {
             return ReadStatus::NotCabinet;
         cab.files.push_back(std::move(f));
     }
+    cab.recordsEnd = pos;
     out = std::move(cab);
     return ReadStatus::Ok;
 }

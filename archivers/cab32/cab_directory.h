@@ -60,6 +60,7 @@ struct Cabinet {
     uint32_t totalSize = 0; // cbCabinet
     uint16_t flags = 0;
     uint8_t dataReserve = 0; // bytes reserved in each CFDATA header
+    uint64_t recordsEnd = 0; // end of the last file record, from the cabinet's start
     std::vector<Folder> folders;
     std::vector<File> files;
 

@@ -27,12 +27,13 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
         if (f.folder == kFolderContinuedToNext || f.folder == kFolderContinuedPrevAndNext)
             result.back().toNext = true;
     }
-    // Folders hold their blocks one after the other; a folder's blocks end
-    // where the next folder's begin. Out of order, no block is taken at all
-    // (libarchive refuses such a header too), which also keeps the walk to
-    // one pass over the file.
-    for (size_t k = 1; k < cab.folders.size(); ++k)
-        if (cab.folders[k].dataOffset <= cab.folders[k - 1].dataOffset) {
+    // Folders hold their blocks one after the other, after the file records;
+    // a folder's blocks end where the next folder's begin. Out of order, no
+    // block is taken at all (libarchive refuses such a header too), which
+    // also keeps the walk to one pass over the file.
+    for (size_t k = 0; k < cab.folders.size(); ++k)
+        if (cab.folders[k].dataOffset < cab.recordsEnd ||
+            (k > 0 && cab.folders[k].dataOffset <= cab.folders[k - 1].dataOffset)) {
             for (FolderData &data : result)
                 data.damaged = true;
             return result;

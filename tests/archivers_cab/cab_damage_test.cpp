@@ -222,6 +222,13 @@ TEST(CabDamage, RecordsThatStillTileADamagedFolderLeaveNoEmptyFile) {
     } cases[] = {
         // Folder 1's data offset and a.txt's size zeroed.
         {"folders out of order", "two_folders.cab", {{0x2c, 0}, {0x34, 0}}, {"a.txt", "b.txt", "c.txt"}},
+        // The folder's data offset and block count zeroed, both file sizes
+        // and the second offset too: two empty files in a folder without data
+        // that would start inside the header.
+        {"data before the file records",
+         "utf8_mszip.cab",
+         {{0x24, 0}, {0x28, 0}, {0x2c, 0}, {0x4e, 0}, {0x52, 0}},
+         {"日本語/表.txt", "①髙～.txt"}},
         // safe.txt's size and the next offset zeroed, and the block's cbData.
         {"block header damaged",
          "evil_abs.cab",
