@@ -1,6 +1,8 @@
 #include "archivers/cab32/cab_folder_data.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "archivers/core/little_endian.h"
 
@@ -118,10 +120,22 @@ std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<F
 uint32_t blockChecksum(const uint8_t *data, size_t size, uint32_t seed) {
     uint32_t sum = seed;
     const size_t whole = size & ~size_t(3);
-    for (size_t i = 0; i < whole; i += 4)
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: the XOR of two little-endian words is the
+        // XOR of the halves of one 64-bit word.
+        uint64_t wide = 0;
+        for (; i + 8 <= whole; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, data + i, 8);
+            wide ^= w;
+        }
+        sum ^= static_cast<uint32_t>(wide) ^ static_cast<uint32_t>(wide >> 32);
+    }
+    for (; i < whole; i += 4)
         sum ^= le32(data + i);
     uint32_t tail = 0;
-    for (size_t i = whole; i < size; ++i)
+    for (i = whole; i < size; ++i)
         tail = (tail << 8) | data[i];
     return sum ^ tail;
 }
