@@ -5,9 +5,9 @@
 namespace archcore::cab {
 
 std::optional<ExtractOptions> parseSwitches(const std::vector<std::string> &tokens, std::string &why) {
-    const SwitchSpec spec{"xeno", {}, false};
+    const SwitchGrammar grammar{"xeno", {}, false};
     std::string error;
-    const std::optional<Switches> parsed = archcore::parseSwitches(tokens, spec, &error);
+    const std::optional<Switches> parsed = archcore::parseSwitches(tokens, grammar, &error);
     if (!parsed) {
         why = error;
         return std::nullopt;

@@ -7,7 +7,7 @@
 //     int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
 // that does this:
 //   1. Parse line.switches with parseSwitches() (switches.h) and the family's
-//      SwitchSpec; an unknown switch: outcome.failed(ARC_ERROR_BAD_COMMAND, "",
+//      SwitchGrammar; an unknown switch: outcome.failed(ARC_ERROR_BAD_COMMAND, "",
 //      error) and return outcome.code(). Map the switches to ExtractOptions.
 //      A family with an "x"/"e" command word and "-+"/"-o" takes its
 //      ExtractOptions from parseWordCommand() (word_command.h) instead.

@@ -8,7 +8,7 @@ bool Switches::hasWord(std::string_view word) const {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::optional<Switches> parseSwitches(const std::vector<std::string> &tokens, const SwitchSpec &spec,
+std::optional<Switches> parseSwitches(const std::vector<std::string> &tokens, const SwitchGrammar &grammar,
                                       std::string *error) {
     auto unknown = [&](const std::string &token, const std::string &what) -> std::optional<Switches> {
         if (error)
@@ -24,16 +24,16 @@ std::optional<Switches> parseSwitches(const std::vector<std::string> &tokens, co
             letters = std::string_view(token).substr(1);
             if (letters.empty())
                 return unknown(token, "no letter after the prefix");
-        } else if (std::find(spec.words.begin(), spec.words.end(), token) != spec.words.end()) {
+        } else if (std::find(grammar.words.begin(), grammar.words.end(), token) != grammar.words.end()) {
             result.words.push_back(token);
             continue;
-        } else if (spec.bareLetters) {
+        } else if (grammar.bareLetters) {
             letters = token;
         } else {
             return unknown(token, "");
         }
         for (char c : letters) {
-            if (spec.letters.find(c) == std::string_view::npos)
+            if (grammar.letters.find(c) == std::string_view::npos)
                 return unknown(token, std::string("letter '") + c + "'");
             result.letters.push_back(c);
         }

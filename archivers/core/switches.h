@@ -14,7 +14,7 @@
 
 namespace archcore {
 
-struct SwitchSpec {
+struct SwitchGrammar {
     std::string_view letters;            // every switch letter the family knows
     std::vector<std::string_view> words; // bare command words ("x", "e")
     bool bareLetters = false;            // bare tokens may be letter clusters
@@ -28,7 +28,7 @@ struct Switches {
 };
 
 // Nothing when a token is unknown; error then names it.
-std::optional<Switches> parseSwitches(const std::vector<std::string> &tokens, const SwitchSpec &spec,
+std::optional<Switches> parseSwitches(const std::vector<std::string> &tokens, const SwitchGrammar &grammar,
                                       std::string *error = nullptr);
 
 } // namespace archcore

@@ -5,9 +5,9 @@
 namespace archcore {
 
 std::optional<ExtractOptions> parseWordCommand(const std::vector<std::string> &tokens, std::string &why) {
-    const SwitchSpec spec{"+o", {"x", "e"}, false};
+    const SwitchGrammar grammar{"+o", {"x", "e"}, false};
     std::string error;
-    const std::optional<Switches> parsed = parseSwitches(tokens, spec, &error);
+    const std::optional<Switches> parsed = parseSwitches(tokens, grammar, &error);
     if (!parsed) {
         why = error;
         return std::nullopt;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const archcore::SwitchSpec kSwitches{"mMoO", {}, false};
+const archcore::SwitchGrammar kSwitches{"mMoO", {}, false};
 
 std::string missingVolumes(const ish::IncompleteSet &set) {
     std::string text = set.missing.size() == 1 ? "volume " : "volumes ";

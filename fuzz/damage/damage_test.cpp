@@ -13,7 +13,7 @@
 #include "fuzz/damage/case_runner.h"
 #include "fuzz/damage/damage_maker.h"
 #include "fuzz/damage/family_table.h"
-#include "fuzz/damage/tree_inspector.h"
+#include "fuzz/damage/tree_audit.h"
 
 #include "archivers/include/archiver_api.h"
 

@@ -84,12 +84,12 @@ inline std::vector<ManifestRow> readManifest(const fs::path &file) {
 // path -> "size sha256" for files, "-" for folders ("dir/"); links as "-> target".
 using Tree = std::map<std::string, std::string>;
 
-inline Tree expectedTree(const fs::path &folder, const std::string &spec) {
+inline Tree expectedTree(const fs::path &folder, const std::string &entriesField) {
     Tree tree;
-    if (spec == "-")
+    if (entriesField == "-")
         return tree;
-    if (spec.rfind("expected/", 0) == 0) {
-        for (const ManifestRow &row : readManifest(folder / spec)) {
+    if (entriesField.rfind("expected/", 0) == 0) {
+        for (const ManifestRow &row : readManifest(folder / entriesField)) {
             // columns: path size sha256
             if (row.what == "-")
                 tree[row.fixture] = "-";
@@ -98,7 +98,7 @@ inline Tree expectedTree(const fs::path &folder, const std::string &spec) {
         }
         return tree;
     }
-    std::stringstream ss(spec);
+    std::stringstream ss(entriesField);
     std::string path, size, sha;
     ss >> path >> size >> sha;
     tree[path] = size + " " + sha;

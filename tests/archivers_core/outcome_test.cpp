@@ -83,7 +83,7 @@ TEST(Outcome, ReportNamesTheFailure) {
 }
 
 TEST(Switches, FamiliesParseTheirTexts) {
-    const SwitchSpec tar{"xfoGU", {}, true};
+    const SwitchGrammar tar{"xfoGU", {}, true};
     auto s = parseSwitches({"-xfo"}, tar);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->has('x') && s->has('f') && s->has('o') && !s->has('G'));
@@ -92,7 +92,7 @@ TEST(Switches, FamiliesParseTheirTexts) {
     s = parseSwitches({"xf"}, tar);
     ASSERT_TRUE(s && s->has('x'));
 
-    const SwitchSpec lzh{"+n", {"x", "e"}, false};
+    const SwitchGrammar lzh{"+n", {"x", "e"}, false};
     s = parseSwitches({"x", "-+"}, lzh);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->hasWord("x") && s->has('+'));

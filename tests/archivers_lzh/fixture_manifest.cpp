@@ -31,14 +31,14 @@ ExpectedEntry parseEntry(const std::string &path, const std::string &size, const
     return e;
 }
 
-std::vector<ExpectedEntry> readExpected(const fs::path &folder, const std::string &spec) {
+std::vector<ExpectedEntry> readExpected(const fs::path &folder, const std::string &entriesField) {
     std::vector<ExpectedEntry> entries;
-    if (spec == "-")
+    if (entriesField == "-")
         return entries;
-    if (spec.rfind("expected/", 0) == 0) {
-        std::ifstream in(folder / spec);
+    if (entriesField.rfind("expected/", 0) == 0) {
+        std::ifstream in(folder / entriesField);
         if (!in)
-            throw std::runtime_error("missing " + spec);
+            throw std::runtime_error("missing " + entriesField);
         std::string line;
         std::getline(in, line); // column names
         while (std::getline(in, line)) {
@@ -48,7 +48,7 @@ std::vector<ExpectedEntry> readExpected(const fs::path &folder, const std::strin
         }
         return entries;
     }
-    std::istringstream in(spec);
+    std::istringstream in(entriesField);
     std::string path, size, sha;
     while (in >> path >> size >> sha)
         entries.push_back(parseEntry(path, size, sha));

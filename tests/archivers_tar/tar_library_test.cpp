@@ -138,7 +138,7 @@ TEST_F(TarLibrary, BytesAfterTheLastGzipMember) {
 
 TEST_F(TarLibrary, SpecialEntries) {
     ScratchDir scratch;
-    ASSERT_EQ(extractFixture("specials.tar", scratch.path()).code, 3);
+    ASSERT_EQ(extractFixture("device_entries.tar", scratch.path()).code, 3);
     struct stat st;
     ASSERT_EQ(::stat((scratch.path() / "setuid.sh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07000, 0u) << "set-uid and set-gid dropped";

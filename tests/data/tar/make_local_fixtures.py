@@ -105,8 +105,8 @@ with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
     data = b"#!/bin/sh\necho hi\n"
     info.size, info.mode, info.mtime = len(data), 0o6755, MTIME
     tf.addfile(info, io.BytesIO(data))
-write("specials.tar", buf.getvalue())
-with open(os.path.join(HERE, "expected", "specials.tar.tsv"), "w") as f:
+write("device_entries.tar", buf.getvalue())
+with open(os.path.join(HERE, "expected", "device_entries.tar.tsv"), "w") as f:
     f.write("path\tsize\tsha256\nsetuid.sh\t%d\t%s\n" % (len(data), hashlib.sha256(data).hexdigest()))
 
 # A symbolic link and a hard link inside, gzip-compressed (their files wait

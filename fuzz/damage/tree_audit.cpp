@@ -1,4 +1,4 @@
-#include "fuzz/damage/tree_inspector.h"
+#include "fuzz/damage/tree_audit.h"
 
 #include "fuzz/damage/damage_maker.h"
 
