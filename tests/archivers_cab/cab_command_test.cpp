@@ -1,5 +1,6 @@
 // CabCheckArchive for cabinets only (also far behind an "MZ" stub), and
 // CAB32's switches and existing files.
+#include "tests/archivers_cab/cab_layout.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,21 +138,6 @@ TEST_F(CabCommand, VersionAndBusyQuery) {
 
 namespace archtest {
 namespace {
-
-uint32_t le32At(const std::string &b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-// Offset of the CFFILE record of file index in a cabinet without reserves.
-size_t fileRecord(const std::string &cab, int index) {
-    size_t at = le32At(cab, 16);
-    for (int i = 0; i < index; ++i)
-        at = cab.find('\0', at + 16) + 1;
-    return at;
-}
 
 // tree_mszip.cab patched in place (the folder and file records carry no
 // checksum): a Quantum folder, and a last file continued into a next cabinet.

@@ -3,6 +3,7 @@
 // whose offset or size no longer fits the folder's data. The entries hit fail
 // with ARC_ERROR_DAMAGED and leave no file; the others come out whole. And
 // files of a later folder come out whole when one before them is skipped.
+#include "tests/archivers_cab/cab_layout.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,21 +23,6 @@ std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
         if (row.fixture == fixture)
             return row.entries;
     return {};
-}
-
-uint32_t le32At(const std::string &b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-// Offset of the CFFILE record of file index in a cabinet without reserves.
-size_t fileRecord(const std::string &cab, int index) {
-    size_t at = le32At(cab, 16);
-    for (int i = 0; i < index; ++i)
-        at = cab.find('\0', at + 16) + 1;
-    return at;
 }
 
 // Where a change goes: a file record's size or offset field, or a byte at an
