@@ -23,13 +23,15 @@ struct ZipLayout {
 };
 
 struct CentralName {
-    std::string raw;          // name bytes as stored
-    bool utf8 = false;        // general-purpose flag bit 11
-    bool encrypted = false;   // flag bit 0
-    bool symlink = false;     // Unix attributes say symbolic link
-    uint64_t size = 0;        // uncompressed size (0xFFFFFFFF for Zip64 entries)
-    uint32_t crc = 0;         // CRC32 of the data
-    uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
+    std::string raw;           // name bytes as stored
+    bool utf8 = false;         // general-purpose flag bit 11
+    bool encrypted = false;    // flag bit 0
+    bool symlink = false;      // Unix attributes say symbolic link
+    uint64_t size = 0;         // uncompressed size (0xFFFFFFFF for Zip64 entries)
+    uint32_t crc = 0;          // CRC32 of the data
+    uint64_t localOffset = 0;  // of its local header (0xFFFFFFFF for Zip64 entries)
+    uint16_t method = 0;       // compression method
+    uint64_t recordOffset = 0; // file offset of the central record
 };
 
 // The validated layout, or nothing when the file holds no complete ZIP.

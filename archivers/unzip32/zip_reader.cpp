@@ -3,6 +3,7 @@
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/unzip32/zip_deflate64_entry.h"
 #include "archivers/unzip32/zip_locator.h"
 
 #include <algorithm>
@@ -204,7 +205,15 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     }
 
     // An empty file whose directory record or local header holds a CRC32.
+    // Deflate64 entries are taken here too: libarchive cannot decode them,
+    // so their data is decoded from the archive itself and libarchive skips it.
     const Refuse refuse = [&](const archcore::Entry &e, archcore::ExtractSession &session) {
+        if (e.index < byOffset.size() && decodesDeflate64(e, byOffset[e.index])) {
+            archcore::Entry named = e;
+            decode(named);
+            extractDeflate64(file, *layout, byOffset[e.index], named, session);
+            return true;
+        }
         if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.index >= byOffset.size())
             return false;
         const CentralName &record = byOffset[e.index];
