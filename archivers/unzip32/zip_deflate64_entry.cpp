@@ -107,6 +107,100 @@ bool locateData(const archcore::InputFile &file, const ZipLayout &layout, const 
     return true;
 }
 
+// What decoding one entry's data gave.
+struct Decoded {
+    bool written = false; // every byte decoded went to the session
+    bool tooLong = false; // more output than the size the header states
+    deflate64::Status status = deflate64::Status::NeedInput;
+    const char *error = "";
+    uint64_t size = 0;        // bytes decoded
+    uint64_t streamBytes = 0; // compressed bytes the stream took (after End)
+    uint32_t crc = 0;
+};
+
+// Decodes the stream at offset, at most available bytes of it, into the
+// session's open file. maxSize bounds the output when the header states a
+// size (UINT64_MAX otherwise).
+Decoded decodeStream(const archcore::InputFile &file, uint64_t offset, uint64_t available, uint64_t maxSize,
+                     archcore::ExtractSession &session) {
+    Decoded d;
+    deflate64::Inflater64 inflater;
+    bool gaveUp = false;
+    const deflate64::Inflater64::Sink sink = [&](const uint8_t *out, size_t n) {
+        if (n > maxSize - inflater.totalOut()) {
+            d.tooLong = true;
+            return false;
+        }
+        d.crc = crc32Update(d.crc, out, n);
+        if (!session.writeData(out, n)) {
+            gaveUp = true;
+            return false;
+        }
+        return true;
+    };
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
+    for (uint64_t done = 0; done < available && d.status == deflate64::Status::NeedInput;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, available - done));
+        const size_t got = file.readAt(offset + done, buffer.get(), want);
+        if (got == 0)
+            break;
+        d.status = inflater.feed(buffer.get(), got, sink);
+        done += got;
+    }
+    if (d.status == deflate64::Status::NeedInput)
+        d.status = inflater.finish(sink);
+    d.written = !gaveUp;
+    d.error = inflater.error();
+    d.size = inflater.totalOut();
+    d.streamBytes = inflater.streamBytes();
+    return d;
+}
+
+// Ends the session's entry by what decoding gave and what it must give.
+void endDecoded(const Decoded &d, uint64_t size, uint32_t crc, archcore::ExtractSession &session) {
+    if (!d.written)
+        return; // the session gave the entry up and recorded why
+    if (d.tooLong)
+        session.endEntry(ARC_ERROR_DAMAGED, "the data is longer than the size its header states");
+    else if (d.status != deflate64::Status::End)
+        session.endEntry(ARC_ERROR_DAMAGED, std::string("damaged Deflate64 data: ") + d.error);
+    else if (d.size != size)
+        session.endEntry(ARC_ERROR_DAMAGED, "the data ends before the size its header states");
+    else if (d.crc != crc)
+        session.endEntry(ARC_ERROR_DAMAGED, "CRC error: the data does not match its CRC32");
+    else
+        session.endEntry(0);
+}
+
+// The sizes of a local header's Zip64 extra field for the 32-bit fields that
+// hold 0xFFFFFFFF (uncompressed first, then compressed).
+bool localZip64Sizes(const archcore::InputFile &file, uint64_t header, const unsigned char *h, uint64_t &size,
+                     uint64_t &compressed) {
+    const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
+    std::vector<unsigned char> extra(extraLen);
+    if (file.readAt(header + 30 + nameLen, extra.data(), extra.size()) != extra.size())
+        return false;
+    for (size_t pos = 0; pos + 4 <= extra.size();) {
+        const uint16_t id = le16(&extra[pos]), fieldSize = le16(&extra[pos + 2]);
+        if (pos + 4 + fieldSize > extra.size())
+            return false;
+        if (id == 0x0001) {
+            size_t at = pos + 4;
+            for (uint64_t *field : {&size, &compressed}) {
+                if (*field != 0xFFFFFFFF)
+                    continue;
+                if (at + 8 > pos + 4 + fieldSize)
+                    return false;
+                *field = le64(&extra[at]);
+                at += 8;
+            }
+            return true;
+        }
+        pos += 4 + fieldSize;
+    }
+    return false;
+}
+
 } // namespace
 
 bool decodesDeflate64(const archcore::Entry &entry, const CentralName &record) {
@@ -127,7 +221,6 @@ void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, 
     sized.size = data.size;
     if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
         return;
-
     // An empty file may be stored with no compressed bytes at all.
     if (data.compressed == 0 && data.size == 0) {
         if (data.crc != 0)
@@ -136,50 +229,78 @@ void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, 
             session.endEntry(0);
         return;
     }
+    endDecoded(decodeStream(file, data.offset, data.compressed, data.size, session), data.size, data.crc,
+               session);
+}
 
-    deflate64::Inflater64 inflater;
-    uint32_t crc = 0;
-    bool tooLong = false, sessionGaveUp = false;
-    const deflate64::Inflater64::Sink sink = [&](const uint8_t *out, size_t n) {
-        if (n > data.size - inflater.totalOut()) {
-            tooLong = true;
-            return false;
-        }
-        crc = crc32Update(crc, out, n);
-        if (!session.writeData(out, n)) {
-            sessionGaveUp = true;
-            return false;
-        }
-        return true;
-    };
-    std::unique_ptr<uint8_t[]> buffer(
-        new uint8_t[static_cast<size_t>(std::min<uint64_t>(kReadChunk, data.compressed))]);
-    deflate64::Status status = deflate64::Status::NeedInput;
-    for (uint64_t done = 0; done < data.compressed && status == deflate64::Status::NeedInput;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, data.compressed - done));
-        const size_t got = file.readAt(data.offset + done, buffer.get(), want);
-        if (got != want) {
-            session.endEntry(ARC_ERROR_DAMAGED, "the archive cannot be read to the end of the entry's data");
+bool isLocalDeflate64(const archcore::InputFile &file, uint64_t header) {
+    unsigned char h[30];
+    return file.readAt(header, h, 30) == 30 && le32(h) == kLocalSig && le16(h + 8) == kMethodDeflate64 &&
+           (le16(h + 6) & 0x0001) == 0;
+}
+
+void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, const archcore::Entry &entry,
+                           archcore::ExtractSession &session) {
+    const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+    unsigned char h[30];
+    if (file.readAt(header, h, 30) != 30 || le32(h) != kLocalSig) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, "the local header cannot be read");
+        return;
+    }
+    const uint64_t offset = header + 30 + le16(h + 26) + le16(h + 28);
+    if (offset > file.size()) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, "the archive ends inside the local header");
+        return;
+    }
+    const bool descriptor = (le16(h + 6) & 0x0008) != 0;
+    uint64_t size = le32(h + 22), compressed = le32(h + 18);
+    uint32_t crc = le32(h + 14);
+    const bool zip64 = size == 0xFFFFFFFF || compressed == 0xFFFFFFFF;
+    if (zip64 && !localZip64Sizes(file, header, h, size, compressed)) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, "the Zip64 extra field is missing or too short");
+        return;
+    }
+    archcore::Entry sized = entry;
+    if (!descriptor)
+        sized.size = size;
+    if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
+        return;
+    if (!descriptor) {
+        if (compressed == 0 && size == 0) {
+            session.endEntry(crc == 0 ? 0 : ARC_ERROR_DAMAGED,
+                             crc == 0 ? "" : "CRC error: no data but a CRC32");
             return;
         }
-        status = inflater.feed(buffer.get(), got, sink);
-        done += got;
+        endDecoded(decodeStream(file, offset, std::min(compressed, file.size() - offset), size, session),
+                   size, crc, session);
+        return;
     }
-    if (status == deflate64::Status::NeedInput)
-        status = inflater.finish(sink);
-
-    if (sessionGaveUp)
-        return; // the session recorded why
-    if (tooLong)
-        session.endEntry(ARC_ERROR_DAMAGED, "the data is longer than the size its header states");
-    else if (status == deflate64::Status::Damaged)
-        session.endEntry(ARC_ERROR_DAMAGED, std::string("damaged Deflate64 data: ") + inflater.error());
-    else if (inflater.totalOut() != data.size)
-        session.endEntry(ARC_ERROR_DAMAGED, "the data ends before the size its header states");
-    else if (crc != data.crc)
-        session.endEntry(ARC_ERROR_DAMAGED, "CRC error: the data does not match its CRC32");
+    // Sizes and CRC32 follow the data, which ends where its stream ends: a
+    // data descriptor (with or without its signature), with 64-bit sizes
+    // when the local header has a Zip64 field.
+    const Decoded d = decodeStream(file, offset, file.size() - offset, UINT64_MAX, session);
+    if (!d.written)
+        return;
+    if (d.status != deflate64::Status::End) {
+        endDecoded(d, 0, 0, session);
+        return;
+    }
+    unsigned char t[28];
+    const uint64_t at = offset + d.streamBytes;
+    const size_t got = file.readAt(at, t, sizeof t);
+    const size_t skip = got >= 4 && le32(t) == 0x08074b50 ? 4 : 0;
+    const size_t need = skip + (zip64 ? 20 : 12);
+    if (got < need) {
+        session.endEntry(ARC_ERROR_DAMAGED, "the data descriptor is missing");
+        return;
+    }
+    crc = le32(t + skip);
+    compressed = zip64 ? le64(t + skip + 4) : le32(t + skip + 4);
+    size = zip64 ? le64(t + skip + 12) : le32(t + skip + 8);
+    if (compressed != d.streamBytes)
+        session.endEntry(ARC_ERROR_DAMAGED, "the data descriptor does not match the data");
     else
-        session.endEntry(0);
+        endDecoded(d, size, crc, session);
 }
 
 } // namespace unzip32

@@ -23,4 +23,12 @@ bool decodesDeflate64(const archcore::Entry &entry, const CentralName &record);
 void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, const CentralName &record,
                       const archcore::Entry &entry, archcore::ExtractSession &session);
 
+// For archives read from their local headers (no central directory):
+// whether the local header at header is of an unencrypted method-9 entry,
+// and its extraction. Sizes and CRC32 come from the local header, or from
+// the data descriptor that follows the stream when the header defers them.
+bool isLocalDeflate64(const archcore::InputFile &file, uint64_t header);
+void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, const archcore::Entry &entry,
+                           archcore::ExtractSession &session);
+
 } // namespace unzip32

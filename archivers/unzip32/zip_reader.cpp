@@ -180,17 +180,25 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         archcore::ExtractSession session(outcome, options);
         if (!session.openDestination(destination))
             return outcome.code();
-        // Entries come in file order: each empty one's local header is
-        // looked for after the last one found.
+        // Entries come in file order: each file's local header is looked
+        // for after the last one found. Deflate64 entries are decoded from
+        // there (libarchive skips their data); empty ones are checked for
+        // data their sizes lost.
         uint64_t cursor = *localStart;
         const Select screen = [&](const archcore::Entry &e, size_t) {
-            if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.rawName.empty())
+            if (e.kind != archcore::EntryKind::File || e.rawName.empty())
                 return true;
             const std::optional<uint64_t> at = findLocalHeaderNamed(file, cursor, e.rawName);
             if (!at)
                 return true;
             cursor = *at + 30;
-            if (!localHeaderLacksData(file, *at))
+            if (isLocalDeflate64(file, *at)) {
+                archcore::Entry named = e;
+                decode(named);
+                extractDeflate64Local(file, *at, named, session);
+                return false;
+            }
+            if (!e.size || *e.size != 0 || !localHeaderLacksData(file, *at))
                 return true;
             refuseLostData(e, decode, session);
             return false;

@@ -205,6 +205,23 @@ n, m = struct.unpack_from("<HH", broken, local + 26)
 broken[local + 30 + n + m] |= 0x06
 write("deflate64_bad_block.zip", broken)
 
+# Written to a pipe (7z -so): flag bit 3, 0xFFFFFFFF sizes with a Zip64 field in the local header, and a
+# data descriptor with 64-bit sizes after the data.
+piped = subprocess.run(["7z", "a", "-bd", "-tzip", "-mm=Deflate64", "-mx=9", "-so", "-sipiped.bin", "x.zip"],
+                       input=files["docs/long.bin"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                       check=True).stdout
+write("deflate64_streamed.zip", piped)
+expected("deflate64_streamed.zip", {"piped.bin": files["docs/long.bin"]})
+
+
+def cut_in_directory(data):
+    return data[: data.rfind(b"PK\x01\x02") + 20]
+
+
+# Cut in the central directory: read from the local headers.
+write("deflate64_streamed_no_directory.zip", cut_in_directory(piped))
+write("deflate64_no_directory.zip", cut_in_directory(bytes(good)))
+
 stream, content = len285_stream()
 write("deflate64_len285.zip", method9_zip({"digits.txt": (stream, content), "empty64.txt": (b"\x03\x00", b"")}))
 expected("deflate64_len285.zip", {"digits.txt": content, "empty64.txt": b""})
