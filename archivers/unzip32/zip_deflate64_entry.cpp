@@ -99,6 +99,14 @@ bool locateData(const archcore::InputFile &file, const ZipLayout &layout, const 
         why = "the local header does not match the central directory";
         return false;
     }
+    // Without a data descriptor the local header repeats the CRC32 and the
+    // sizes: where they disagree with the central record, one of the two is
+    // damaged (a central record damaged to say "empty" would lose the data).
+    if ((le16(h + 6) & 0x0008) == 0 && le32(h + 18) != 0xFFFFFFFF && le32(h + 22) != 0xFFFFFFFF &&
+        (le32(h + 14) != data.crc || le32(h + 18) != data.compressed || le32(h + 22) != data.size)) {
+        why = "the local header's CRC32 or sizes differ from the central directory's";
+        return false;
+    }
     data.offset = header + 30 + le16(h + 26) + le16(h + 28);
     if (data.offset > layout.cdStart || data.compressed > layout.cdStart - data.offset) {
         why = "the data runs past the end of the archive";

@@ -136,6 +136,7 @@ TEST_F(ZipLibrary, DamagedDeflate64EntryLeavesNoFile) {
         {"deflate64_crc.zip", "letter.txt", "CRC"},
         {"deflate64_cut.zip", "docs/long.bin", "ends before"},
         {"deflate64_bad_block.zip", "mixed.bin", "block type"},
+        {"deflate64_central_emptied.zip", "letter.txt", "differ"},
     };
     const Tree whole = expectedTree(kData, "expected/deflate64.zip.tsv");
     for (const Case &c : cases) {

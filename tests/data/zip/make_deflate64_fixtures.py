@@ -205,6 +205,13 @@ n, m = struct.unpack_from("<HH", broken, local + 26)
 broken[local + 30 + n + m] |= 0x06
 write("deflate64_bad_block.zip", broken)
 
+# letter.txt's CRC32 and sizes zeroed in its central record only, as if it were empty: the local header
+# disagrees, so the entry is damaged rather than an empty file.
+emptied = bytearray(good)
+local, central = where["letter.txt"]
+emptied[central + 16 : central + 28] = bytes(12)
+write("deflate64_central_emptied.zip", emptied)
+
 # Written to a pipe (7z -so): flag bit 3, 0xFFFFFFFF sizes with a Zip64 field in the local header, and a
 # data descriptor with 64-bit sizes after the data.
 piped = subprocess.run(["7z", "a", "-bd", "-tzip", "-mm=Deflate64", "-mx=9", "-so", "-sipiped.bin", "x.zip"],
