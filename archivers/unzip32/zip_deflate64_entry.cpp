@@ -229,14 +229,8 @@ void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, 
     sized.size = data.size;
     if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
         return;
-    // An empty file may be stored with no compressed bytes at all.
-    if (data.compressed == 0 && data.size == 0) {
-        if (data.crc != 0)
-            session.endEntry(ARC_ERROR_DAMAGED, "CRC error: the entry has no data but a CRC32");
-        else
-            session.endEntry(0);
-        return;
-    }
+    // Even an empty file takes a few bytes of Deflate64 (one empty block):
+    // no compressed bytes at all are damaged sizes, not an empty file.
     endDecoded(decodeStream(file, data.offset, data.compressed, data.size, session), data.size, data.crc,
                session);
 }
@@ -274,11 +268,6 @@ void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, con
     if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
         return;
     if (!descriptor) {
-        if (compressed == 0 && size == 0) {
-            session.endEntry(crc == 0 ? 0 : ARC_ERROR_DAMAGED,
-                             crc == 0 ? "" : "CRC error: no data but a CRC32");
-            return;
-        }
         endDecoded(decodeStream(file, offset, std::min(compressed, file.size() - offset), size, session),
                    size, crc, session);
         return;
