@@ -1,8 +1,10 @@
+#include "archivers/deflate64/decode_table.h"
 #include "archivers/deflate64/inflater64.h"
 #include "tests/archivers_deflate64/stream_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -43,6 +45,18 @@ Decoded decode(const std::vector<uint8_t> &stream, std::vector<size_t> pieces = 
     d.streamBytes = inflater.streamBytes();
     EXPECT_EQ(inflater.totalOut(), d.output.size());
     return d;
+}
+
+// Where two outputs first differ ("same" when they do not), for messages
+// that stay short.
+std::string firstDifference(const std::string &got, const std::string &want) {
+    if (got == want)
+        return "same";
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        ++i;
+    return "differ at " + std::to_string(i) + " of " + std::to_string(got.size()) + " (want " +
+           std::to_string(want.size()) + ")";
 }
 
 // Text that does not repeat within 64 KiB, so that matches copy known bytes.
@@ -99,7 +113,7 @@ TEST(Inflater64, DistanceSymbols30And31AndTheWholeWindow) {
     StreamWriter w = windowStream();
     const Decoded d = decode(w.finish());
     ASSERT_EQ(d.status, Status::End) << d.error;
-    EXPECT_EQ(d.output, w.expected());
+    EXPECT_EQ(firstDifference(d.output, w.expected()), "same");
     EXPECT_EQ(d.output.size(), 65536u + 40 + 12 + 7 + 65538 + 259 + 3);
     EXPECT_EQ(d.output.substr(65536, 40), d.output.substr(0, 40)); // from the very start of the window
 }
@@ -123,11 +137,45 @@ TEST(Inflater64, DistancesBeforeTheStartAreDamaged) {
         const Decoded d = decode(w.finish());
         if (c.valid) {
             ASSERT_EQ(d.status, Status::End) << d.error;
-            EXPECT_EQ(d.output, w.expected());
+            EXPECT_EQ(firstDifference(d.output, w.expected()), "same");
         } else {
             EXPECT_EQ(d.status, Status::Damaged);
             EXPECT_NE(d.error.find("reaches back"), std::string::npos) << d.error;
         }
+    }
+}
+
+// A dynamic block whose codes run from 1 to 15 bits: the long ones are
+// decoded through the second-level tables, in the symbol loop.
+TEST(Inflater64, DynamicBlockWithCodesUpToFifteenBits) {
+    std::vector<uint8_t> litLen(286, 0), distance(32, 0);
+    const unsigned litSymbols[16] = {'e', ' ', 't', 'a', 'o', 'i', 'n', 's',
+                                     'h', 'r', 256, 285, 257, 'x', 'y', 'z'};
+    const unsigned distSymbols[16] = {0, 4, 8, 12, 16, 20, 24, 28, 1, 2, 3, 5, 6, 7, 31, 30};
+    for (unsigned k = 0; k < 16; ++k) {
+        litLen[litSymbols[k]] = static_cast<uint8_t>(k < 15 ? k + 1 : 15);
+        distance[distSymbols[k]] = static_cast<uint8_t>(k < 15 ? k + 1 : 15);
+    }
+    StreamWriter w;
+    w.storedBlock(false, distinctText(65535));
+    w.dynamicBlock(false, litLen, distance);
+    w.literals("zyx the hearts sit in a rain zzz yyy xxx");
+    w.match(3, 1);        // length symbol 257, distance symbol 0 (one bit)
+    w.match(1000, 65536); // 285 (12 bits), distance symbol 31 (15 bits)
+    w.match(300, 40000);  // ... and 30 (15 bits)
+    w.match(259, 3);      // distance symbol 2 (10 bits)
+    w.literals("xyz");
+    w.endOfBlock();
+    w.dynamicBlock(true, litLen, distance);
+    w.literals("the rest");
+    w.endOfBlock();
+    const std::vector<uint8_t> stream = w.finish();
+    for (const std::vector<size_t> &pieces :
+         {std::vector<size_t>{0}, std::vector<size_t>{1}, std::vector<size_t>{5, 999}}) {
+        SCOPED_TRACE(pieces.front());
+        const Decoded d = decode(stream, pieces);
+        ASSERT_EQ(d.status, Status::End) << d.error;
+        EXPECT_EQ(firstDifference(d.output, w.expected()), "same");
     }
 }
 
@@ -139,7 +187,7 @@ TEST(Inflater64, AnyPieceSizesGiveTheSameOutput) {
         SCOPED_TRACE(pieces.front());
         const Decoded d = decode(stream, pieces);
         ASSERT_EQ(d.status, Status::End) << d.error;
-        EXPECT_EQ(d.output, w.expected());
+        EXPECT_EQ(firstDifference(d.output, w.expected()), "same");
         EXPECT_EQ(d.streamBytes, stream.size());
     }
 }
@@ -267,6 +315,77 @@ TEST(Inflater64, RandomBytesNeverOverrunTheOutput) {
         EXPECT_NE(d.status, Status::NeedInput);
         EXPECT_LE(d.output.size(), stream.size() * 8 * 65538);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Second-level tables: complete codes with lengths 1 to 15 (and two of 15),
+// their symbols spread over the alphabet, looked up the way the decoder does
+// for every code, with random bits after it.
+TEST(DecodeTable, CodesLongerThanTheRootTable) {
+    using namespace deflate64;
+    struct Case {
+        Alphabet alphabet;
+        unsigned symbols, rootBits;
+    } cases[] = {{Alphabet::LitLen, kLitLenSymbols, 11}, {Alphabet::Distance, kDistanceSymbols, 8}};
+    std::mt19937 rng(3);
+    for (const Case &c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(std::to_string(c.symbols) + " symbols, round " + std::to_string(round));
+            std::vector<unsigned> order(c.symbols);
+            for (unsigned i = 0; i < c.symbols; ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), rng);
+            std::vector<uint8_t> lengths(c.symbols, 0);
+            for (unsigned k = 0; k < 16; ++k)
+                lengths[order[k]] = static_cast<uint8_t>(k < 15 ? k + 1 : 15);
+            DecodeTable table(c.alphabet, c.rootBits);
+            ASSERT_TRUE(table.build(lengths.data(), c.symbols));
+            // Canonical codes: by length, then by symbol.
+            uint32_t code = 0;
+            for (unsigned len = 1; len <= kMaxCodeLength; ++len, code <<= 1) {
+                for (unsigned s = 0; s < c.symbols; ++s) {
+                    if (lengths[s] != len)
+                        continue;
+                    uint64_t bits = 0;
+                    for (unsigned i = 0; i < len; ++i)
+                        bits |= uint64_t{(code >> (len - 1 - i)) & 1} << i;
+                    bits |= (uint64_t{rng()} << 32 | rng()) << len;
+                    ++code;
+                    uint32_t e = table.entries()[bits & ((1u << c.rootBits) - 1)];
+                    if (e & entry::kSubtable)
+                        e = table.entries()[entry::value(e) +
+                                            ((bits >> c.rootBits) & ((1u << entry::extraBits(e)) - 1))];
+                    // 286 and 287 take part in the code but are invalid.
+                    EXPECT_EQ((e & entry::kInvalid) != 0, c.alphabet == Alphabet::LitLen && s >= 286)
+                        << "symbol " << s;
+                    EXPECT_EQ(entry::codeLength(e), len) << "symbol " << s;
+                    if (c.alphabet == Alphabet::LitLen && s < 256)
+                        EXPECT_EQ(entry::value(e), s);
+                    if (c.alphabet == Alphabet::LitLen && s == 256)
+                        EXPECT_TRUE(e & entry::kEndOfBlock);
+                    if (c.alphabet == Alphabet::Distance && s == 31)
+                        EXPECT_EQ(entry::value(e), 49153u);
+                }
+            }
+        }
+    }
+}
+
+TEST(DecodeTable, OverSubscribedAndIncompleteCodes) {
+    using namespace deflate64;
+    DecodeTable litLen(Alphabet::LitLen, 11), distance(Alphabet::Distance, 8);
+    const uint8_t three[3] = {1, 1, 1}; // over-subscribed
+    EXPECT_FALSE(litLen.build(three, 3));
+    const uint8_t gap[3] = {1, 2, 0}; // incomplete
+    EXPECT_FALSE(litLen.build(gap, 3));
+    const uint8_t lone[2] = {0, 1}; // one code of one bit: allowed
+    EXPECT_TRUE(distance.build(lone, 2));
+    const uint8_t none[4] = {0, 0, 0, 0}; // no distance codes: a block of literals
+    EXPECT_TRUE(distance.build(none, 4));
+    EXPECT_FALSE(litLen.build(none, 4));
 }
 
 } // namespace

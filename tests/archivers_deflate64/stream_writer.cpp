@@ -1,5 +1,8 @@
 #include "tests/archivers_deflate64/stream_writer.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace d64test {
 namespace {
 
@@ -30,20 +33,52 @@ void StreamWriter::code(uint32_t code, unsigned length) {
     bits(reversed, length);
 }
 
+StreamWriter::Code StreamWriter::canonical(const std::vector<uint8_t> &lengths) {
+    Code c;
+    c.lengths = lengths;
+    c.codes.assign(lengths.size(), 0);
+    uint32_t next = 0;
+    for (unsigned len = 1; len <= 15; ++len, next <<= 1)
+        for (size_t s = 0; s < lengths.size(); ++s)
+            if (lengths[s] == len)
+                c.codes[s] = next++;
+    return c;
+}
+
 void StreamWriter::fixedBlock(bool final) {
     bits(final ? 1 : 0, 1);
     bits(1, 2);
+    std::vector<uint8_t> lengths(288, 8);
+    std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
+    std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
+    litLen_ = canonical(lengths);
+    distance_ = canonical(std::vector<uint8_t>(32, 5));
+}
+
+void StreamWriter::dynamicBlock(bool final, const std::vector<uint8_t> &litLen,
+                                const std::vector<uint8_t> &distance) {
+    bits(final ? 1 : 0, 1);
+    bits(2, 2);
+    bits(static_cast<uint32_t>(litLen.size() - 257), 5);
+    bits(static_cast<uint32_t>(distance.size() - 1), 5);
+    // Code lengths 0-15 each in four bits (a complete code of 16); 16, 17
+    // and 18 unused. Sent in the format's order: 16 17 18 0 8 7 9 6 10 5 11
+    // 4 12 3 13 2 14 1 15, all 19.
+    bits(19 - 4, 4);
+    static const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    for (unsigned s : order)
+        bits(s < 16 ? 4 : 0, 3);
+    for (const std::vector<uint8_t> *set : {&litLen, &distance})
+        for (uint8_t len : *set)
+            code(len, 4); // canonical code of symbol len among 16 four-bit codes is len itself
+    litLen_ = canonical(litLen);
+    distance_ = canonical(distance);
 }
 
 void StreamWriter::symbol(unsigned s) {
-    if (s < 144)
-        code(0x30 + s, 8);
-    else if (s < 256)
-        code(0x190 + s - 144, 9);
-    else if (s < 280)
-        code(s - 256, 7);
-    else
-        code(0xC0 + s - 280, 8);
+    if (litLen_.lengths.at(s) == 0)
+        throw std::logic_error("symbol " + std::to_string(s) + " has no code in this block");
+    code(litLen_.codes.at(s), litLen_.lengths.at(s));
 }
 
 void StreamWriter::literal(uint8_t byte) {
@@ -70,7 +105,9 @@ void StreamWriter::match(uint32_t length, uint32_t distance) {
     unsigned d = 31;
     while (kDistanceBase[d] > distance)
         --d;
-    code(d, 5);
+    if (distance_.lengths.at(d) == 0)
+        throw std::logic_error("distance symbol " + std::to_string(d) + " has no code in this block");
+    code(distance_.codes.at(d), distance_.lengths.at(d));
     bits(distance - kDistanceBase[d], d < 4 ? 0 : d / 2 - 1);
     for (uint32_t i = 0; i < length; ++i)
         expected_.push_back(distance <= expected_.size() ? expected_[expected_.size() - distance] : '?');
