@@ -256,7 +256,7 @@ void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, con
     }
     const bool descriptor = (le16(h + 6) & 0x0008) != 0;
     uint64_t size = le32(h + 22), compressed = le32(h + 18);
-    uint32_t crc = le32(h + 14);
+    const uint32_t crc = le32(h + 14);
     const bool zip64 = size == 0xFFFFFFFF || compressed == 0xFFFFFFFF;
     if (zip64 && !localZip64Sizes(file, header, h, size, compressed)) {
         session.outcome().failed(ARC_ERROR_DAMAGED, display, "the Zip64 extra field is missing or too short");
@@ -273,8 +273,9 @@ void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, con
         return;
     }
     // Sizes and CRC32 follow the data, which ends where its stream ends: a
-    // data descriptor (with or without its signature), with 64-bit sizes
-    // when the local header has a Zip64 field.
+    // data descriptor, with or without its signature, with 32-bit or (Zip64)
+    // 64-bit sizes; the form whose compressed size is the stream's is taken,
+    // the 64-bit one first when the local header has a Zip64 field.
     const Decoded d = decodeStream(file, offset, file.size() - offset, UINT64_MAX, session);
     if (!d.written)
         return;
@@ -282,22 +283,19 @@ void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, con
         endDecoded(d, 0, 0, session);
         return;
     }
-    unsigned char t[28];
-    const uint64_t at = offset + d.streamBytes;
-    const size_t got = file.readAt(at, t, sizeof t);
+    unsigned char t[24];
+    const size_t got = file.readAt(offset + d.streamBytes, t, sizeof t);
     const size_t skip = got >= 4 && le32(t) == 0x08074b50 ? 4 : 0;
-    const size_t need = skip + (zip64 ? 20 : 12);
-    if (got < need) {
-        session.endEntry(ARC_ERROR_DAMAGED, "the data descriptor is missing");
+    for (const bool wide : {zip64, !zip64}) {
+        if (got < skip + (wide ? 20 : 12))
+            continue;
+        const uint64_t stated = wide ? le64(t + skip + 4) : le32(t + skip + 4);
+        if (stated != d.streamBytes)
+            continue;
+        endDecoded(d, wide ? le64(t + skip + 12) : le32(t + skip + 8), le32(t + skip), session);
         return;
     }
-    crc = le32(t + skip);
-    compressed = zip64 ? le64(t + skip + 4) : le32(t + skip + 4);
-    size = zip64 ? le64(t + skip + 12) : le32(t + skip + 8);
-    if (compressed != d.streamBytes)
-        session.endEntry(ARC_ERROR_DAMAGED, "the data descriptor does not match the data");
-    else
-        endDecoded(d, size, crc, session);
+    session.endEntry(ARC_ERROR_DAMAGED, "no data descriptor matches the data");
 }
 
 } // namespace unzip32

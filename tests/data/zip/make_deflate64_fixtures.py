@@ -171,6 +171,40 @@ def method9_zip(entries):
     return data
 
 
+class Unseekable(io.RawIOBase):
+    """A stream zipfile cannot seek in: it writes flag bit 3 and data descriptors."""
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        self.data += b
+        return len(b)
+
+
+def method9_streamed_zip(name, stream, content):
+    """One method-9 entry written to an unseekable stream (32-bit data descriptor with its signature)."""
+    out = Unseekable()
+    with zipfile.ZipFile(out, "w") as zf:
+        with zf.open(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), "w") as f:
+            f.write(stream)
+    data = out.data
+    for (local, central) in records(data).values():
+        struct.pack_into("<H", data, local + 8, 9)
+        struct.pack_into("<H", data, central + 10, 9)
+        n, m = struct.unpack_from("<HH", data, local + 26)
+        descriptor = local + 30 + n + m + len(stream)
+        assert data[descriptor : descriptor + 4] == b"PK\x07\x08"
+        for at in (central + 16, descriptor + 4):
+            patch32(data, at, zipfile.crc32(content))
+        patch32(data, central + 24, len(content))
+        patch32(data, descriptor + 12, len(content))
+    return data
+
+
 def write(name, data):
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(data)
@@ -230,5 +264,9 @@ write("deflate64_streamed_no_directory.zip", cut_in_directory(piped))
 write("deflate64_no_directory.zip", cut_in_directory(bytes(good)))
 
 stream, content = len285_stream()
+described = method9_streamed_zip("digits.txt", stream, content)
+write("deflate64_descriptor32.zip", described)
+expected("deflate64_descriptor32.zip", {"digits.txt": content})
+write("deflate64_descriptor32_no_directory.zip", cut_in_directory(bytes(described)))
 write("deflate64_len285.zip", method9_zip({"digits.txt": (stream, content), "empty64.txt": (b"\x03\x00", b"")}))
 expected("deflate64_len285.zip", {"digits.txt": content, "empty64.txt": b""})
