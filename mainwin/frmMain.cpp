@@ -1,5 +1,6 @@
 #include "mainwin/frmMain.h"
 
+#include "controls/font_fallback.h"
 #include "controls/help_window.h"
 #include "controls/message_box.h"
 #include "controls/resources.h"
@@ -250,10 +251,7 @@ void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir) {
 void frmMain::Font_Set() {
     const AppSettings &s = appSettings();
     hide();
-    QFont font(s.fontName);
-    font.setPointSize(s.fontSize > 0 ? s.fontSize : 10);
-    font.setBold(s.fontBold);
-    font.setItalic(s.fontItalic);
+    const QFont font = formFont(s.fontName, s.fontSize > 0 ? s.fontSize : 10, s.fontBold, s.fontItalic);
     const QList<QWidget *> targets = {this,        pnlDown,   btnTrivo[0],   btnTrivo[1], btnTrivo[2],
                                       btnTrivo[3], btnCancel, pnlLeft,       lblDriveIn,  dlbDriveIn,
                                       dlbDirIn,    flbFileIn, ltbKaitouIn,   pnlRight,    lblDriveOut,
