@@ -1,14 +1,14 @@
 // The stored Windows faces resolve to their stand-ins, and the voiced marks of
 // the lists' font stay visible at every size the font choice offers.
 #include "controls/font_fallback.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 QImage render(const QFont &font, const QString &text) {
@@ -76,4 +76,4 @@ TEST_P(Legibility, VoicedMarksStayVisibleInTheLists) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Legibility, ::testing::Values(8, 9, 10));
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing
