@@ -1,33 +1,37 @@
 #include "dialogs/dialog_set.h"
 
+#include "dialogs/frmDefault.h"
+#include "dialogs/frmMkdir.h"
+
 namespace pelimoor {
 
 bool Dialog_Built(DialogKind kind) {
     switch (kind) {
     case DialogKind::Default:
+    case DialogKind::Mkdir:
+        return true;
     case DialogKind::Option:
     case DialogKind::About:
-    case DialogKind::Mkdir:
         return false;
     }
     return false;
 }
 
 std::unique_ptr<DialogForm> Dialog_Make(DialogKind kind, MainWindowHost &host, QWidget *parent) {
-    (void)host;
-    (void)parent;
     switch (kind) {
     case DialogKind::Default:
+        return std::make_unique<frmDefault>(host, parent);
+    case DialogKind::Mkdir:
+        return std::make_unique<frmMkdir>(host, parent);
     case DialogKind::Option:
     case DialogKind::About:
-    case DialogKind::Mkdir:
         return nullptr;
     }
     return nullptr;
 }
 
 bool FontChoice_Built() {
-    return false;
+    return true;
 }
 
 } // namespace pelimoor
