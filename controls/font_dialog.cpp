@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,7 +82,6 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent) {
     auto *sampleBox = new QGroupBox(QStringLiteral("サンプル"), this);
     lblSample = new QLabel(kSampleText, sampleBox);
     lblSample->setAlignment(Qt::AlignCenter);
-    lblSample->setMinimumHeight(48);
     lblSample->setAccessibleName(QStringLiteral("サンプル"));
     auto *sampleLayout = new QVBoxLayout(sampleBox);
     sampleLayout->addWidget(lblSample);
@@ -107,14 +107,20 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent) {
     grid->addWidget(lstSize, 2, 2);
     grid->addWidget(buttons, 1, 3, 2, 1, Qt::AlignTop);
     grid->addWidget(sampleBox, 3, 1, 1, 3);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 1);
-    const int lineHeight = fontMetrics().height();
-    lstFace->setMinimumSize(fontMetrics().horizontalAdvance(QStringLiteral("ＭＳ Ｐゴシック")) * 2,
-                            lineHeight * 8);
-    lstStyle->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("太字 斜体")) + lineHeight * 2);
-    lstSize->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("100")) + lineHeight * 2);
+    // A fixed size, as the platform's font dialog has: columns as wide as
+    // their longest entries need.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    const QFontMetrics metrics = fontMetrics();
+    const int margin = metrics.height() * 2;
+    lstFace->setFixedSize(metrics.horizontalAdvance(QStringLiteral("Noto Serif CJK JP Black")) + margin,
+                          metrics.height() * 10);
+    lstStyle->setFixedSize(metrics.horizontalAdvance(QStringLiteral("太字 斜体")) + margin,
+                           lstFace->height());
+    lstSize->setFixedSize(metrics.horizontalAdvance(QStringLiteral("10.5")) + margin, lstFace->height());
+    txtFace->setFixedWidth(lstFace->width());
+    txtStyle->setFixedWidth(lstStyle->width());
+    txtSize->setFixedWidth(lstSize->width());
+    lblSample->setFixedHeight(metrics.height() * 3);
 
     fillFaces();
 

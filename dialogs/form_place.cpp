@@ -125,6 +125,32 @@ class FrameSettler : public QObject {
     QElapsedTimer clock_;
 };
 
+// Keeps the frame of a form while it is on screen and framed.
+class FrameRecorder : public QObject {
+  public:
+    FrameRecorder(QWidget *form, std::shared_ptr<QRect> frame)
+        : QObject(form), form_(form), frame_(std::move(frame)) {
+        form->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // Moves and resizes on screen; and the hide itself, which comes before
+        // the window manager hands the window back without its frame.
+        const QEvent::Type type = event->type();
+        if (watched != form_)
+            return false;
+        if (((type == QEvent::Move || type == QEvent::Resize) && framed(form_)) ||
+            (type == QEvent::Hide && form_->windowHandle()))
+            *frame_ = form_->frameGeometry();
+        return false;
+    }
+
+  private:
+    QWidget *form_;
+    std::shared_ptr<QRect> frame_;
+};
+
 } // namespace
 
 FormPlace::FormPlace(FormPlaceKeys keys) : keys_(std::move(keys)) {}
@@ -187,11 +213,13 @@ void FormPlace::restore(QWidget *form) {
     placed_ = kept;
     if (!framed(form))
         new FrameSettler(form, kept); // after the resize: it takes the client size set here
+    new FrameRecorder(form, lastShownFrame_);
 }
 
 void FormPlace::store(const QWidget *form) const {
     const double tpp = twipsPerPixel(form);
-    const QRect frame = form->frameGeometry();
+    const QRect frame =
+        form->isVisible() || lastShownFrame_->isNull() ? form->frameGeometry() : *lastShownFrame_;
     TwipsRect out = pixelsToTwips(frame, tpp);
     if (placed_) {
         const bool unmoved = frame.topLeft() == placed_->topLeft();

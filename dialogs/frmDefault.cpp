@@ -1,5 +1,6 @@
 #include "dialogs/frmDefault.h"
 
+#include "controls/elided_label.h"
 #include "controls/volumes.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
@@ -35,8 +36,7 @@ QString folderText(const DirListBox *dir) {
 }
 
 QLabel *headingLabel(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText); // an "&" shows as it is
+    auto *label = new ElidedLabel(text, parent); // an "&" shows as it is
     label->setAutoFillBackground(false);
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
@@ -328,27 +328,33 @@ void frmDefault::placeControls() {
     const auto place = [tpp](QWidget *widget, const TwipsRect &rect) {
         widget->setGeometry(twipsToPixels(rect, tpp));
     };
-    // A label is never narrower than its text, and a box never smaller than
-    // its indicator.
-    const auto placeAtLeast = [tpp](QWidget *widget, const TwipsRect &rect) {
+    // A box is never smaller than its indicator, and a label is as wide as its
+    // text up to 120 before its pane's edge (then it ends in "…").
+    const auto placeBox = [tpp](QWidget *widget, const TwipsRect &rect) {
         QRect r = twipsToPixels(rect, tpp);
-        r.setWidth(std::max(r.width(), widget->sizeHint().width()));
-        r.setHeight(std::max(r.height(), widget->sizeHint().height()));
+        r.setSize(r.size().expandedTo(widget->sizeHint()));
         widget->setGeometry(r);
+    };
+    const auto placeLabel = [tpp](QWidget *label, const TwipsRect &rect, const TwipsRect &pane) {
+        QRect r = twipsToPixels(rect, tpp);
+        const int room = twipsToPixels(pane.width - rect.left - 120, tpp);
+        r.setWidth(std::max(1, std::min(std::max(r.width(), label->sizeHint().width()), room)));
+        r.setHeight(std::max(r.height(), label->sizeHint().height()));
+        label->setGeometry(r);
     };
     place(pnlLeft, layout_.pnlLeft);
     place(pnlRight, layout_.pnlRight);
     place(pnlDown, layout_.pnlDown);
-    placeAtLeast(cbxDriveIn, layout_.cbxDriveIn);
-    placeAtLeast(lblDriveIn, layout_.lblDriveIn);
+    placeBox(cbxDriveIn, layout_.cbxDriveIn);
+    placeLabel(lblDriveIn, layout_.lblDriveIn, layout_.pnlLeft);
     place(dlbDriveIn, layout_.dlbDriveIn);
-    placeAtLeast(lblDirIn, layout_.lblDirIn);
+    placeLabel(lblDirIn, layout_.lblDirIn, layout_.pnlLeft);
     place(dlbDirIn, layout_.dlbDirIn);
     place(txbDirInPath, layout_.txbDirInPath);
-    placeAtLeast(cbxDriveOut, layout_.cbxDriveOut);
-    placeAtLeast(lblDriveOut, layout_.lblDriveOut);
+    placeBox(cbxDriveOut, layout_.cbxDriveOut);
+    placeLabel(lblDriveOut, layout_.lblDriveOut, layout_.pnlRight);
     place(dlbDriveOut, layout_.dlbDriveOut);
-    placeAtLeast(lblDirOut, layout_.lblDirOut);
+    placeLabel(lblDirOut, layout_.lblDirOut, layout_.pnlRight);
     place(dlbDirOut, layout_.dlbDirOut);
     place(txbDirOutPath, layout_.txbDirOutPath);
     place(btnCancel, layout_.btnCancel);

@@ -1,5 +1,6 @@
 #include "dialogs/frmMkdir.h"
 
+#include "controls/elided_label.h"
 #include "controls/message_box.h"
 #include "dialogs/form_font.h"
 #include "dialogs/main_window_host.h"
@@ -25,8 +26,7 @@ QFont designFont(double points) {
 }
 
 QLabel *plainLabel(QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText); // no mnemonic: an "&" shows as it is
+    auto *label = new ElidedLabel(QString(), parent); // no mnemonic: an "&" shows as it is
     label->setAutoFillBackground(false);
     label->setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = label->palette();
@@ -103,7 +103,6 @@ void frmMkdir::Form_Load() {
 void frmMkdir::Form_Activate() {
     strGenDir = Path_Normalize(mainWindow().dirOutPath());
     lblMkdirGenDir->setText(Path_Abbreviate(strGenDir));
-    lblMkdirGenDir->setToolTip(strGenDir); // the whole path where the label is cut by the edge
     lblMkdirGenDir->setAccessibleName(lblMkdirGen->text() + strGenDir);
     tbxMkdir->clear();
     tbxMkdir->setFocus();
@@ -182,9 +181,16 @@ void frmMkdir::placeControls() {
     };
     place(pnlMkdirUp, layout_.pnlMkdirUp);
     place(pnlMkdirDown, layout_.pnlMkdirDown);
-    place(lblMkdirGen, layout_.lblMkdirGen);
-    place(lblMkdirGenDir, layout_.lblMkdirGenDir);
-    place(lblMkdirName, layout_.lblMkdirName);
+    // A label as wide as its text up to 120 before the right edge (then it ends in "…").
+    const auto placeLabel = [&](QWidget *label, const TwipsRect &rect) {
+        QRect r = twipsToPixels(rect, tpp);
+        r.setWidth(
+            std::max(1, std::min(r.width(), twipsToPixels(layout_.pnlMkdirUp.width - rect.left - 120, tpp))));
+        label->setGeometry(r);
+    };
+    placeLabel(lblMkdirGen, layout_.lblMkdirGen);
+    placeLabel(lblMkdirGenDir, layout_.lblMkdirGenDir);
+    placeLabel(lblMkdirName, layout_.lblMkdirName);
     place(tbxMkdir, layout_.tbxMkdir);
     place(btnCancel, layout_.btnCancel);
     place(btnOk, layout_.btnOk);

@@ -1,4 +1,5 @@
 // frmDefault through the main window's "(&D)efault" command.
+#include "controls/elided_label.h"
 #include "dialogs/frmDefault.h"
 #include "engine/app_settings.h"
 #include "engine/path_rules.h"
@@ -225,8 +226,14 @@ TEST_F(DefaultDialog, TheRealDialogFollowsTheLayoutRules) {
         EXPECT_EQ(d.pnlDown->geometry().bottom(), d.height() - 1);
         // Nothing is cut: the path text ends inside its pane, the labels show their text.
         EXPECT_LE(d.txbDirInPath->geometry().bottom(), d.pnlLeft->height());
+        // The headings fit whole at the default size; the output drive's, with
+        // its free space, ends in "…" inside its pane where the pane is too narrow.
         for (QLabel *label : {d.lblDriveIn, d.lblDirIn, d.lblDirOut})
-            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_LT(d.lblDriveOut->geometry().right(), d.pnlRight->width());
+        auto *driveOut = static_cast<ElidedLabel *>(d.lblDriveOut);
+        EXPECT_EQ(driveOut->elided(), driveOut->width() < driveOut->sizeHint().width());
+        EXPECT_TRUE(driveOut->shownText().startsWith(QStringLiteral("解凍先ﾄﾞﾗｲﾌﾞ名")));
 
         // Shrunk until there is no room: the lists keep their last sizes.
         const QSize listSize = d.dlbDirIn->size();
