@@ -7,7 +7,9 @@
 #include "tests/support/window_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+#include <unistd.h>
 
 namespace pelimoor::testing {
 namespace {
@@ -70,6 +72,21 @@ TEST_F(DefaultDialog, AStoredFolderThatIsGoneOffersSetAtOnce) {
     });
     EXPECT_EQ(appSettings().dirIn, slashed(home_));
     EXPECT_EQ(appSettings().dirOut, slashed(home_));
+}
+
+TEST_F(DefaultDialog, AStoredFolderTheUserMayNotReadFallsBackLikeAGoneOne) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may read any folder";
+    const QString locked = makeFolder(QStringLiteral("locked"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    storeWrite(QStringLiteral("Dir_In"), locked + QLatin1Char('/'));
+    frmMain &w = startWindow();
+    open(w, [&](frmDefault &d) {
+        EXPECT_EQ(d.dlbDirIn->path(), home_);
+        EXPECT_TRUE(d.btnOk->isEnabled());
+        d.btnCancel->click();
+    });
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(DefaultDialog, UncheckingABoxGreysItsPaneAndSetStillStoresItsFolder) {

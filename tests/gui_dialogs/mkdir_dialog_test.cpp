@@ -53,6 +53,16 @@ TEST_F(MkdirDialog, EachOpeningShowsTheOutputFolderAndAnEmptyName) {
     EXPECT_TRUE(entries(deep).isEmpty());
 }
 
+TEST_F(MkdirDialog, AnAmpersandInTheFolderShowsAsItIs) {
+    const QString out = makeFolder(QStringLiteral("R&D"));
+    frmMain &w = windowOn(out);
+    open(w, [&](frmMkdir &d) {
+        EXPECT_TRUE(d.lblMkdirGenDir->text().endsWith(QStringLiteral("/R&D")));
+        EXPECT_EQ(d.lblMkdirGenDir->textFormat(), Qt::PlainText);
+        d.btnCancel->click();
+    });
+}
+
 TEST_F(MkdirDialog, TheNameEnablesExecuteAndEnterDoesNothingWithoutIt) {
     const QString out = makeFolder(QStringLiteral("out"));
     frmMain &w = windowOn(out);
