@@ -1,12 +1,16 @@
 #include "dialogs/dialog_set.h"
 
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmOption.h"
+
 namespace pelimoor {
 
 bool Dialog_Built(DialogKind kind) {
     switch (kind) {
-    case DialogKind::Default:
     case DialogKind::Option:
     case DialogKind::About:
+        return true;
+    case DialogKind::Default:
     case DialogKind::Mkdir:
         return false;
     }
@@ -14,12 +18,12 @@ bool Dialog_Built(DialogKind kind) {
 }
 
 std::unique_ptr<DialogForm> Dialog_Make(DialogKind kind, MainWindowHost &host, QWidget *parent) {
-    (void)host;
-    (void)parent;
     switch (kind) {
-    case DialogKind::Default:
     case DialogKind::Option:
+        return std::make_unique<frmOption>(host, parent);
     case DialogKind::About:
+        return std::make_unique<frmAbout>(host, parent);
+    case DialogKind::Default:
     case DialogKind::Mkdir:
         return nullptr;
     }
