@@ -1,18 +1,19 @@
 #include "dialogs/dialog_set.h"
 
+#include "dialogs/frmAbout.h"
 #include "dialogs/frmDefault.h"
 #include "dialogs/frmMkdir.h"
+#include "dialogs/frmOption.h"
 
 namespace pelimoor {
 
 bool Dialog_Built(DialogKind kind) {
     switch (kind) {
     case DialogKind::Default:
-    case DialogKind::Mkdir:
-        return true;
     case DialogKind::Option:
     case DialogKind::About:
-        return false;
+    case DialogKind::Mkdir:
+        return true;
     }
     return false;
 }
@@ -21,11 +22,12 @@ std::unique_ptr<DialogForm> Dialog_Make(DialogKind kind, MainWindowHost &host, Q
     switch (kind) {
     case DialogKind::Default:
         return std::make_unique<frmDefault>(host, parent);
+    case DialogKind::Option:
+        return std::make_unique<frmOption>(host, parent);
+    case DialogKind::About:
+        return std::make_unique<frmAbout>(host, parent);
     case DialogKind::Mkdir:
         return std::make_unique<frmMkdir>(host, parent);
-    case DialogKind::Option:
-    case DialogKind::About:
-        return nullptr;
     }
     return nullptr;
 }

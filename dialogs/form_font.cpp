@@ -17,8 +17,10 @@ void Font_Apply(const QList<QWidget *> &targets) {
             font.setFamily(s.fontName);
         // The chosen font as the forms draw it: the size within the sizes
         // offered, and the rendering that keeps the voiced marks visible.
-        const QFont drawn = formFont(font.family(), s.fontSize, s.fontBold, s.fontItalic);
-        font.setPointSize(drawn.pointSize());
+        const QFont drawn = formFont(font.family(), s.fontSize > 0 ? s.fontSize : font.pointSizeF(),
+                                     s.fontBold, s.fontItalic);
+        if (s.fontSize > 0) // a size that cannot be set is skipped
+            font.setPointSize(drawn.pointSize());
         font.setBold(s.fontBold);
         font.setItalic(s.fontItalic);
         font.setStyleStrategy(drawn.styleStrategy());

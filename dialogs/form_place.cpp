@@ -22,6 +22,8 @@ namespace {
 QMargins lastFrameSeen;
 
 QMargins frameOf(const QWidget *form) {
+    if (const QWindow *window = form->windowHandle(); window && form->isVisible())
+        return window->frameMargins();
     const QRect frame = form->frameGeometry();
     const QRect client = form->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -44,6 +46,13 @@ QSize clientFor(const QSize &outer, const QMargins &frame) {
                  std::max(1, outer.height() - frame.top() - frame.bottom()));
 }
 
+// Pixels for a stored value; values far beyond any screen are cut so that
+// they still convert (the place is then moved onto a screen).
+int toPixels(double twips, double tpp) {
+    constexpr double kLimit = 1e7;
+    return twipsToPixels(std::clamp(twips, -kLimit, kLimit), tpp);
+}
+
 QList<QRect> screenAreas() {
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -61,8 +70,9 @@ QList<QRect> screenAreas() {
 // form alone that was resized meanwhile.
 class FrameSettler : public QObject {
   public:
-    FrameSettler(QWidget *form, QRect aimed)
-        : QObject(form), form_(form), aimed_(aimed), client_(form->size()) {
+    // sized: the outer size is the stored one; otherwise only the place is settled.
+    FrameSettler(QWidget *form, QRect aimed, bool sized)
+        : QObject(form), form_(form), aimed_(aimed), sized_(sized), client_(form->size()) {
         form->installEventFilter(this);
         timer_.setInterval(20);
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -98,12 +108,12 @@ class FrameSettler : public QObject {
         }
         lastFrameSeen = frameOf(form_);
         const QRect frame = form_->frameGeometry();
-        if (frame == aimed_) {
+        if (frame.topLeft() == aimed_.topLeft() && (!sized_ || frame.size() == aimed_.size())) {
             finish();
             return;
         }
         ++corrections_;
-        if (frame.size() != aimed_.size()) {
+        if (sized_ && frame.size() != aimed_.size()) {
             client_ = clientFor(aimed_.size(), lastFrameSeen);
             form_->resize(client_);
         }
@@ -119,6 +129,7 @@ class FrameSettler : public QObject {
 
     QPointer<QWidget> form_;
     QRect aimed_;
+    bool sized_;
     QSize client_; // as last set here or by restore()
     int corrections_ = 0;
     QTimer timer_;
@@ -194,17 +205,17 @@ void FormPlace::restore(QWidget *form) {
     read_.top = Geometry_Read(keys_.top);
     if (hasWidth()) {
         read_.width = Geometry_Read(keys_.width);
-        outer.setWidth(twipsToPixels(read_.width, tpp));
+        outer.setWidth(std::max(1, toPixels(read_.width, tpp)));
     } else {
         read_.width = pixelsToTwips(outer.width(), tpp);
     }
     if (hasHeight()) {
         read_.height = Geometry_Read(keys_.height);
-        outer.setHeight(twipsToPixels(read_.height, tpp));
+        outer.setHeight(std::max(1, toPixels(read_.height, tpp)));
     } else {
         read_.height = pixelsToTwips(outer.height(), tpp);
     }
-    const QRect aimed(QPoint(twipsToPixels(read_.left, tpp), twipsToPixels(read_.top, tpp)), outer);
+    const QRect aimed(QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp)), outer);
     const QRect kept = keptOnScreen(aimed, screenAreas());
 
     if (hasWidth() || hasHeight())
@@ -212,7 +223,7 @@ void FormPlace::restore(QWidget *form) {
     form->move(kept.topLeft()); // a top-level's position is its frame's
     placed_ = kept;
     if (!framed(form))
-        new FrameSettler(form, kept); // after the resize: it takes the client size set here
+        new FrameSettler(form, kept, hasWidth() || hasHeight()); // after the resize: it takes the client size
     new FrameRecorder(form, lastShownFrame_);
 }
 
@@ -224,8 +235,7 @@ void FormPlace::store(const QWidget *form) const {
     if (placed_) {
         const bool unmoved = frame.topLeft() == placed_->topLeft();
         const bool unsized = frame.size() == placed_->size();
-        if (unmoved &&
-            placed_->topLeft() == QPoint(twipsToPixels(read_.left, tpp), twipsToPixels(read_.top, tpp))) {
+        if (unmoved && placed_->topLeft() == QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp))) {
             out.left = read_.left;
             out.top = read_.top;
         }

@@ -1,9 +1,9 @@
 // frmDefault through the main window's "(&D)efault" command.
 #include "controls/elided_label.h"
+#include "dialog_driver.h"
 #include "dialogs/frmDefault.h"
 #include "engine/app_settings.h"
 #include "engine/path_rules.h"
-#include "modal_run.h"
 #include "tests/support/window_fixture.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@ namespace {
 class DefaultDialog : public WindowTest {
   protected:
     void open(frmMain &w, const std::function<void(frmDefault &)> &action) {
-        runModal<frmDefault>(w.mnuDefault, action);
+        EXPECT_TRUE(whileShown<frmDefault>(w.mnuDefault, action));
     }
     static QList<QWidget *> inputPane(const frmDefault &d) {
         return {d.lblDriveIn, d.dlbDriveIn, d.lblDirIn, d.dlbDirIn, d.txbDirInPath};
@@ -164,7 +164,7 @@ TEST_F(DefaultDialog, EnterAndBackspaceInTheFolderListsAndEnterInADriveList) {
 
         d.dlbDriveOut->setFocus();
         QTest::keyClick(d.dlbDriveOut, Qt::Key_Return);
-        EXPECT_TRUE(d.dlbDirOut->hasFocus());
+        EXPECT_EQ(d.focusWidget(), d.dlbDirOut);
         d.btnCancel->click();
     });
     EXPECT_EQ(appSettings().dirIn, home_); // Cancel stores nothing

@@ -1,9 +1,9 @@
 // The font choice through the main window's "Fon(&t)" command.
 #include "controls/font_dialog.h"
+#include "dialog_driver.h"
 #include "dialogs/font_choice.h"
 #include "dialogs/frmDefault.h"
 #include "dialogs/frmMkdir.h"
-#include "modal_run.h"
 #include "tests/support/window_fixture.h"
 
 #include <QFontDatabase>
@@ -17,11 +17,11 @@ class FontChoiceDialog : public WindowTest {
   protected:
     // Opens and hides both folder dialogs, so that they are loaded.
     void loadDialogs(frmMain &w) {
-        runModal<frmDefault>(w.mnuDefault, [](frmDefault &d) { d.btnCancel->click(); });
-        runModal<frmMkdir>(w.mnuMkdir, [](frmMkdir &d) { d.btnCancel->click(); });
+        EXPECT_TRUE(whileShown<frmDefault>(w.mnuDefault, [](frmDefault &d) { d.btnCancel->click(); }));
+        EXPECT_TRUE(whileShown<frmMkdir>(w.mnuMkdir, [](frmMkdir &d) { d.btnCancel->click(); }));
     }
     void choose(frmMain &w, const std::function<void(FontDialog &)> &action) {
-        runModal<FontDialog>(w.mnuFont, action);
+        EXPECT_TRUE(whileShown<FontDialog>(w.mnuFont, action));
     }
 };
 
@@ -99,17 +99,17 @@ TEST_F(FontChoiceDialog, BoldIsStoredTheDialogsAreDiscardedAndTheNextOpeningIsBo
                             "Mkdir_Top", "Mkdir_Width"})
         EXPECT_TRUE(storeHas(QString::fromLatin1(key))) << key;
     // The dialogs open in the new font; the main window keeps its own.
-    runModal<frmDefault>(w.mnuDefault, [](frmDefault &d) {
+    EXPECT_TRUE(whileShown<frmDefault>(w.mnuDefault, [](frmDefault &d) {
         EXPECT_TRUE(d.font().bold());
         EXPECT_TRUE(d.dlbDirIn->font().bold());
         EXPECT_TRUE(d.btnOk->font().bold());
         d.btnCancel->click();
-    });
-    runModal<frmMkdir>(w.mnuMkdir, [](frmMkdir &d) {
+    }));
+    EXPECT_TRUE(whileShown<frmMkdir>(w.mnuMkdir, [](frmMkdir &d) {
         EXPECT_TRUE(d.tbxMkdir->font().bold());
         EXPECT_TRUE(d.lblMkdirGen->font().bold());
         d.btnCancel->click();
-    });
+    }));
     EXPECT_EQ(w.lstExec->font(), mainFont);
     // And the main window takes it at the next start.
     closeWindow();

@@ -1,7 +1,7 @@
 // frmMkdir through the main window's "M(&k)dir" command.
+#include "dialog_driver.h"
 #include "dialogs/frmMkdir.h"
 #include "engine/path_rules.h"
-#include "modal_run.h"
 #include "tests/support/window_fixture.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@ class MkdirDialog : public WindowTest {
         return w;
     }
     void open(frmMain &w, const std::function<void(frmMkdir &)> &action) {
-        runModal<frmMkdir>(w.mnuMkdir, action);
+        EXPECT_TRUE(whileShown<frmMkdir>(w.mnuMkdir, action));
     }
     QStringList entries(const QString &folder) const {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
