@@ -95,6 +95,7 @@ int renderFontDialog(pelimoor::frmMain &form, const QString &outFile) {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(PELIMOOR_VERSION_LABEL)); // as TRIVO32 shows it
     pelimoor::installJapaneseFontFallbacks();
     QStringList args = QApplication::arguments().mid(1);
     QString formName = QStringLiteral("main");
