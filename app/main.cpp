@@ -2,6 +2,7 @@
 #include "app/qt_dialog_setup.h"
 #include "controls/font_fallback.h"
 #include "controls/svg_icon.h"
+#include "engine/startup_log.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
 
@@ -21,5 +22,6 @@ int main(int argc, char *argv[]) {
     pelimoor::frmMain form;
     if (!form.Form_Load(pelimoor::CommandLine_Join(QApplication::arguments().mid(1))))
         return 0;
+    qCInfo(pelimoor::lcStartup, "main window shown: %s", form.isVisible() ? "yes" : "no");
     return app.exec();
 }
