@@ -9,15 +9,15 @@
 
 namespace pelimoor {
 
-bool installQtTranslations(QCoreApplication &app, const QLocale &locale) {
+QTranslator *installQtTranslations(QCoreApplication &app, const QLocale &locale) {
     auto *translator = new QTranslator(&app);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
-        return false;
+        return nullptr;
     }
     QCoreApplication::installTranslator(translator);
-    return true;
+    return translator;
 }
 
 QString keepQtDialogStateApart() {

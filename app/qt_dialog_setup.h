@@ -7,13 +7,14 @@
 #include <QString>
 
 class QCoreApplication;
+class QTranslator;
 
 namespace pelimoor {
 
 // Loads Qt's translations ("qtbase") for locale from Qt's translations folder
-// (Debian's qt6-translations-l10n) and installs them in app. English needs
-// none. Returns false when the locale has no translation.
-bool installQtTranslations(QCoreApplication &app, const QLocale &locale = QLocale::system());
+// (Debian's qt6-translations-l10n) and installs them in app, which owns the
+// translator returned; nullptr when the locale has no translation.
+QTranslator *installQtTranslations(QCoreApplication &app, const QLocale &locale = QLocale::system());
 
 // Qt's file dialog writes its sidebar and history to QtProject.conf in the
 // user's settings folder, next to the program's TRIVO.ini. This sends that file
