@@ -2,7 +2,7 @@
 // walk over the accessibility tree of each form finds no nameless button,
 // check box, option button, list, drive list or text box.
 #include "controls/help_window.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <functional>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 // The roles of the controls that must be named.
@@ -125,4 +125,4 @@ TEST_F(AccessibilityTest, IconButtonsAreNamedByTheirTooltips) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

@@ -2,7 +2,7 @@
 // events: files by the add rules, folders opening in their pane, nothing
 // during a run, and drops of things that are no local file.
 #include "engine/app_settings.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <memory>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 std::unique_ptr<QMimeData> urls(const QStringList &items) {
@@ -165,4 +165,4 @@ TEST_F(PaneDropTest, NothingIsTakenDuringARun) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

@@ -2,7 +2,7 @@
 // state out of the settings folder.
 #include "app/qt_dialog_setup.h"
 #include "engine/settings_store.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTranslator>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 class QtDialogsTest : public WindowTest {
@@ -87,4 +87,4 @@ TEST_F(QtDialogsTest, FileDialogWritesNoQtProjectConfNextToTheSettings) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

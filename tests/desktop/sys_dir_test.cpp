@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 void touch(const QString &path) {
@@ -50,4 +50,4 @@ TEST(SysDir, TheRunningTestFindsTheBuiltLibraries) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing
