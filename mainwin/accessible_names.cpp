@@ -1,9 +1,7 @@
 #include "mainwin/accessible_names.h"
 
+#include "controls/accessible_name.h"
 #include "mainwin/frmMain.h"
-
-#include <QAbstractItemView>
-#include <QComboBox>
 
 namespace pelimoor {
 
@@ -16,25 +14,19 @@ QString named(const QString &heading, const char *what) {
     return heading + QStringLiteral(" ") + QString::fromUtf8(what);
 }
 
-// A drive list and the list its drop-down opens carry the same name.
-void nameDriveList(QComboBox *drive, const QString &name) {
-    drive->setAccessibleName(name);
-    drive->view()->setAccessibleName(name);
-}
-
 } // namespace
 
 void AccessibleNames_Set(frmMain &form) {
-    nameDriveList(form.dlbDriveIn, named(kInputHeading, "ドライブ"));
-    form.dlbDirIn->setAccessibleName(named(kInputHeading, "フォルダ"));
-    form.flbFileIn->setAccessibleName(named(kInputHeading, "ファイル"));
-    form.ltbKaitouIn->setAccessibleName(QStringLiteral("解凍する圧縮ファイル"));
-    nameDriveList(form.dlbDriveOut, named(kOutputHeading, "ドライブ"));
-    form.dlbDirOut->setAccessibleName(named(kOutputHeading, "フォルダ"));
-    form.txbDirOutPath->setAccessibleName(kOutputHeading);
-    form.lstExec->setAccessibleName(QStringLiteral("実行ログ"));
-    form.pnlLeft->setAccessibleName(kInputHeading);
-    form.pnlRight->setAccessibleName(kOutputHeading);
+    Accessible_Name(form.dlbDriveIn, named(kInputHeading, "ドライブ"));
+    Accessible_Name(form.dlbDirIn, named(kInputHeading, "フォルダ"));
+    Accessible_Name(form.flbFileIn, named(kInputHeading, "ファイル"));
+    Accessible_Name(form.ltbKaitouIn, QStringLiteral("解凍する圧縮ファイル"));
+    Accessible_Name(form.dlbDriveOut, named(kOutputHeading, "ドライブ"));
+    Accessible_Name(form.dlbDirOut, named(kOutputHeading, "フォルダ"));
+    Accessible_Name(form.txbDirOutPath, kOutputHeading);
+    Accessible_Name(form.lstExec, QStringLiteral("実行ログ"));
+    Accessible_Name(form.pnlLeft, kInputHeading);
+    Accessible_Name(form.pnlRight, kOutputHeading);
 }
 
 } // namespace pelimoor
