@@ -41,14 +41,26 @@ The package holds the two window programs trivo32 (1.15) and pelimor (1.14),
 the command-line program pelimoor-batch, and the six archiver libraries they
 load. Its texts are Japanese.
 
-Pelimoor は、LZH・ZIP・ISH・ARJ・CAB と TAR 系 (.tar、.tar.gz、.tgz、.tar.Z、
-.taz、.gz、.Z) の圧縮ファイルを一覧に並べて一度に解凍するプログラムです。
-解凍先はそのフォルダか、圧縮ファイルの名前で作るフォルダです。処理の記録は
-ログに残り、解凍できなかった圧縮ファイルは一覧に残ります。Shift-JIS の古い
-ファイル名も正しい日本語の名前で取り出し、選んだフォルダの外には何も書き込み
-ません。
+Pelimoor は、LZH・ZIP・ISH・ARJ・CAB と
+TAR 系 (.tar、.tar.gz、.tgz、.tar.Z、.taz、.gz、.Z) の圧縮ファイルを
+一覧に並べて一度に解凍するプログラムです。解凍先はそのフォルダか、
+圧縮ファイルの名前で作るフォルダです。処理の記録はログに残り、
+解凍できなかった圧縮ファイルは一覧に残ります。Shift-JIS の古いファイル名も
+正しい日本語の名前で取り出し、選んだフォルダの外には何も書き込みません。
 
 ウィンドウのプログラム trivo32 (1.15) と pelimor (1.14)、コマンドラインの
 pelimoor-batch、およびそれらが読み込む六つの解凍ライブラリを含みます。")
+
+# Debian's documentation of a package: its changelog and copyright file.
+install(FILES ${CMAKE_SOURCE_DIR}/app/desktop/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pelimoor)
+if(UNIX)
+  find_program(GZIP_PROGRAM gzip)
+  set(changelog_gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/app/desktop/changelog > ${changelog_gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/app/desktop/changelog VERBATIM)
+  add_custom_target(pelimoor-changelog ALL DEPENDS ${changelog_gz})
+  install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pelimoor)
+endif()
 
 include(CPack)

@@ -55,7 +55,8 @@ dpkg-query -L pelimoor | sort >"$work/files"
 libdir=$(grep '/pelimoor/libunlha32.so$' "$work/files" | sed 's#/libunlha32.so$##')
 [ -n "$libdir" ] || fail "no private library folder in the package"
 for f in /usr/bin/trivo32 /usr/bin/pelimor /usr/bin/pelimoor-batch /usr/share/pelimoor/TRIVO.html \
-         /usr/share/man/man1/pelimoor-batch.1.gz /usr/share/mime/packages/pelimoor.xml \
+         /usr/share/man/man1/pelimoor-batch.1.gz /usr/share/man/man1/trivo32.1.gz /usr/share/man/man1/pelimor.1.gz \
+         /usr/share/doc/pelimoor/copyright /usr/share/doc/pelimoor/changelog.gz /usr/share/mime/packages/pelimoor.xml \
          /usr/share/applications/org.pelimoor.trivo32.desktop /usr/share/applications/org.pelimoor.pelimor.desktop \
          /usr/share/metainfo/org.pelimoor.trivo32.metainfo.xml /usr/share/icons/hicolor/scalable/apps/pelimoor.svg \
          /usr/share/icons/hicolor/48x48/apps/pelimoor.png; do
@@ -139,7 +140,7 @@ while read -r path; do
   [ -f "$path" ] || [ -L "$path" ] && left="$left $path"
 done <"$work/files"
 [ -z "$left" ] || fail "left behind:$left"
-for d in "$libdir" /usr/share/pelimoor; do
+for d in "$libdir" /usr/share/pelimoor /usr/share/doc/pelimoor; do
   [ ! -e "$d" ] || fail "$d left behind"
 done
 ! grep -q 'org\.pelimoor\.' /usr/share/applications/mimeinfo.cache 2>/dev/null || fail "mimeinfo.cache still names the programs"
