@@ -97,14 +97,20 @@ int halfWidthScore(unsigned char b) {
 }
 
 // Scores of names known to be valid in the charset.
+// EUC-JP half-width kana (8E xx) read as CP932 are kanji of the one block
+// 8EA1-8EDF; in a run of them only the first counts.
 int cp932Score(std::string_view raw) {
     int score = 0;
+    bool inSs2Block = false;
     for (size_t i = 0; i < raw.size(); ++i) {
         const auto b = static_cast<unsigned char>(raw[i]);
-        if (b < 0x80)
+        if (b < 0x80) {
+            inSs2Block = false;
             continue;
+        }
         if (b >= 0xA1 && b <= 0xDF) {
             score += halfWidthScore(b);
+            inSs2Block = false;
             continue;
         }
         if (i + 1 >= raw.size())
@@ -112,7 +118,10 @@ int cp932Score(std::string_view raw) {
         const auto t = static_cast<unsigned char>(raw[++i]);
         const int pair = b <= 0x9F ? b - 0x81 : b - 0xC1;
         const int row = pair * 2 + (t >= 0x9F ? 2 : 1);
-        score += b >= 0xFA ? -1 : rowScore(row);
+        const bool ss2Block = b == 0x8E && t >= 0xA1 && t <= 0xDF;
+        if (!(ss2Block && inSs2Block))
+            score += b >= 0xFA ? -1 : rowScore(row);
+        inSs2Block = ss2Block;
     }
     return score;
 }

@@ -23,7 +23,9 @@
 //      reading scores higher decides: kana and level-1 kanji count 2,
 //      half-width kana letters 1, half-width punctuation (EUC-JP kana read
 //      as CP932 show up as ･ and ､) -1, vendor and JIS X 0212 characters -1,
-//      user-defined (private-use) characters -4. A tie is CP932.
+//      user-defined (private-use) characters -4; in a run of CP932 kanji
+//      of the block 8EA1-8EDF (what EUC-JP half-width kana, 8E xx, look
+//      like in CP932) only the first counts. A tie is CP932.
 //   5. Neither decodes every name: the one that leaves fewer bytes
 //      undecodable; a tie is CP932.
 // CP932 is therefore still the answer for every archive that it was before:
