@@ -166,7 +166,30 @@ Converter &converter(NameCharset charset, bool vendorRows = false) {
 }
 
 // Escaped EUC-JP, unit by unit (called when the whole name does not decode).
-EscapedName eucJpEscaped(std::string_view raw);
+EscapedName eucJpEscaped(std::string_view raw) {
+    EscapedName result;
+    std::string unit;
+    for (size_t i = 0; i < raw.size();) {
+        const size_t n = eucJpUnitAt(raw, i);
+        const auto b = static_cast<unsigned char>(raw[i]);
+        if (n == 1) {
+            if (b == '%')
+                result.text += "%25";
+            else
+                result.text.push_back(static_cast<char>(b));
+        } else if (n > 1 && (converter(NameCharset::EucJp).convert(raw.substr(i, n), unit, nullptr) ||
+                             converter(NameCharset::EucJp, true).convert(raw.substr(i, n), unit, nullptr))) {
+            result.text += unit;
+        } else {
+            appendEscape(result.text, b);
+            ++result.undecodable;
+            i += 1;
+            continue;
+        }
+        i += n;
+    }
+    return result;
+}
 
 // Called for invalid UTF-8 only, so there is always an escape.
 EscapedName utf8Escaped(std::string_view raw) {
@@ -282,39 +305,6 @@ EscapedName decodeEscaped(std::string_view raw, NameCharset charset) {
     }
     c.convert(raw, result.text, &result.undecodable);
     return result;
-}
-
-namespace {
-
-EscapedName eucJpEscaped(std::string_view raw) {
-    EscapedName result;
-    std::string unit;
-    for (size_t i = 0; i < raw.size();) {
-        const size_t n = eucJpUnitAt(raw, i);
-        const auto b = static_cast<unsigned char>(raw[i]);
-        if (n == 1) {
-            if (b == '%')
-                result.text += "%25";
-            else
-                result.text.push_back(static_cast<char>(b));
-        } else if (n > 1 && (converter(NameCharset::EucJp).convert(raw.substr(i, n), unit, nullptr) ||
-                             converter(NameCharset::EucJp, true).convert(raw.substr(i, n), unit, nullptr))) {
-            result.text += unit;
-        } else {
-            appendEscape(result.text, b);
-            ++result.undecodable;
-            i += 1;
-            continue;
-        }
-        i += n;
-    }
-    return result;
-}
-
-} // namespace
-
-std::string cp932ToUtf8(std::string_view raw) {
-    return decodeEscaped(raw, NameCharset::Cp932).text;
 }
 
 } // namespace archcore

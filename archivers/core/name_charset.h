@@ -43,7 +43,4 @@ struct EscapedName {
 // What the charset decodes, and every other byte escaped.
 EscapedName decodeEscaped(std::string_view raw, NameCharset charset);
 
-// CP932 bytes to UTF-8, undecodable bytes escaped (for names known to be CP932).
-std::string cp932ToUtf8(std::string_view raw);
-
 } // namespace archcore
