@@ -234,15 +234,16 @@ void FormPlace::store(const QWidget *form) const {
     TwipsRect out = pixelsToTwips(frame, tpp);
     if (placed_) {
         const bool unmoved = frame.topLeft() == placed_->topLeft();
-        const bool unsized = frame.size() == placed_->size();
         if (unmoved && placed_->topLeft() == QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp))) {
             out.left = read_.left;
             out.top = read_.top;
         }
-        if (unsized) {
+        // Each stored dimension on its own: a form that keeps its height (and
+        // stores none) still writes back the width it read.
+        if (frame.width() == placed_->width())
             out.width = read_.width;
+        if (frame.height() == placed_->height())
             out.height = read_.height;
-        }
     }
     Geometry_Write(keys_.left, float(out.left));
     Geometry_Write(keys_.top, float(out.top));
