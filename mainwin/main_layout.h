@@ -50,7 +50,4 @@ MainLayout MainLayout_Design();
 // do not name keep their geometry.
 MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight);
 
-// Rounds to the nearest integer, an exact half to the even neighbour.
-double roundHalfEven(double value);
-
 } // namespace pelimoor
