@@ -1,5 +1,6 @@
 #include "archivers/core/extract_session.h"
 
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 
 #include <algorithm>
@@ -546,6 +547,10 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     if (stopped() || d.rootFd < 0)
         return Begin::SkipData;
     const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+    if (reportChunk(0, display)) {
+        outcome_.failed(ARC_ERROR_CANCELLED, "", describeCode(ARC_ERROR_CANCELLED));
+        return Begin::SkipData;
+    }
 
     std::string why;
     std::optional<std::string> safe = safeRelativePath(entry.name, &why);
@@ -696,6 +701,10 @@ bool ExtractSession::writeData(const void *data, size_t size) {
     Impl &d = *impl_;
     if (!d.current.active)
         return false;
+    if (reportChunk(size, d.current.display)) {
+        d.giveUpCurrent(ARC_ERROR_CANCELLED, std::string(describeCode(ARC_ERROR_CANCELLED)));
+        return false;
+    }
     const char *p = static_cast<const char *>(data);
     if (d.current.position != d.current.written + d.buffered) {
         // After a hole: move to the logical position first.
@@ -792,7 +801,8 @@ void ExtractSession::commitPending() {
     std::vector<Impl::PendingOp> ops;
     ops.swap(d.pending);
     for (const Impl::PendingOp &op : ops) {
-        if (stopped()) {
+        // Files complete before a stop the caller asked for still get their names.
+        if (stopped() && !outcome_.cancelled()) {
             d.pending.assign(ops.begin() + (&op - ops.data()), ops.end());
             d.removePendingFiles();
             break;

@@ -16,7 +16,8 @@ namespace {
 int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     static const archcore::SwitchGrammar grammar{"xfoGU", {}, true};
     std::string error;
-    const std::optional<archcore::Switches> switches = archcore::parseSwitches(line.switches, grammar, &error);
+    const std::optional<archcore::Switches> switches =
+        archcore::parseSwitches(line.switches, grammar, &error);
     if (!switches) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", error + "; TAR32 knows x, f, o, G and U");
         return outcome.code();
@@ -43,3 +44,4 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
 
 ARCHCORE_EXPORT_COMMON(TarGetVersion, TarSetBackGroundMode, TarGetRunning, 100)
 ARCHCORE_EXPORT_EXTRACT(Tar, archcore::CommandForm::Standard, extract)
+ARCHCORE_EXPORT_PROGRESS(TarSetProgress)

@@ -2,6 +2,7 @@
 
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
 
@@ -132,6 +133,10 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
     } else {
         rc = archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window);
     }
+    if (compression == Compression::None)
+        archcore::expectTotal(file.size());
+    else if (gzip)
+        archcore::expectTotal(gzip->whole().empty() ? statedGzipLength(file) : gzip->whole().size());
     if (rc != ARCHIVE_OK) {
         if (gzip) {
             // Tell a broken gzip stream from a gzip file that holds no tar.
@@ -164,7 +169,9 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         // The stream goes on past the end-of-archive blocks: inflate it to
         // its trailer, whose CRC32 and length decide whether the files stay.
         drain(*gzip);
-        if (!complete)
+        if (!complete && outcome.cancelled() && gzip->status() == 0)
+            session.commitPending(); // stopped by the caller: what was read whole stays
+        else if (!complete)
             session.discardPending(gzip->status() ? gzip->status() : outcome.code(),
                                    gzip->status() ? gzip->why() : "the archive could not be read to its end");
         else if (gzip->status() != 0)
@@ -207,6 +214,7 @@ int32_t extractSingleFile(const archcore::InputFile &file, const std::string &ou
 
     if (compression == Compression::Gzip) {
         GzipStream gzip(file);
+        archcore::expectTotal(gzip.whole().empty() ? statedGzipLength(file) : gzip.whole().size());
         const char *data;
         size_t n;
         bool first = true;

@@ -1,5 +1,7 @@
 #include "archivers/unzip32/zip_reader.h"
 
+#include "archivers/core/progress.h"
+
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
@@ -147,6 +149,10 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         decoder.decideFrom(plain);
         workers = workersFor(names);
+        uint64_t total = 0;
+        for (const CentralName &name : names)
+            total = total == UINT64_MAX || name.size == 0xFFFFFFFF ? UINT64_MAX : total + name.size;
+        archcore::expectTotal(total == UINT64_MAX ? 0 : total); // Zip64 sizes are not read here
     }
     const Decode decode = [&](archcore::Entry &e) {
         if (e.rawName.empty() && e.index < byOffset.size() &&
