@@ -1,5 +1,7 @@
 #include "mainwin/frmMain.h"
 
+#include "mainwin/run_progress.h"
+
 #include "controls/help_window.h"
 #include "controls/message_box.h"
 #include "controls/resources.h"
@@ -99,6 +101,7 @@ void frmMain::buildControls() {
     for (int i = 0; i < 4; ++i)
         btnTrivo[i] = new QPushButton(QString::fromUtf8(runCaptions[i]), pnlDown);
     btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
+    runProgress = new RunProgress(this, pnlDown, btnCancel);
 
     lblDriveIn = new QLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
     btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
@@ -392,6 +395,7 @@ void frmMain::placeControls() {
     for (int i = 0; i < 4; ++i)
         place(btnTrivo[i], layout_.btnTrivo[i]);
     place(btnCancel, layout_.btnCancel);
+    runProgress->place(layout_.prgRun, tpp);
     place(lblDriveIn, layout_.lblDriveIn);
     place(btnDirOutCopy, layout_.btnDirOutCopy);
     place(dlbDriveIn, layout_.dlbDriveIn);

@@ -25,6 +25,8 @@ class QMenu;
 
 namespace pelimoor {
 
+class RunProgress;
+
 class frmMain : public QMainWindow {
     Q_OBJECT
   public:
@@ -59,6 +61,8 @@ class frmMain : public QMainWindow {
     DirListBox *dlbDirOut;
     QLineEdit *txbDirOutPath;
     ExecLog *lstExec;
+    // The progress bar and caption of a batch run (run_progress.h).
+    RunProgress *runProgress;
 
     // Menu bar.
     QAction *mnuExit;
