@@ -2,6 +2,7 @@
 #include "controls/font_fallback.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
+#include "mainwin/stop_signals.h"
 
 #include <QApplication>
 
@@ -13,5 +14,7 @@ int main(int argc, char *argv[]) {
     pelimoor::frmMain form;
     if (!form.Form_Load(pelimoor::CommandLine_Join(QApplication::arguments().mid(1))))
         return 0;
-    return app.exec();
+    pelimoor::StopSignals stopSignals(&form);
+    const int status = app.exec();
+    return stopSignals.received() ? 2 : status;
 }

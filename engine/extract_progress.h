@@ -34,7 +34,8 @@ class ExtractProgress {
     bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
     // The library's progress callback; context is the ExtractProgress.
-    static int32_t ARCHIVER_CALL callback(void *context, uint64_t done, uint64_t total, const char *entryName);
+    static int32_t ARCHIVER_CALL callback(void *context, uint64_t done, uint64_t total,
+                                          const char *entryName);
 
   private:
     static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");

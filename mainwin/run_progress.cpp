@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 namespace pelimoor {
@@ -23,14 +24,20 @@ int perMille(const ExtractProgress::Snapshot &s) {
 } // namespace
 
 RunProgress::RunProgress(QMainWindow *window, QWidget *buttonBar, QPushButton *cancel)
-    : QObject(window), window_(window), bar_(new QProgressBar(buttonBar)), cancel_(cancel) {
+    : QObject(window), window_(window), bar_(new QProgressBar(buttonBar)), cancel_(cancel),
+      escape_(new QShortcut(QKeySequence(Qt::Key_Escape), window)) {
     bar_->setObjectName(QStringLiteral("prgRun"));
     bar_->setRange(0, kScale);
     bar_->setValue(0);
     bar_->setTextVisible(false);
     bar_->setAlignment(Qt::AlignCenter);
     bar_->hide();
-    cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Escape presses the cancel button during a run (and only then).
+    escape_->setEnabled(false);
+    connect(escape_, &QShortcut::activated, this, [this] {
+        if (cancel_->isEnabled())
+            cancel_->click();
+    });
     timer_.setInterval(kRefreshMs);
     connect(&timer_, &QTimer::timeout, this, &RunProgress::refresh);
 }
@@ -52,6 +59,7 @@ void RunProgress::begin(int archives) {
     bar_->setValue(0);
     bar_->setFormat(QString());
     bar_->show();
+    escape_->setEnabled(true);
     timer_.start();
 }
 
@@ -73,6 +81,7 @@ void RunProgress::requestStop() {
 
 void RunProgress::end() {
     timer_.stop();
+    escape_->setEnabled(false);
     running_ = false;
     stopping_ = false;
     bar_->hide();

@@ -20,6 +20,7 @@
 class QMainWindow;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QWidget;
 
 namespace pelimoor {
@@ -52,6 +53,7 @@ class RunProgress : public QObject {
     QMainWindow *window_;
     QProgressBar *bar_;
     QPushButton *cancel_;
+    QShortcut *escape_;
     ExtractProgress progress_;
     QTimer timer_;
     QString caption_; // the caption before the run

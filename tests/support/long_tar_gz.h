@@ -43,7 +43,10 @@ inline std::string tarHeader(const std::string &name, unsigned long long size) {
     std::snprintf(h.data() + 124, 12, "%011llo", size);
     std::snprintf(h.data() + 136, 12, "%011o", 1600000000);
     h[156] = '0';
-    std::memcpy(h.data() + 257, "ustar\0" "00", 8);
+    std::memcpy(h.data() + 257,
+                "ustar\0"
+                "00",
+                8);
     std::memset(h.data() + 148, ' ', 8);
     unsigned sum = 0;
     for (unsigned char c : h)
