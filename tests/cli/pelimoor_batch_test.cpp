@@ -229,7 +229,8 @@ TEST_F(PelimoorBatch, InterruptStopsTheRun) {
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.last(), QStringLiteral("中断しました"));
-    EXPECT_TRUE(lines[lines.size() - 2] == kOk || lines[lines.size() - 2] == kFail) << lines[lines.size() - 2].toStdString();
+    EXPECT_TRUE(lines[lines.size() - 2] == kOk || lines[lines.size() - 2] == kFail)
+        << lines[lines.size() - 2].toStdString();
     const qsizetype headers = lines.filter(QStringLiteral("[ ")).size();
     EXPECT_LT(headers, 300) << headers;
     EXPECT_EQ(lines.size(), headers * 3 + 1);
@@ -294,7 +295,8 @@ TEST_F(PelimoorBatch, StopSignalStopsTheArchiveAtItsNextChunk) {
         const QStringList lines =
             QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 4);
-        EXPECT_TRUE(lines[0].startsWith(u"[ ") && lines[0].endsWith(u"long.tar.gz ]")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].startsWith(u"[ ") && lines[0].endsWith(u"long.tar.gz ]"))
+            << lines[0].toStdString();
         EXPECT_EQ(lines.mid(1), (QStringList{"　ＴＡＲ解凍中です", kFail, "中断しました"}));
         // Only the entry completed before the stop; no trace of big.bin.
         EXPECT_EQ(treeOf(dest), (QStringList{"LONG", "LONG/first.txt"}));
@@ -330,7 +332,8 @@ TEST_F(PelimoorBatch, VerbosePrintsTheLibraryReportOfAFailedArchive) {
     const QStringList err = verbose.err.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(err.size(), 2) << verbose.err.toStdString();
     EXPECT_EQ(err[0], bad); // only the failed archive
-    EXPECT_TRUE(err[1].startsWith(QStringLiteral("  failed (32786, not an archive of this kind)"))) << err[1].toStdString();
+    EXPECT_TRUE(err[1].startsWith(QStringLiteral("  failed (32786, not an archive of this kind)")))
+        << err[1].toStdString();
 }
 
 // --progress draws its line only on a terminal: through a pipe the output is
