@@ -113,7 +113,9 @@ void RunProgress::refresh() {
         bar_->setRange(0, 0); // size not known before the end: a busy bar
     }
     QString format = QStringLiteral("%1/%2").arg(std::max(index_, 0) + 1).arg(archives_);
-    if (known)
+    if (stopping_)
+        format = QStringLiteral("中断しています…");
+    else if (known)
         format += QStringLiteral("  %p%");
     bar_->setFormat(format);
     bar_->setToolTip(s.entry);
