@@ -7,6 +7,7 @@
 #include "controls/resources.h"
 #include "controls/svg_icon.h"
 #include "controls/volumes.h"
+#include "dialogs/form_font.h"
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
@@ -68,7 +69,10 @@ QFont designFont() {
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent),
+      place_({GeometryKey::MainLeft, GeometryKey::MainTop, GeometryKey::MainWidth, GeometryKey::MainHeight}),
+      dialogs_(*this, this) {
     initControlResources();
     setWindowTitle(QStringLiteral("Pelimoor"));
     setWindowIcon(svgIcon(QStringLiteral("pelimoor")));
@@ -160,9 +164,18 @@ void frmMain::buildMenu() {
     mnuHelp = bar->addAction(QStringLiteral("(&H)elp"));
     mnuAbout = bar->addAction(QStringLiteral("(&A)bout"));
 
-    // Their dialogs are not part of this window yet.
-    for (QAction *dialogCommand : {mnuFont, mnuDefault, mnuOption, mnuMkdir, mnuAbout})
-        dialogCommand->setEnabled(false);
+    Menu_Idle();
+}
+
+void frmMain::Menu_Idle() {
+    for (QAction *command : {mnuExit, mnuHelp, mnuLog->menuAction(), mnuLogCopy, mnuLogSave})
+        command->setEnabled(true);
+    mnuLog->setEnabled(true);
+    mnuFont->setEnabled(FontChoice_Built());
+    mnuDefault->setEnabled(Dialog_Built(DialogKind::Default));
+    mnuOption->setEnabled(Dialog_Built(DialogKind::Option));
+    mnuMkdir->setEnabled(Dialog_Built(DialogKind::Mkdir));
+    mnuAbout->setEnabled(Dialog_Built(DialogKind::About));
 }
 
 void frmMain::connectHandlers() {
@@ -191,6 +204,10 @@ void frmMain::connectHandlers() {
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(mnuLogCopy, &QAction::triggered, this, &frmMain::mnuLogCopy_Click);
     connect(mnuLogSave, &QAction::triggered, this, &frmMain::mnuLogSave_Click);
+    connect(mnuDefault, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Default); });
+    connect(mnuOption, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Option); });
+    connect(mnuMkdir, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Mkdir); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::About); });
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -251,33 +268,16 @@ void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir) {
 }
 
 void frmMain::Font_Set() {
-    const AppSettings &s = appSettings();
     hide();
-    QFont font(s.fontName);
-    font.setPointSize(s.fontSize > 0 ? s.fontSize : 10);
-    font.setBold(s.fontBold);
-    font.setItalic(s.fontItalic);
-    const QList<QWidget *> targets = {this,        pnlDown,   btnTrivo[0],   btnTrivo[1], btnTrivo[2],
-                                      btnTrivo[3], btnCancel, pnlLeft,       lblDriveIn,  dlbDriveIn,
-                                      dlbDirIn,    flbFileIn, ltbKaitouIn,   pnlRight,    lblDriveOut,
-                                      dlbDriveOut, dlbDirOut, txbDirOutPath, lstExec};
-    for (QWidget *target : targets)
-        target->setFont(font);
+    Font_Apply({this, pnlDown, btnTrivo[0], btnTrivo[1], btnTrivo[2], btnTrivo[3], btnCancel, pnlLeft,
+                lblDriveIn, dlbDriveIn, dlbDirIn, flbFileIn, ltbKaitouIn, pnlRight, lblDriveOut, dlbDriveOut,
+                dlbDirOut, txbDirOutPath, lstExec});
     Form_Resize();
     show();
 }
 
 void frmMain::geometryRestore() {
-    const double tpp = perPixel();
-    const double left = Geometry_Read(GeometryKey::MainLeft);
-    const double top = Geometry_Read(GeometryKey::MainTop);
-    const double width = Geometry_Read(GeometryKey::MainWidth);
-    const double height = Geometry_Read(GeometryKey::MainHeight);
-    const QSize frameExtra = frameGeometry().size() - size();
-    move(twipsToPixels(left, tpp), twipsToPixels(top, tpp));
-    resize(std::max(1, twipsToPixels(width, tpp) - frameExtra.width()),
-           std::max(1, twipsToPixels(height, tpp) - frameExtra.height()));
-    storedPlace_ = StoredPlace{left, top, width, height, frameGeometry()};
+    place_.restore(this);
 
     switch (WindowState_Read(windowStateNumber())) {
     case 1:
@@ -301,6 +301,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        dialogs_.unloadAll();
         geometryWrite();
         appSettings().lastDirIn = nativePath(dlbDirIn->path());
         appSettings().lastDirOut = nativePath(dlbDirOut->path());
@@ -312,25 +313,8 @@ void frmMain::closeEvent(QCloseEvent *event) {
 }
 
 void frmMain::geometryWrite() {
-    const double tpp = perPixel();
-    const int16_t state = windowStateNumber();
-    const QRect frame = frameGeometry();
-    double left = pixelsToTwips(frame.x(), tpp);
-    double top = pixelsToTwips(frame.y(), tpp);
-    double width = pixelsToTwips(frame.width(), tpp);
-    double height = pixelsToTwips(frame.height(), tpp);
-    if (storedPlace_ && storedPlace_->frame == frame) {
-        // Unmoved since start-up: keep the stored twips that pixels cannot hold exactly.
-        left = storedPlace_->left;
-        top = storedPlace_->top;
-        width = storedPlace_->width;
-        height = storedPlace_->height;
-    }
-    WindowState_Write(state);
-    Geometry_Write(GeometryKey::MainLeft, float(left));
-    Geometry_Write(GeometryKey::MainTop, float(top));
-    Geometry_Write(GeometryKey::MainWidth, float(width));
-    Geometry_Write(GeometryKey::MainHeight, float(height));
+    WindowState_Write(windowStateNumber());
+    place_.store(this);
 }
 
 int16_t frmMain::windowStateNumber() const {
@@ -338,6 +322,7 @@ int16_t frmMain::windowStateNumber() const {
 }
 
 void frmMain::mnuExit_Click() {
+    dialogs_.unloadAll();
     close();
 }
 
@@ -596,6 +581,14 @@ void frmMain::Clear_Cbx() {
     ltbKaitouIn->clear();
     lstExec->clear();
     RunButton_Check();
+}
+
+QString frmMain::dirOutPath() const {
+    return nativePath(dlbDirOut->path());
+}
+
+bool frmMain::setDirOutPath(const QString &path) {
+    return dlbDirOut->setPath(path);
 }
 
 void frmMain::Path_Check() {

@@ -41,7 +41,6 @@
 // priority between them is Outcome::code() (outcome.h).
 #pragma once
 
-#include "archivers/core/command_line.h"
 #include "archivers/core/entry.h"
 #include "archivers/core/extract_session.h"
 #include "archivers/core/input_file.h"
@@ -51,3 +50,4 @@
 #include "archivers/core/switches.h"
 #include "archivers/core/word_command.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/command_line.h"

@@ -7,7 +7,8 @@
 #include "mainwin/frmMain.h"
 #include "mainwin/run_progress.h"
 #include "mainwin/stop_signals.h"
-#include "tests/gui_batch/window_test_main.h"
+#include "tests/support/main_window_start.h"
+#include "tests/support/window_test_main.h"
 #include "tests/support/long_tar_gz.h"
 
 #include <QDir>
@@ -74,18 +75,22 @@ class RunProgressTest : public QObject {
     QTemporaryDir root;
     QString in, out;
 
-    bool setUpWindow(frmMain &win) {
+    // The real window on the real libraries, the output pane on a fresh
+    // folder; nullptr when the TAR or LZH library is not built.
+    std::unique_ptr<frmMain> startWindow() {
         in = root.path() + QStringLiteral("/in");
         out = root.path() + QStringLiteral("/out");
         QDir(out).removeRecursively();
         if (!QDir().mkpath(in) || !QDir().mkpath(out))
-            return false;
+            return nullptr;
         QDir::setCurrent(root.path());
         resetAppSettings();
         setArchiverLibraries(nullptr);
-        if (!win.Form_Load(QString()) || !win.dlbDirOut->setPath(out))
-            return false;
-        return appSettings().extract.tar.available && appSettings().extract.lzh.available;
+        std::unique_ptr<frmMain> win = testing::startMainWindow();
+        if (!win || !win->dlbDirOut->setPath(out) || !appSettings().extract.tar.available ||
+            !appSettings().extract.lzh.available)
+            return nullptr;
+        return win;
     }
 
   private slots:
@@ -101,9 +106,10 @@ class RunProgressTest : public QObject {
     }
     void stopDuringALongArchive() {
         QFETCH(QString, how);
-        frmMain win;
-        if (!setUpWindow(win))
+        const std::unique_ptr<frmMain> started = startWindow();
+        if (!started)
             QSKIP("the TAR or LZH library is not built");
+        frmMain &win = *started;
         const QString longArchive = in + QStringLiteral("/long.tar.gz");
         testutil::writeLongTarGz(longArchive.toStdString(), 48);
         const QString later = in + QStringLiteral("/later.lzh");
@@ -167,9 +173,10 @@ class RunProgressTest : public QObject {
     }
     void stopSignalClosesTheWindowCleanly() {
         QFETCH(int, sig);
-        frmMain win;
-        if (!setUpWindow(win))
+        const std::unique_ptr<frmMain> started = startWindow();
+        if (!started)
             QSKIP("the TAR or LZH library is not built");
+        frmMain &win = *started;
         StopSignals stopSignals(&win);
         const QString longArchive = in + QStringLiteral("/long.tar.gz");
         testutil::writeLongTarGz(longArchive.toStdString(), 48);
@@ -192,9 +199,10 @@ class RunProgressTest : public QObject {
 
     // Outside a run Escape does nothing.
     void escapeOutsideARunDoesNothing() {
-        frmMain win;
-        if (!setUpWindow(win))
+        const std::unique_ptr<frmMain> started = startWindow();
+        if (!started)
             QSKIP("the TAR or LZH library is not built");
+        frmMain &win = *started;
         win.show();
         QTest::keyClick(&win, Qt::Key_Escape);
         QVERIFY(!win.cancelRequested);
@@ -204,9 +212,10 @@ class RunProgressTest : public QObject {
     // A failed archive stays queued and shows the library's report when
     // hovered; the log lines are those of the run as before.
     void failedArchiveShowsTheLibraryReport() {
-        frmMain win;
-        if (!setUpWindow(win))
+        const std::unique_ptr<frmMain> started = startWindow();
+        if (!started)
             QSKIP("the TAR or LZH library is not built");
+        frmMain &win = *started;
         const QString good = in + QStringLiteral("/good.lzh");
         const QString bad = in + QStringLiteral("/bad.lzh");
         const QString unknown = in + QStringLiteral("/notes.xyz");
