@@ -109,7 +109,8 @@ int main(int argc, char *argv[]) {
 
     std::unique_ptr<pelimoor::ProgressLine> line;
     if (o.progress && ::isatty(STDOUT_FILENO))
-        line = std::make_unique<pelimoor::ProgressLine>(stdout, progress, static_cast<int>(o.archives.size()));
+        line =
+            std::make_unique<pelimoor::ProgressLine>(stdout, progress, static_cast<int>(o.archives.size()));
     pelimoor::StreamLog streamLog(stdout);
     HeldLog log(streamLog, line.get());
     pelimoor::StreamMessageBox box(stderr);

@@ -3,9 +3,9 @@
 #include "mainwin/frmMain.h"
 
 #include "controls/message_box.h"
+#include "engine/archive_extract.h"
 #include "engine/batch_run.h"
 #include "engine/path_rules.h"
-#include "engine/archive_extract.h"
 #include "mainwin/library_worker.h"
 #include "mainwin/run_progress.h"
 

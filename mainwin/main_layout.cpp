@@ -131,7 +131,8 @@ MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, doubl
         g.prgRun = {gapLeft, g.btnCancel.top, gapWidth, g.btnCancel.height};
     } else {
         const double top = g.btnCancel.top + g.btnCancel.height + 15;
-        g.prgRun = {120, top, std::max(0.0, g.pnlDown.width - 240), std::max(15.0, g.pnlDown.height - top - 30)};
+        g.prgRun = {120, top, std::max(0.0, g.pnlDown.width - 240),
+                    std::max(15.0, g.pnlDown.height - top - 30)};
     }
 
     return g;

@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProgressBar>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -33,7 +33,8 @@ QStringList makeArchives(const QString &folder, int count) {
     return paths;
 }
 
-double runWindow(const QStringList &archives, const QString &out, int *left, QString *last, bool *progressShown) {
+double runWindow(const QStringList &archives, const QString &out, int *left, QString *last,
+                 bool *progressShown) {
     resetAppSettings();
     setArchiverLibraries(nullptr);
     frmMain win;
@@ -118,10 +119,10 @@ int main(int argc, char **argv) {
         QDir(outWindow).removeRecursively();
         QDir(outBatch).removeRecursively();
     }
-    std::printf(
-        "batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\", progress %s), pelimoor-batch "
-        "%.1f ms (exit %d), ratio %.2f (bar 1.20)\n",
-        count, rounds, window, left, qPrintable(last), progressShown ? "shown" : "NOT shown", batch, exitCode,
-        window / batch);
+    std::printf("batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\", progress %s), "
+                "pelimoor-batch "
+                "%.1f ms (exit %d), ratio %.2f (bar 1.20)\n",
+                count, rounds, window, left, qPrintable(last), progressShown ? "shown" : "NOT shown", batch,
+                exitCode, window / batch);
     return window / batch <= 1.2 ? 0 : 1;
 }

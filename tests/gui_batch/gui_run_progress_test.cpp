@@ -7,9 +7,9 @@
 #include "mainwin/frmMain.h"
 #include "mainwin/run_progress.h"
 #include "mainwin/stop_signals.h"
+#include "tests/support/long_tar_gz.h"
 #include "tests/support/main_window_start.h"
 #include "tests/support/window_test_main.h"
-#include "tests/support/long_tar_gz.h"
 
 #include <QDir>
 #include <QDirIterator>
