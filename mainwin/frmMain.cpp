@@ -14,7 +14,9 @@
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
 #include "engine/window_geometry.h"
+#include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
+#include "mainwin/pane_drop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,6 +82,8 @@ frmMain::frmMain(QWidget *parent)
     buildControls();
     buildMenu();
     connectHandlers();
+    new PaneDrop(*this);
+    AccessibleNames_Set(*this);
     layout_ = MainLayout_Design();
     const double tpp = perPixel();
     resize(twipsToPixels(designClientWidth, tpp),
@@ -533,15 +537,23 @@ void frmMain::btnAllAdd_Click() {
 }
 
 void frmMain::addFiles(bool selectedOnly) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString folder = withTrailingSeparator(nativePath(dlbDirIn->path()));
+    QStringList paths;
     for (int i = 0; i < flbFileIn->count(); ++i) {
-        if (selectedOnly && !flbFileIn->isSelected(i))
-            continue;
-        const QFileInfo file(folder + flbFileIn->fileName(i));
+        if (!selectedOnly || flbFileIn->isSelected(i))
+            paths.append(folder + flbFileIn->fileName(i));
+    }
+    Files_Queue(paths);
+    flbFileIn->deselectAll();
+}
+
+void frmMain::Files_Queue(const QStringList &paths) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
         if (!file.isFile() || file.isHidden())
             continue; // gone since it was listed
-        const QString normalized = Path_Normalize(folder + file.fileName());
+        const QString normalized = Path_Normalize(nativePath(path));
         if (normalized.isEmpty())
             continue;
         if (ltbKaitouIn->count() >= kQueueLimit) {
@@ -550,7 +562,6 @@ void frmMain::addFiles(bool selectedOnly) {
         }
         Queue_Add(normalized);
     }
-    flbFileIn->deselectAll();
     RunButton_Check();
     QApplication::restoreOverrideCursor();
 }

@@ -83,6 +83,8 @@ void Outcome::merge(const Outcome &other) {
     cancelled_ = cancelled_ || other.cancelled_;
     if (firstFailure_ == 0)
         firstFailure_ = other.firstFailure_;
+    if (namesCharset_.empty())
+        namesCharset_ = other.namesCharset_;
     for (const std::string &line : other.details_)
         note(line);
 }
@@ -107,6 +109,8 @@ std::string Outcome::report() const {
     else
         text = "done: ";
     text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped\n";
+    if (!namesCharset_.empty())
+        text += "names read as " + namesCharset_ + "\n";
     for (const std::string &line : details_)
         text += line + "\n";
     return text;

@@ -141,6 +141,7 @@ void extractArchive(const std::string &archive, const std::string &destination, 
         expectTotal(total);
     }
     const NameDecoder names = charset.decoder();
+    names.report(outcome);
 
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))

@@ -63,6 +63,7 @@ void extractArchive(const std::string &archive, const std::string &destination, 
         return;
     }
     const NameDecoder decoder = nameDecoderFor(dir.entries);
+    decoder.report(outcome);
     uint64_t total = 0;
     for (const Header &h : dir.entries)
         if (!h.isDirectory())
