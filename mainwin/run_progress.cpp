@@ -27,6 +27,7 @@ RunProgress::RunProgress(QMainWindow *window, QWidget *buttonBar, QPushButton *c
     : QObject(window), window_(window), bar_(new QProgressBar(buttonBar)), cancel_(cancel),
       escape_(new QShortcut(QKeySequence(Qt::Key_Escape), window)) {
     bar_->setObjectName(QStringLiteral("prgRun"));
+    bar_->setAccessibleName(QStringLiteral("解凍の進み具合"));
     bar_->setRange(0, kScale);
     bar_->setValue(0);
     bar_->setTextVisible(false);
