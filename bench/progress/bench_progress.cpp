@@ -3,7 +3,7 @@
 //    through the libraries' exports with no callback and with the engine's
 //    own (ExtractProgress::callback), alternately; medians; bar 2 %.
 // 2. How soon 解凍中断 takes effect: a 2 GB .tar, .tar.gz and ZIP of text
-//    through the main window (offscreen); the button is pressed once a
+//    (the compressed ones hold 4 GB) through the main window (offscreen); the button is pressed once a
 //    quarter of the archive is written; from the press to the end of the
 //    run (the last log line written, the window unlocked); bar 0.5 s.
 //
@@ -240,12 +240,14 @@ StopFigures stopInWindow(const QString &archive, const QString &out, uint64_t pr
 
 bool cancelLatency(const fs::path &work, int runs) {
     std::printf("\n2. 解凍中断 on 2 GB archives through the window, %d rounds each\n", runs);
-    bench::makeTextFiles(work / "huge", 4, 2048ull << 20, 3);
+    // 4 GB of text in 8 files: the .tar holds half of them (2 GB), the
+    // compressed archives all of them (about 2 GB each).
+    bench::makeTextFiles(work / "huge", 8, 4096ull << 20, 3);
     struct Case {
         const char *archive, *command, *tool;
     };
     const Case cases[] = {
-        {"huge.tar", "tar -cf {a} d0*", "tar"},
+        {"huge.tar", "tar -cf {a} d00 d01 d02 d03", "tar"},
         {"huge.tar.gz", "(tar -cf - d0* | gzip -1 > {a})", "gzip"},
         {"huge.zip", "zip -q -1 -r {a} d0*", "zip"},
     };

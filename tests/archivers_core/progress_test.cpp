@@ -18,7 +18,8 @@ struct LibraryRow {
     bool hasOwner;
     const char *fixture; // under the test data folder
     const char *options;
-    bool totalKnown; // the library knows the entries' bytes before it writes them
+    bool totalKnown;         // the library knows the entries' bytes before it writes them
+    bool singleFile = false; // TAR32's single-file form: the destination names the output file
 };
 
 const LibraryRow kRows[] = {
@@ -28,6 +29,7 @@ const LibraryRow kRows[] = {
     {"libunzip32.so", "UnZip", "UnZipSetProgress", true, "zip/parallel.zip", "-x", true},
     {"libcab32.so", "Cab", "CabSetProgress", true, "cab/tree_mszip.cab", "-x -n", true},
     {"libtar32.so", "Tar", "TarSetProgress", true, "tar/tree.tgz", "-xfo", false},
+    {"libtar32.so", "Tar", "TarSetProgress", true, "tar/readme.txt.gz", "-Gxf", false, true},
     {"libunarj32j.so", "Unarj", "UnarjSetProgress", true, "arj/tree_unix.arj", "x -+", true},
     {"libish32.so", "IshEx", "IshSetProgress", false, "ish/readme_jis7.ish", "/m", false},
 };
@@ -77,7 +79,10 @@ class ProgressExport : public ::testing::TestWithParam<LibraryRow> {
         fs::create_directories(dest);
         char area[256] = {};
         CallResult r;
-        if (row.hasOwner) {
+        if (row.singleFile) {
+            const std::string line = singleFileCommand(row.options, archive, dest / "readme.txt");
+            r.code = library->get<ArchiverExtractFn>(row.extractName)(0, line.c_str(), area, sizeof area);
+        } else if (row.hasOwner) {
             const std::string line = standardCommand(row.options, archive, dest);
             r.code = library->get<ArchiverExtractFn>(row.extractName)(0, line.c_str(), area, sizeof area);
         } else {
