@@ -128,10 +128,10 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     if (host.progress)
         library.setProgress(nullptr, nullptr);
     keepOutput(output);
-    if (result)
+    if (result) {
         lastReport() = libraryReport(output);
-    if (result)
         code = *result;
+    }
     return true;
 }
 

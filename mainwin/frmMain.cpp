@@ -1,7 +1,5 @@
 #include "mainwin/frmMain.h"
 
-#include "mainwin/run_progress.h"
-
 #include "controls/help_window.h"
 #include "controls/message_box.h"
 #include "controls/resources.h"
@@ -17,6 +15,7 @@
 #include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
 #include "mainwin/pane_drop.h"
+#include "mainwin/run_progress.h"
 
 #include <QAction>
 #include <QApplication>
