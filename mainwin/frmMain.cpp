@@ -5,6 +5,7 @@
 #include "controls/resources.h"
 #include "controls/svg_icon.h"
 #include "controls/volumes.h"
+#include "dialogs/font_choice.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
@@ -211,6 +212,7 @@ void frmMain::connectHandlers() {
     connect(mnuOption, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Option); });
     connect(mnuMkdir, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Mkdir); });
     connect(mnuAbout, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::About); });
+    connect(mnuFont, &QAction::triggered, this, &frmMain::mnuFont_Click);
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -327,6 +329,12 @@ int16_t frmMain::windowStateNumber() const {
 void frmMain::mnuExit_Click() {
     dialogs_.unloadAll();
     close();
+}
+
+void frmMain::mnuFont_Click() {
+    // A new font reaches the dialogs at their next opening, the main window at
+    // the next start.
+    mnuFont_Choose(this, [this] { dialogs_.unloadAll(); });
 }
 
 void frmMain::mnuHelp_Click() {

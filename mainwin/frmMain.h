@@ -114,6 +114,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
 
     // Menu commands.
     void mnuExit_Click();
+    void mnuFont_Click();
     void mnuHelp_Click();
 
     // The four dialogs of the menu.

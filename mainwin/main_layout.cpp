@@ -1,19 +1,8 @@
 #include "mainwin/main_layout.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace pelimoor {
-
-double roundHalfEven(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction < 0.5)
-        return lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
 
 MainLayout MainLayout_Design() {
     MainLayout g;

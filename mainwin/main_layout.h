@@ -57,7 +57,4 @@ MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, doubl
 // 120 on either side; otherwise a thin strip under the buttons.
 inline constexpr double progressMinWidth = 900;
 
-// Rounds to the nearest integer, an exact half to the even neighbour.
-double roundHalfEven(double value);
-
 } // namespace pelimoor
