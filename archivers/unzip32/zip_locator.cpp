@@ -52,9 +52,15 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
         return std::nullopt;
     uint64_t recordPos = endPos; // what the central directory ends at
     uint64_t stated = 0;         // the Zip64 end record's offset as its locator gives it
-    if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
-        unsigned char loc[20];
-        if (endPos < 20 || file.readAt(endPos - 20, loc, 20) != 20 || le32(loc) != kZip64LocatorSig)
+    // A Zip64 locator right before the end record means Zip64 end records,
+    // whether or not a field of the end record overflowed: writers that do
+    // not know the sizes in advance (zip reading a pipe) add them while the
+    // end record still holds the real counts. The Zip64 record then decides.
+    unsigned char loc[20];
+    const bool hasLocator =
+        endPos >= 20 && file.readAt(endPos - 20, loc, 20) == 20 && le32(loc) == kZip64LocatorSig;
+    if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF || hasLocator) {
+        if (!hasLocator)
             return std::nullopt;
         stated = le64(loc + 8);
         unsigned char z[56];

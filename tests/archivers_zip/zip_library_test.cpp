@@ -181,6 +181,7 @@ TEST_F(ZipLibrary, CheckAcceptsOnlyZip) {
         {kData / "sfx_66k_adjusted.exe", 1},
         {kData / "sfx_200k.exe", 1},
         {kData / "zip64.zip", 1},
+        {kData / "zip64_real_counts.zip", 1},
         {kData / "trailing_data.zip", 1},
         {kData / "empty_archive.zip", 1},
         {kData / "encrypted.zip", 1},

@@ -202,3 +202,18 @@ assert z64[40:44] == b"\x01\x00\x10\x00"  # the Zip64 extra field after the name
 z64[44:60] = bytes(16)
 write("zip64_empty_sizes.zip", bytes(z64))
 write("zip64_empty_sizes_no_directory.zip", bytes(z64[:bytes(z64).find(b"PK\x01\x02") + 30]))
+
+# Zip64 end records with real counts in the classic end record: Info-ZIP zip
+# reading a pipe cannot know the size in advance and writes Zip64 records,
+# while no field of the end record overflows. Its entry "-" is renamed "r" in
+# the local and the central header (zipnote would rewrite the archive).
+README = b"Zip64 end records, real counts in the end record.\n" * 8
+with tempfile.TemporaryDirectory() as tmp:
+    piped = os.path.join(tmp, "piped.zip")
+    subprocess.run(["zip", "-q", piped, "-"], input=README, check=True)
+    z = bytearray(open(piped, "rb").read())
+    cd = z.find(b"PK\x01\x02")
+    assert z[26:28] == b"\x01\x00" and z[30:31] == b"-" and z[cd + 46:cd + 47] == b"-"
+    z[30:31] = z[cd + 46:cd + 47] = b"r"
+    assert z.rfind(b"PK\x06\x07") == z.rfind(b"PK\x05\x06") - 20
+    write("zip64_real_counts.zip", bytes(z))
