@@ -9,10 +9,12 @@
 #include "engine_fixture.h"
 
 #include "engine/path_rules.h"
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTextStream>
+#include <unistd.h>
 
 namespace pelimoor::testing {
 namespace {
@@ -298,6 +300,30 @@ TEST_F(RealLibraries, ATargetHeldByAFileFailsOnlyThatArchive) {
                 QFileInfo(out + QStringLiteral("NEXT") + (mode == 3 ? QStringLiteral(".ZIP") : QString()))
                     .isDir());
         }
+    }
+}
+
+// An archive in the root of the file system goes to its library like any
+// other: its path is never read back as a switch (root only may put it there).
+TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
+    if (!built(ArchiverFamily::Ish) || !built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libish32.so or libunlha32.so is not built";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to put an archive into /";
+    const QString stamp = QString::number(QCoreApplication::applicationPid());
+    for (const QString &sample : {QStringLiteral("one_sjis.ish"), QStringLiteral("h1_tree.lzh")}) {
+        SCOPED_TRACE(sample.toStdString());
+        const QString archive = QStringLiteral("/rootlevel") + stamp + u'.' + QFileInfo(sample).suffix();
+        ASSERT_TRUE(QFile::copy(dataDir() + sample, archive));
+        log.lines.clear();
+        const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+        QFile::remove(archive);
+        EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+        EXPECT_GT(QDir(outDir + QStringLiteral("rootlevel") + stamp)
+                      .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)
+                      .size(),
+                  0);
+        QDir(outDir + QStringLiteral("rootlevel") + stamp).removeRecursively();
     }
 }
 
