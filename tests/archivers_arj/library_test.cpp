@@ -277,7 +277,7 @@ TEST_F(ArjLibrary, CommandWordsAndSwitches) {
     EXPECT_FALSE(QFileInfo::exists(out + "/docs"));
 }
 
-TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly) {
+TEST_F(ArjLibrary, CheckAcceptsArjBehindAnyStubOnly) {
     const QString empty = work.path() + "/empty.arj";
     ASSERT_TRUE(writeFile(empty.toStdString(), ""));
     const QString stubOnly = work.path() + "/stub.exe";
@@ -292,11 +292,12 @@ TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly) {
     };
     const Case cases[] = {{fixture("m1.arj"), 1},
                           {fixture("sfx.exe"), 1},
+                          {fixture("elf_sfx.exe"), 1}, // arj -je: behind an ELF program
                           {fixture("garbled.arj"), 1},
                           {fixture("MANIFEST.tsv"), 0},
                           {empty, 0},
                           {stubOnly, 0},
-                          {prefixed, 0},
+                          {prefixed, 1}, // any stub, as extraction finds it
                           {work.path() + "/missing.arj", 0},
                           {work.path(), 0}};
     for (const Case &c : cases)
