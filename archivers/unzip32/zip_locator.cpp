@@ -159,10 +159,59 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
         name.size = le32(&cd[pos + 24]);
         name.crc = le32(&cd[pos + 16]);
         name.localOffset = le32(&cd[pos + 42]);
+        if (pos + 46 + nameLen + extraLen <= cd.size())
+            name.mtime = extraFieldTime(&cd[pos + 46 + nameLen], extraLen);
         names.push_back(std::move(name));
         pos += 46 + nameLen + extraLen + commentLen;
     }
     return names;
+}
+
+std::optional<archcore::Timestamp> extraFieldTime(const unsigned char *extra, size_t size) {
+    // 100 ns intervals between 1601-01-01 and 1970-01-01, both UTC.
+    constexpr uint64_t kNtfsEpoch = 116444736000000000ull;
+    std::optional<archcore::Timestamp> stamp, ntfs, unix;
+    for (size_t pos = 0; pos + 4 <= size;) {
+        const uint16_t id = le16(extra + pos);
+        const size_t length = le16(extra + pos + 2);
+        const unsigned char *field = extra + pos + 4;
+        if (pos + 4 + length > size)
+            break;
+        if (id == 0x5455 && length >= 5 && (field[0] & 1) != 0) {
+            // Extended timestamp: flags, then the modification time first.
+            stamp = archcore::Timestamp{static_cast<int64_t>(le32(field + 1)), 0};
+        } else if (id == 0x000a && length >= 4) {
+            // NTFS: reserved, then tagged attributes; tag 1 holds mtime, atime, ctime.
+            for (size_t at = 4; at + 4 <= length;) {
+                const uint16_t tag = le16(field + at), tagSize = le16(field + at + 2);
+                if (at + 4 + tagSize > length)
+                    break;
+                if (tag == 1 && tagSize >= 24) {
+                    const uint64_t ticks = le64(field + at + 4);
+                    if (ticks >= kNtfsEpoch) {
+                        const uint64_t since = ticks - kNtfsEpoch;
+                        ntfs = archcore::Timestamp{static_cast<int64_t>(since / 10000000),
+                                                   static_cast<uint32_t>(since % 10000000) * 100};
+                    } else {
+                        const uint64_t before = kNtfsEpoch - ticks;
+                        const int64_t seconds = -static_cast<int64_t>((before + 9999999) / 10000000);
+                        ntfs = archcore::Timestamp{
+                            seconds, static_cast<uint32_t>((10000000 - before % 10000000) % 10000000) * 100};
+                    }
+                }
+                at += 4 + tagSize;
+            }
+        } else if ((id == 0x5855 || id == 0x000d) && length >= 8 && !unix) {
+            // Old Info-ZIP Unix and PKWARE Unix: access time, then modification time.
+            unix = archcore::Timestamp{static_cast<int64_t>(le32(field + 4)), 0};
+        }
+        pos += 4 + length;
+    }
+    if (stamp)
+        return stamp;
+    if (ntfs)
+        return ntfs;
+    return unix;
 }
 
 std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file) {

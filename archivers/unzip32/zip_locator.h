@@ -4,6 +4,7 @@
 // and the first local header before it is believed.
 #pragma once
 
+#include "archivers/core/entry.h"
 #include "archivers/core/input_file.h"
 
 #include <cstdint>
@@ -30,7 +31,13 @@ struct CentralName {
     uint64_t size = 0;        // uncompressed size (0xFFFFFFFF for Zip64 entries)
     uint32_t crc = 0;         // CRC32 of the data
     uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
+    // The exact modification time of its extra fields, when one holds it
+    // (extended timestamp, NTFS, then Unix); otherwise the DOS time applies.
+    std::optional<archcore::Timestamp> mtime;
 };
+
+// The best modification time in a central directory record's extra fields.
+std::optional<archcore::Timestamp> extraFieldTime(const unsigned char *extra, size_t size);
 
 // The validated layout, or nothing when the file holds no complete ZIP.
 std::optional<ZipLayout> locateZip(const archcore::InputFile &file);

@@ -162,6 +162,9 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         if (!e.linkTarget.empty())
             e.linkTarget = decoder.decodeUtf8Flagged(e.linkTarget);
+        // The central directory's best time (libarchive reads no NTFS field).
+        if (e.index < byOffset.size() && byOffset[e.index].mtime && byOffset[e.index].raw == e.rawName)
+            e.mtime = byOffset[e.index].mtime;
     };
 
     if (!layout) {
