@@ -247,6 +247,8 @@ void GzipStream::runStreaming() {
                 if (!onlyZerosFrom(file_, rest)) {
                     status = ARC_ERROR_DAMAGED;
                     why = "damaged gzip data: the bytes after a member are neither a member nor padding";
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    verifiedToEnd_ = true;
                 }
                 finished = true;
                 break;
@@ -254,11 +256,12 @@ void GzipStream::runStreaming() {
             if (rc == Z_DATA_ERROR) {
                 status = ARC_ERROR_DAMAGED;
                 const std::string msg = zs.msg ? zs.msg : "damaged data";
-                if (msg == "incorrect data check")
-                    why = "CRC error: the gzip CRC32 does not match the data";
-                else if (msg == "incorrect length check")
-                    why = "the gzip length does not match the data";
-                else
+                if (msg == "incorrect data check" || msg == "incorrect length check") {
+                    why = msg == "incorrect data check" ? "CRC error: the gzip CRC32 does not match the data"
+                                                        : "the gzip length does not match the data";
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    checkFailed_ = true;
+                } else
                     why = "damaged gzip data: " + msg;
                 finished = true;
                 break;

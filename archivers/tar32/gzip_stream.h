@@ -37,6 +37,14 @@ class GzipStream {
     // CRC32 and length matched, else ARC_ERROR_DAMAGED (or INTERNAL) and why.
     int32_t status() const { return status_; }
     const std::string &why() const { return why_; }
+    // After next() returned false: a member's CRC32 or length did not match
+    // its data, so the data handed out is known to be wrong somewhere. Other
+    // failures (truncation, a deflate error, bytes after the last member)
+    // leave the data before them as it was decoded.
+    bool checkFailed() const { return checkFailed_; }
+    // After next() returned false: every member matched its CRC32 and length,
+    // and only the bytes after the last one are neither a member nor padding.
+    bool verifiedToEnd() const { return verifiedToEnd_; }
     // The modification time of the first member's header, when it has one.
     std::optional<int64_t> mtime() const;
 
@@ -66,6 +74,8 @@ class GzipStream {
     bool cancelled_ = false;
     int32_t status_ = 0;
     std::string why_;
+    bool checkFailed_ = false;
+    bool verifiedToEnd_ = false;
     std::optional<int64_t> mtime_;
     // Whole-file mode: all of the output at once, handed out in slices.
     char *whole_ = nullptr; // an anonymous mapping of wholeSize_ bytes

@@ -157,20 +157,33 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
             e.linkTarget = decoder.decode(e.linkTarget);
     });
     if (gzip) {
-        const bool complete = readToEnd && !session.stopped();
         archive_read_close(a.get());
-        if (!complete)
+        if (session.stopped())
             gzip->cancel();
-        // The stream goes on past the end-of-archive blocks: inflate it to
-        // its trailer, whose CRC32 and length decide whether the files stay.
+        // The stream goes on past the end-of-archive blocks (or past damage
+        // in the tar): inflate it to its trailer, whose CRC32 and length
+        // decide whether the files stay.
         drain(*gzip);
-        if (!complete)
-            session.discardPending(gzip->status() ? gzip->status() : outcome.code(),
-                                   gzip->status() ? gzip->why() : "the archive could not be read to its end");
-        else if (gzip->status() != 0)
+        if (session.stopped()) {
+            session.discardPending(outcome.code(), "the extraction stopped");
+        } else if (gzip->checkFailed()) {
+            // The data is wrong somewhere, and no file can be told good.
             session.discardPending(gzip->status(), gzip->why());
-        else
+        } else {
+            // Every finished file was decoded whole without a deflate error:
+            // verified by the trailer when it matched, or read before the
+            // stream broke off (cut short, a deflate error, foreign bytes
+            // after the last member). They stay; the call still fails.
+            const bool verified = gzip->status() == 0 || gzip->verifiedToEnd();
             session.commitPending();
+            if (gzip->status() != 0)
+                outcome.failed(gzip->status(), "",
+                               gzip->why() + (verified ? "; the files before it are whole and verified"
+                                                       : "; the files read before it are kept, unverified by "
+                                                         "the gzip CRC32"));
+            else if (!readToEnd)
+                outcome.failed(ARC_ERROR_DAMAGED, "", "the archive could not be read to its end");
+        }
     }
     session.finish();
     return outcome.code();
