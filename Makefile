@@ -11,8 +11,9 @@ PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev 
             libarchive-dev liblhasa-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
             fonts-noto-cjk xvfb xauth util-linux
 
-# The tools the benchmarks compare against or make their archives with.
-BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils python3 coreutils
+# The tools the benchmarks compare against or make their archives with, and that
+# made the fixtures.
+BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab python3 coreutils
 
 .PHONY: run test deps bench-deps configure build clean
 

@@ -223,6 +223,8 @@ void GzipStream::runStreaming() {
                 status = ARC_ERROR_DAMAGED;
                 why = "the gzip data is truncated";
                 finished = true;
+                std::lock_guard<std::mutex> lock(mutex_);
+                cutShort_ = true;
                 break;
             }
             const int rc = inflate(&zs, Z_NO_FLUSH);
@@ -256,12 +258,11 @@ void GzipStream::runStreaming() {
             if (rc == Z_DATA_ERROR) {
                 status = ARC_ERROR_DAMAGED;
                 const std::string msg = zs.msg ? zs.msg : "damaged data";
-                if (msg == "incorrect data check" || msg == "incorrect length check") {
-                    why = msg == "incorrect data check" ? "CRC error: the gzip CRC32 does not match the data"
-                                                        : "the gzip length does not match the data";
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    checkFailed_ = true;
-                } else
+                if (msg == "incorrect data check")
+                    why = "CRC error: the gzip CRC32 does not match the data";
+                else if (msg == "incorrect length check")
+                    why = "the gzip length does not match the data";
+                else
                     why = "damaged gzip data: " + msg;
                 finished = true;
                 break;

@@ -37,11 +37,10 @@ class GzipStream {
     // CRC32 and length matched, else ARC_ERROR_DAMAGED (or INTERNAL) and why.
     int32_t status() const { return status_; }
     const std::string &why() const { return why_; }
-    // After next() returned false: a member's CRC32 or length did not match
-    // its data, so the data handed out is known to be wrong somewhere. Other
-    // failures (truncation, a deflate error, bytes after the last member)
-    // leave the data before them as it was decoded.
-    bool checkFailed() const { return checkFailed_; }
+    // After next() returned false: the data just ended before a member's
+    // trailer (the file is cut short). Nothing wrong was seen in the data
+    // handed out, but no CRC32 covers it either.
+    bool cutShort() const { return cutShort_; }
     // After next() returned false: every member matched its CRC32 and length,
     // and only the bytes after the last one are neither a member nor padding.
     bool verifiedToEnd() const { return verifiedToEnd_; }
@@ -74,7 +73,7 @@ class GzipStream {
     bool cancelled_ = false;
     int32_t status_ = 0;
     std::string why_;
-    bool checkFailed_ = false;
+    bool cutShort_ = false;
     bool verifiedToEnd_ = false;
     std::optional<int64_t> mtime_;
     // Whole-file mode: all of the output at once, handed out in slices.

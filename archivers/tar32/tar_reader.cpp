@@ -166,23 +166,26 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         drain(*gzip);
         if (session.stopped()) {
             session.discardPending(outcome.code(), "the extraction stopped");
-        } else if (gzip->checkFailed()) {
-            // The data is wrong somewhere, and no file can be told good.
-            session.discardPending(gzip->status(), gzip->why());
-        } else {
-            // Every finished file was decoded whole without a deflate error:
-            // verified by the trailer when it matched, or read before the
-            // stream broke off (cut short, a deflate error, foreign bytes
-            // after the last member). They stay; the call still fails.
-            const bool verified = gzip->status() == 0 || gzip->verifiedToEnd();
+        } else if (gzip->status() == 0 || gzip->verifiedToEnd() || gzip->cutShort()) {
+            // Every finished file was decoded whole: verified by the trailer
+            // when the stream reached it (only foreign bytes after the last
+            // member, or damage in the tar itself), or read before the file
+            // was cut short, where no CRC32 covers it but nothing wrong was
+            // seen. They stay; the call still fails.
             session.commitPending();
-            if (gzip->status() != 0)
+            if (gzip->cutShort())
                 outcome.failed(gzip->status(), "",
-                               gzip->why() + (verified ? "; the files before it are whole and verified"
-                                                       : "; the files read before it are kept, unverified by "
-                                                         "the gzip CRC32"));
+                               gzip->why() +
+                                   "; the files read before it are kept, unverified by the gzip CRC32");
+            else if (gzip->status() != 0)
+                outcome.failed(gzip->status(), "",
+                               gzip->why() + "; the files before it are whole and verified");
             else if (!readToEnd)
                 outcome.failed(ARC_ERROR_DAMAGED, "", "the archive could not be read to its end");
+        } else {
+            // A deflate error or a CRC32 or length that does not match: the
+            // data is wrong somewhere before it, and no file can be told good.
+            session.discardPending(gzip->status(), gzip->why());
         }
     }
     session.finish();

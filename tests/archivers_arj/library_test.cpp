@@ -22,6 +22,7 @@
 #include "arj_builder.h"
 #include "fixture_table.h"
 #include "tests/archivers_core/library_harness.h"
+#include "tests/archivers_core/small_tmpfs.h"
 
 namespace {
 
@@ -442,6 +443,21 @@ TEST_F(ArjLibrary, FuzzInputsFailWithTheirCodes) {
         for (const QString &p : treeOf(dir.path() + "/out"))
             EXPECT_TRUE(p.endsWith("/")) << "a damaged entry left a file: " << p.toStdString();
     }
+}
+
+// A full disk (a 256 KB tmpfs, as root) stops the call with its code: the
+// small file that fits is there, the 1 MiB one that does not leaves nothing.
+TEST_F(ArjLibrary, AFullDiskStopsWithItsCodeAndLeavesNoPartialFile) {
+    const QString disk = work.path() + "/disk";
+    testutil::SmallTmpfs tmpfs(disk.toStdString(), "size=256k");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const CallResult run = extract(fixture("big_zeros.arj"), disk + "/out/");
+    EXPECT_EQ(run.code, ARC_ERROR_DISK_FULL) << run.output;
+    EXPECT_EQ(treeOf(disk + "/out"), QSet<QString>({"small.txt"}));
+    QFile small(disk + "/out/small.txt");
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    EXPECT_EQ(small.readAll(), QByteArray("fits\n"));
 }
 
 } // namespace

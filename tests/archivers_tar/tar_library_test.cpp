@@ -164,10 +164,10 @@ TEST_F(TarLibrary, BytesAfterTheLastGzipMember) {
     }
 }
 
-// A stream that breaks off (cut short, or a deflate error) keeps the files
-// decoded whole before the break, unverified by the CRC32, and the call
-// fails; the entry it cut leaves no file. A CRC32 or length that does not
-// match proves the data wrong somewhere: no file stays.
+// A stream cut short keeps the files decoded whole before the cut,
+// unverified by the CRC32, and the call fails; the entry it cut leaves no
+// file. A deflate error, or a CRC32 or length that does not match, proves the
+// data wrong somewhere before it: no file stays.
 TEST_F(TarLibrary, ABrokenStreamKeepsTheFilesReadWhole) {
     struct Case {
         std::string fixture;
@@ -178,6 +178,7 @@ TEST_F(TarLibrary, ABrokenStreamKeepsTheFilesReadWhole) {
         {"cut_in_third.tar.gz", {"part1.txt", "part2.txt"}, {"part3.txt"}, "error part3.txt: Truncated"},
         {"truncated.tar.gz", {}, {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}, "truncated"},
         {"corrupt.tar.gz", {}, {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}, "CRC error"},
+        {"deflate_error.tar.gz", {}, {"part1.txt", "part2.txt", "part3.txt"}, "invalid"},
         {"bad_length.tar.gz", {}, {"first.txt", "second.txt"}, "length"},
     };
     const Tree good = goodFiles();

@@ -186,3 +186,24 @@ expected("trailing_garbage.tar.gz", PARTS)
 # Cut where the deflate data of part3.txt is: part1 and part2 are whole.
 write("cut_in_third.tar.gz", member[: int(len(member) * 0.7)])
 expected("cut_in_third.tar.gz", {k: v for k, v in PARTS.items() if k != "part3.txt"})
+# One byte of the same member changed where zlib then meets invalid deflate
+# data: the damage lies somewhere before that point, so no file stays.
+import zlib
+
+
+def deflate_error_at(data, start):
+    for pos in range(start, len(data) - 8):
+        for value in (0xFF, 0x00, 0x55):
+            if data[pos] == value:
+                continue
+            bad = bytearray(data)
+            bad[pos] = value
+            try:
+                zlib.decompressobj(31).decompress(bytes(bad))
+            except zlib.error as e:
+                if "invalid" in str(e):
+                    return bytes(bad)
+    raise RuntimeError("no position gives a deflate error")
+
+
+write("deflate_error.tar.gz", deflate_error_at(member, int(len(member) * 0.6)))
