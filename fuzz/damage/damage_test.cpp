@@ -241,6 +241,10 @@ private:
                 // A damaged directory can name a new entry; what it holds
                 // cannot be compared with anything.
                 o.findings.push_back({"new-entry", what + " (no such entry)", true});
+            else if (failed && o.result.output.find("unverified by the gzip CRC32") != std::string::npos)
+                // Kept from a .tar.gz whose file ended before the trailer, and
+                // said to be unverified: damage before the cut cannot be seen.
+                o.findings.push_back({"unverified-left", what + " differs", true});
             else if (failed)
                 o.findings.push_back({"damaged-left", what + " differs"});
             else
