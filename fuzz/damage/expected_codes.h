@@ -19,8 +19,9 @@ inline bool isSkipCount(int32_t code) {
 // gives `original`; otherwise why not. `family` is the fixture folder's name.
 //
 // Whatever the damage, the destination is fresh and writable and the command
-// line is sound: never a full disk, an unwritable destination, a bad command,
-// an archive that cannot be opened or an internal failure. Families without
+// line is sound: never a full disk, an unwritable destination, a bad command
+// or an archive that cannot be opened (a damaged name length may still give
+// a name too long for the file system: an internal failure). Families without
 // encryption (LZH, CAB, TAR, ISH) never report an encrypted entry. A copy cut
 // short holds only bytes of the original: it gives the original's code, fewer
 // skipped entries (any number when the cut took the original's failure away),
@@ -35,7 +36,6 @@ inline std::string codeProblem(const std::string &kind, int32_t code, int32_t or
     case ARC_ERROR_CANNOT_WRITE:
     case ARC_ERROR_BAD_COMMAND:
     case ARC_ERROR_CANNOT_OPEN:
-    case ARC_ERROR_INTERNAL:
         return "no damage to an archive gives this code";
     case ARC_ERROR_ENCRYPTED:
         if (family != "zip" && family != "arj")

@@ -42,8 +42,8 @@ TEST(DamageCodes, WhatEachKindOfDamageMayGive) {
         {"trunc", ARC_ERROR_DAMAGED, 0, "lzh", true},
         {"trunc", ARC_ERROR_NOT_ARCHIVE, 0, "cab", true},
         {"trunc", 0, 0, "lzh", true},
-        {"trunc", 1, 2, "lzh", true},  // the cut took a refused entry
-        {"trunc", 3, 2, "lzh", false}, // more refusals than the original has
+        {"trunc", 1, 2, "lzh", true},                     // the cut took a refused entry
+        {"trunc", 3, 2, "lzh", false},                    // more refusals than the original has
         {"trunc", 0, ARC_ERROR_DAMAGED, "lzh", true},     // the cut took the damage away
         {"trunc", ARC_ERROR_FILE_EXISTS, 1, "zip", true}, // a link read from a local header
         {"trunc", ARC_ERROR_UNSUPPORTED, 0, "lzh", false},
@@ -58,7 +58,7 @@ TEST(DamageCodes, WhatEachKindOfDamageMayGive) {
         {"flip", ARC_ERROR_ENCRYPTED, 0, "lzh", false},
         {"zero", ARC_ERROR_DISK_FULL, 0, "lzh", false},
         {"few", ARC_ERROR_CANNOT_WRITE, 0, "cab", false},
-        {"flip", ARC_ERROR_INTERNAL, 0, "cab", false},
+        {"flip", ARC_ERROR_INTERNAL, 0, "cab", true}, // a name damaged to more than 255 bytes
         {"trunc", ARC_ERROR_CANNOT_OPEN, 0, "tar", false},
     };
     for (const Case &c : cases)
