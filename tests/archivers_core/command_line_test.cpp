@@ -129,7 +129,8 @@ TEST(CommandLine, IshRootFileWithASwitchLikeWordIsTheArchive) {
         GTEST_SKIP() << "needs root to make a file in /";
     const std::string path = "/pmroot " + std::to_string(::getpid()) + ".ish";
     std::FILE *f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
+    if (!f)
+        GTEST_SKIP() << "the root folder cannot be written here";
     std::fclose(f);
     const auto line = parseIshCommandLine("/m " + path + " /F=/out/");
     std::remove(path.c_str());
