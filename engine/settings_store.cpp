@@ -57,6 +57,15 @@ std::optional<QString> storedPlainText(const QSettings &store, const IniSectionT
     return storedText(store, key);
 }
 
+// Writes a key's text. A spelling of the key in other letter case, written
+// by hand, would stand beside the written one: the written one replaces it.
+void putText(QSettings &store, const QString &key, const QString &value) {
+    for (const QString &stored : store.childKeys())
+        if (stored != key && stored.compare(key, Qt::CaseInsensitive) == 0)
+            store.remove(stored);
+    store.setValue(key, value);
+}
+
 struct LoadVisitor {
     const QSettings &store;
     const IniSectionText &lines;
@@ -86,15 +95,7 @@ struct SaveVisitor {
     // QSettings quotes a text where the INI syntax needs it (a comma, ";",
     // "=", surrounding spaces) and escapes quotes and backslashes.
     void text(const char *key, QString &field, QStringView) { put(key, field); }
-    void put(const char *key, const QString &value) {
-        const QString name = QString::fromLatin1(key);
-        // A spelling of the key in other letter case, written by hand, would
-        // stand beside the saved one: the saved one replaces it.
-        for (const QString &stored : store.childKeys())
-            if (stored != name && stored.compare(name, Qt::CaseInsensitive) == 0)
-                store.remove(stored);
-        store.setValue(name, value);
-    }
+    void put(const char *key, const QString &value) { putText(store, QString::fromLatin1(key), value); }
 };
 
 struct KeyListVisitor {
@@ -192,7 +193,7 @@ QString Setting_ReadText(const QString &key, const QString &fallback) {
 }
 
 bool Setting_WriteText(const QString &key, const QString &value) {
-    return writeStore([&](QSettings &store) { store.setValue(key, value); });
+    return writeStore([&](QSettings &store) { putText(store, key, value); });
 }
 
 } // namespace pelimoor

@@ -345,12 +345,16 @@ TEST_F(SettingsStore, HandEditedValues) {
 // A hand-edited option text survives a save and a load unchanged; the saved
 // file spells each key once, as the table does.
 TEST_F(SettingsStore, HandEditedTextsSurviveASave) {
-    writeSection({"zip_opt=-x, -y", "Arj_Opt=x -+ ;note", "lzh_opt= x -+ ", "Zip_Exe=True"});
+    writeSection({"zip_opt=-x, -y", "Arj_Opt=x -+ ;note", "lzh_opt= x -+ ", "Zip_Exe=True", "main_left=300"});
     Setting_Load();
     ASSERT_TRUE(Setting_Save());
+    EXPECT_EQ(Setting_ReadText(u"Main_Left"_qs, u"100"_qs), u"300"_qs);
+    ASSERT_TRUE(Setting_WriteText(u"Main_Left"_qs, u"400"_qs));
     const QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
     EXPECT_FALSE(stored.contains(u"zip_opt"_qs));
     EXPECT_FALSE(stored.contains(u"lzh_opt"_qs));
+    EXPECT_FALSE(stored.contains(u"main_left"_qs));
+    EXPECT_EQ(stored.value(u"Main_Left"_qs), u"400"_qs);
     EXPECT_EQ(stored.value(u"Zip_Opt"_qs), u"\"-x, -y\""_qs);
     EXPECT_EQ(stored.value(u"Arj_Opt"_qs), u"\"x -+ ;note\""_qs);
     scramble(appSettings());
