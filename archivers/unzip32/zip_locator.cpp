@@ -243,34 +243,62 @@ std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, ui
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a ZIP record starts at offset (a local or central header, an end
+// record, a data descriptor, ...), or the file ends there.
+bool recordOrEndAt(const archcore::InputFile &file, uint64_t offset) {
+    unsigned char sig[4];
+    const size_t got = file.readAt(offset, sig, 4);
+    if (got == 0)
+        return true;
+    if (got < 4 || sig[0] != 'P' || sig[1] != 'K')
+        return false;
+    const unsigned pair = sig[2] << 8 | sig[3];
+    return pair == 0x0304 || pair == 0x0102 || pair == 0x0506 || pair == 0x0606 || pair == 0x0607 ||
+           pair == 0x0708 || pair == 0x0505 || pair == 0x0608;
+}
+
+} // namespace
+
 bool localHeaderLacksData(const archcore::InputFile &file, uint64_t offset) {
     unsigned char h[30];
     if (file.readAt(offset, h, 30) != 30 || le32(h) != kLocalSig)
         return false;
     const uint16_t flags = le16(h + 6);
-    if ((flags & 0x0008) != 0 || le32(h + 14) == 0)
+    if ((flags & 0x0008) != 0)
         return false;
+    const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
     uint64_t compressed = le32(h + 18);
     if (compressed == 0xFFFFFFFF) {
         // The sizes are in the Zip64 extra field: uncompressed first, when
         // its local field says so, then compressed.
-        const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
         std::vector<unsigned char> extra(extraLen);
         if (file.readAt(offset + 30 + nameLen, extra.data(), extra.size()) != extra.size())
             return false;
-        for (size_t pos = 0; pos + 4 <= extra.size();) {
+        bool found = false;
+        for (size_t pos = 0; pos + 4 <= extra.size() && !found;) {
             const uint16_t id = le16(&extra[pos]), size = le16(&extra[pos + 2]);
             if (pos + 4 + size > extra.size())
                 return false;
             if (id == 0x0001) {
                 const size_t at = pos + 4 + (le32(h + 22) == 0xFFFFFFFF ? 8 : 0);
-                return at + 8 <= pos + 4 + size && le64(&extra[at]) == 0;
+                if (at + 8 > pos + 4 + size)
+                    return false;
+                compressed = le64(&extra[at]);
+                found = true;
             }
             pos += 4 + size;
         }
-        return false;
+        if (!found)
+            return false;
     }
-    return compressed == 0;
+    if (compressed != 0)
+        return false;
+    // No data: a CRC32 other than that of empty data, or bytes after the
+    // header that start no record, say that the sizes (and the CRC32 with
+    // them) were damaged.
+    return le32(h + 14) != 0 || !recordOrEndAt(file, offset + 30 + nameLen + extraLen);
 }
 
 } // namespace unzip32

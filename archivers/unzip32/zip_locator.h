@@ -56,8 +56,9 @@ std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, ui
                                              const std::string &raw);
 
 // Whether the local header at offset stores no data (compressed size 0, no
-// data descriptor) but a CRC32 that empty data cannot have. Such an entry
-// ends at once, unchecked by the reader: its size fields are damaged.
+// data descriptor) but a CRC32 that empty data cannot have, or is followed by
+// bytes that start no ZIP record. Such an entry ends at once, unchecked by
+// the reader: its size fields are damaged.
 bool localHeaderLacksData(const archcore::InputFile &file, uint64_t offset);
 
 } // namespace unzip32

@@ -60,7 +60,7 @@ void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::Ex
     archcore::Entry named = e;
     decode(named);
     session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-                             "CRC error: the entry has no data but a CRC32 (damaged sizes)");
+                             "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
 }
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive

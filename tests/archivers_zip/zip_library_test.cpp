@@ -94,7 +94,7 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
 
 // An end record or a locator that no longer matches the archive, a directory
 // whose entries the reader cannot all find, an entry whose data is shorter
-// than its header states or that has no data but a CRC32: the run fails, the
+// than its header states or that has no data but a CRC32 or data after it: the run fails, the
 // entries that can be read come out whole, the damaged one leaves no file.
 TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
     struct Case {
@@ -109,6 +109,7 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
         {"shared_local_offset.zip", {"readme.txt"}, {3360}, "dir1/sub/deep.txt"},
         {"empty_sizes_with_crc.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
         {"empty_sizes_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
+        {"empty_sizes_and_crc_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
         {"zip64_empty_sizes_no_directory.zip", {}, {}, "readme.txt"},
     };
     for (const Case &c : cases) {

@@ -271,3 +271,10 @@ with zipfile.ZipFile(buf, "w") as zf:
         info.extra = extra
         zf.writestr(info, data)
 write("times_unix.zip", buf.getvalue())
+
+# The same copy cut in its central directory with readme.txt's CRC32 zeroed
+# too: an empty entry that checks, but its 3,360 bytes of data follow where
+# the next record should start, so it fails and leaves no file.
+sizes_crc = bytearray(intact)
+sizes_crc[14:18] = bytes(4)
+write("empty_sizes_and_crc_no_directory.zip", bytes(sizes_crc[: cd + 30]))
