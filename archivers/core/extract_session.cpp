@@ -127,6 +127,15 @@ bool readLinkAt(int dirFd, const std::string &name, std::string *text) {
     }
 }
 
+// Why the destination folder cannot be used. A file (or another non-folder)
+// holding its name, or a file where one of its parents should be, is this
+// archive's trouble: the caller goes on with other archives. Only a refusal
+// to write stops a batch.
+int32_t destinationCode(int error) {
+    const int32_t code = codeForErrno(error);
+    return code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE : code;
+}
+
 } // namespace
 
 int32_t codeForErrno(int error) {
@@ -520,9 +529,8 @@ bool ExtractSession::openDestination(const std::string &folder) {
             const std::string prefix = path.substr(0, pos);
             if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
                 const int error = errno;
-                outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_CANNOT_WRITE
-                                                                             : codeForErrno(error),
-                                path, "cannot make the destination: " + errnoText(error));
+                outcome_.failed(destinationCode(error), path,
+                                "cannot make the destination: " + errnoText(error));
                 return false;
             }
         }
@@ -530,10 +538,7 @@ bool ExtractSession::openDestination(const std::string &folder) {
     }
     if (fd < 0) {
         const int error = errno;
-        const int32_t code = codeForErrno(error);
-        outcome_.failed(code == ARC_ERROR_FILE_EXISTS || code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE
-                                                                                    : code,
-                        path, "cannot open the destination: " + errnoText(error));
+        outcome_.failed(destinationCode(error), path, "cannot open the destination: " + errnoText(error));
         return false;
     }
     impl_->rootFd = fd;

@@ -235,6 +235,8 @@ void GzipStream::runStreaming() {
                 status = ARC_ERROR_DAMAGED;
                 why = "the gzip data is truncated";
                 finished = true;
+                std::lock_guard<std::mutex> lock(mutex_);
+                cutShort_ = true;
                 break;
             }
             const int rc = inflate(&zs, Z_NO_FLUSH);
@@ -259,6 +261,8 @@ void GzipStream::runStreaming() {
                 if (!onlyZerosFrom(file_, rest)) {
                     status = ARC_ERROR_DAMAGED;
                     why = "damaged gzip data: the bytes after a member are neither a member nor padding";
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    verifiedToEnd_ = true;
                 }
                 finished = true;
                 break;

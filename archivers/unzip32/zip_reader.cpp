@@ -62,7 +62,7 @@ void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::Ex
     archcore::Entry named = e;
     decode(named);
     session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-                             "CRC error: the entry has no data but a CRC32 (damaged sizes)");
+                             "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
 }
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive
@@ -179,6 +179,9 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         if (!e.linkTarget.empty())
             e.linkTarget = decoder.decodeUtf8Flagged(e.linkTarget);
+        // The central directory's best time (libarchive reads no NTFS field).
+        if (e.index < byOffset.size() && byOffset[e.index].mtime && byOffset[e.index].raw == e.rawName)
+            e.mtime = byOffset[e.index].mtime;
     };
 
     if (!layout) {

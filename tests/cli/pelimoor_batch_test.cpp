@@ -389,5 +389,40 @@ TEST_F(PelimoorBatch, AFullDiskStopsTheRunExitTwo) {
     EXPECT_TRUE(QFileInfo::exists(zeros) && QFileInfo::exists(lzh));
 }
 
+// The README's folder names: capitals by default, the archive's own spelling
+// with UCase=False written into the settings file by hand.
+TEST_F(PelimoorBatch, FolderNamesAsTheReadmeSays) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    const struct {
+        QByteArray settings; // "" for a first run
+        QString mode;
+        QString archive;
+        QString folder;
+    } rows[] = {
+        {"", "0", "data.lzh", "DATA"},
+        {"", "2", "disk12.lzh", "DISK"},
+        {"", "3", "data.lzh", "DATA.LZH"},
+        {"[Pelimoor%20Win32]\nUCase=False\n", "0", "data.lzh", "data"},
+        {"[Pelimoor%20Win32]\nucase=false\n", "3", "data.lzh", "data.lzh"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE((row.settings + ' ' + row.mode.toUtf8() + ' ' + row.archive.toUtf8()).toStdString());
+        QFile::remove(ini);
+        if (!row.settings.isEmpty()) {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.settings);
+        }
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QFile::remove(in + row.archive);
+        const QString path = archive(QStringLiteral("h1_tree.lzh"), row.archive);
+        const BatchRun r = run({"--mode", row.mode, "--out", out, path});
+        EXPECT_EQ(r.exit, 0) << r.out.join(u'\n').toStdString();
+        EXPECT_EQ(entries(out), QStringList{row.folder});
+    }
+}
+
 } // namespace
 } // namespace pelimoor
