@@ -16,6 +16,7 @@
 #include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
 #include "mainwin/pane_drop.h"
+#include "mainwin/run_progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,6 +109,7 @@ void frmMain::buildControls() {
     for (int i = 0; i < 4; ++i)
         btnTrivo[i] = new QPushButton(QString::fromUtf8(runCaptions[i]), pnlDown);
     btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
+    runProgress = new RunProgress(this, pnlDown, btnCancel);
 
     lblDriveIn = new QLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
     btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
@@ -389,6 +391,7 @@ void frmMain::placeControls() {
     for (int i = 0; i < 4; ++i)
         place(btnTrivo[i], layout_.btnTrivo[i]);
     place(btnCancel, layout_.btnCancel);
+    runProgress->place(layout_.prgRun, tpp);
     place(lblDriveIn, layout_.lblDriveIn);
     place(btnDirOutCopy, layout_.btnDirOutCopy);
     place(dlbDriveIn, layout_.dlbDriveIn);

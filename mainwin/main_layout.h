@@ -16,6 +16,8 @@ struct MainLayout {
     TwipsRect pnlRight;
     std::array<TwipsRect, 4> btnTrivo;
     TwipsRect btnCancel;
+    // The run's progress bar in the button bar (shown only during a run).
+    TwipsRect prgRun;
     // pnlLeft
     TwipsRect lblDriveIn;
     TwipsRect btnDirOutCopy;
@@ -49,5 +51,10 @@ MainLayout MainLayout_Design();
 // Lays the window out for a client area of the given size. Controls the rules
 // do not name keep their geometry.
 MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight);
+
+// The progress bar takes the free part of the button bar between the last
+// run button and the cancel button when that is at least this wide, with
+// 120 on either side; otherwise a thin strip under the buttons.
+inline constexpr double progressMinWidth = 900;
 
 } // namespace pelimoor

@@ -1,7 +1,8 @@
 #include "archivers/unzip32/zip_reader.h"
 
+#include "archivers/core/progress.h"
+
 #include "archivers/core/libarchive_bridge.h"
-#include "archivers/core/little_endian.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unzip32/zip_deflate64_entry.h"
@@ -61,32 +62,9 @@ using Refuse = std::function<bool(const archcore::Entry &, archcore::ExtractSess
 void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::ExtractSession &session) {
     archcore::Entry named = e;
     decode(named);
-    session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-                             "CRC error: the entry has no data but a CRC32 (damaged sizes)");
-}
-
-// Whether the local header at offset says "no data" (compressed size 0, no
-// data descriptor) while what follows it is not the next ZIP record (a
-// signature "PK" with a record kind) nor the end of the file: its sizes are
-// damaged and the data behind it would be lost.
-bool emptyButDataFollows(const archcore::InputFile &file, uint64_t offset) {
-    unsigned char h[30];
-    if (file.readAt(offset, h, 30) != 30 || (archcore::le16(h + 6) & 0x0008) != 0 ||
-        archcore::le32(h + 18) != 0)
-        return false;
-    const uint64_t next = offset + 30 + archcore::le16(h + 26) + archcore::le16(h + 28);
-    unsigned char sig[4];
-    const size_t got = file.readAt(next, sig, 4);
-    if (got == 0)
-        return false; // the file ends here
-    if (got < 4 || sig[0] != 'P' || sig[1] != 'K')
-        return true;
-    static const unsigned char kKinds[][2] = {{1, 2}, {3, 4}, {5, 6}, {6, 6},    {6, 7},
-                                              {7, 8}, {6, 8}, {5, 5}, {'0', '0'}};
-    for (const auto &kind : kKinds)
-        if (sig[2] == kind[0] && sig[3] == kind[1])
-            return false;
-    return true;
+    session.outcome().failed(
+        ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
+        "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
 }
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive
@@ -184,6 +162,10 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             decoded.emplace(name.raw,
                             name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw));
         workers = workersFor(names, decoded);
+        uint64_t total = 0;
+        for (const CentralName &name : names)
+            total = total == UINT64_MAX || name.size == 0xFFFFFFFF ? UINT64_MAX : total + name.size;
+        archcore::expectTotal(total == UINT64_MAX ? 0 : total); // Zip64 sizes are not read here
     }
     const Decode decode = [&](archcore::Entry &e) {
         if (e.rawName.empty() && e.index < byOffset.size() &&
@@ -199,6 +181,9 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         if (!e.linkTarget.empty())
             e.linkTarget = decoder.decodeUtf8Flagged(e.linkTarget);
+        // The central directory's best time (libarchive reads no NTFS field).
+        if (e.index < byOffset.size() && byOffset[e.index].mtime && byOffset[e.index].raw == e.rawName)
+            e.mtime = byOffset[e.index].mtime;
     };
 
     if (!layout) {
@@ -234,21 +219,10 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
                 extractDeflate64Local(file, *at, named, session);
                 return false;
             }
-            if (!e.size || *e.size != 0)
+            if (!e.size || *e.size != 0 || !localHeaderLacksData(file, *at))
                 return true;
-            if (localHeaderLacksData(file, *at)) {
-                refuseLostData(e, decode, session);
-                return false;
-            }
-            if (emptyButDataFollows(file, *at)) {
-                archcore::Entry named = e;
-                decode(named);
-                session.outcome().failed(
-                    ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-                    "the entry says it has no data, but data follows it (damaged sizes)");
-                return false;
-            }
-            return true;
+            refuseLostData(e, decode, session);
+            return false;
         };
         const bool readToEnd = archcore::extractEntries(a.get(), session, decode, screen);
         if (readToEnd && !session.stopped())
