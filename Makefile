@@ -9,7 +9,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # fixture checks compare against.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
             libarchive-dev liblhasa-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
-            fonts-noto-cjk xvfb xauth
+            fonts-noto-cjk xvfb xauth openbox xdotool x11-utils
 
 # The tools the benchmarks compare against or make their archives with.
 BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils python3 coreutils

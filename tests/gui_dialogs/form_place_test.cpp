@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace pelimoor::testing {
 namespace {
@@ -50,10 +51,12 @@ TEST_F(FormPlaceTest, AnUnmovedFormWritesBackExactlyWhatItRead) {
         FormPlace place(keys);
         place.restore(&form);
         form.show();
-        QApplication::processEvents();
         const double tpp = twipsPerPixel(&form);
-        EXPECT_EQ(form.frameGeometry(), QRect(twipsToPixels(1234.5, tpp), twipsToPixels(1007, tpp),
-                                              twipsToPixels(5003, tpp), twipsToPixels(4999.25, tpp)));
+        const QRect aimed(twipsToPixels(1234.5, tpp), twipsToPixels(1007, tpp), twipsToPixels(5003, tpp),
+                          twipsToPixels(4999.25, tpp));
+        // The frame is known only after the show; the place settles then.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == aimed; }, 2000))
+            << form.frameGeometry().width();
         place.store(&form);
         EXPECT_EQ(storeValue(keys.left), QStringLiteral("1234.5"));
         EXPECT_EQ(storeValue(keys.top), QStringLiteral("1007"));
