@@ -8,13 +8,20 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, and the format tools the benchmarks and
 # fixture checks compare against.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
-            libarchive-dev liblhasa-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
-            fonts-noto-cjk xvfb xauth openbox xdotool x11-utils
+            libarchive-dev liblhasa-dev libuchardet-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
+            fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
+            xvfb xauth openbox xdotool x11-utils \
+            util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
 
-# The tools the benchmarks compare against or make their archives with.
-BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils python3 coreutils
+# `make deb` and the package test build the .deb with CPack (dpkg-shlibdeps
+# of dpkg-dev, file) and validate the desktop files (desktop-file-utils,
+# appstream); the package depends on the fonts and Qt's translations above.
 
-.PHONY: run test deps bench-deps configure build clean
+# The tools the benchmarks compare against or make their archives with, and that
+# made the fixtures.
+BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab python3 coreutils
+
+.PHONY: run test deb deps bench-deps configure build clean
 
 deps bench-deps: LIST = $(if $(filter bench-deps,$@),$(PACKAGES) $(BENCH_PACKAGES),$(PACKAGES))
 deps bench-deps:
@@ -35,6 +42,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, in $(BUILD): install it with apt-get install ./$(BUILD)/pelimoor_*.deb
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -182,6 +182,32 @@ class FrameSettler : public QObject {
     QElapsedTimer clock_;
 };
 
+// Keeps the frame of a form while it is on screen and framed.
+class FrameRecorder : public QObject {
+  public:
+    FrameRecorder(QWidget *form, std::shared_ptr<QRect> frame)
+        : QObject(form), form_(form), frame_(std::move(frame)) {
+        form->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // Moves and resizes on screen; and the hide itself, which comes before
+        // the window manager hands the window back without its frame.
+        const QEvent::Type type = event->type();
+        if (watched != form_)
+            return false;
+        if (((type == QEvent::Move || type == QEvent::Resize) && framed(form_)) ||
+            (type == QEvent::Hide && form_->windowHandle()))
+            *frame_ = form_->frameGeometry();
+        return false;
+    }
+
+  private:
+    QWidget *form_;
+    std::shared_ptr<QRect> frame_;
+};
+
 } // namespace
 
 FormPlace::FormPlace(FormPlaceKeys keys) : keys_(std::move(keys)) {}
@@ -246,23 +272,26 @@ void FormPlace::restore(QWidget *form) {
     if (!form->isVisible() || frameOf(form).isNull()) // the frame is not known yet
         new FrameSettler(form, kept, hasWidth() || hasHeight(),
                          before); // after the resize: it takes the client size
+    new FrameRecorder(form, lastShownFrame_);
 }
 
 void FormPlace::store(const QWidget *form) const {
     const double tpp = twipsPerPixel(form);
-    const QRect frame = form->frameGeometry();
+    const QRect frame =
+        form->isVisible() || lastShownFrame_->isNull() ? form->frameGeometry() : *lastShownFrame_;
     TwipsRect out = pixelsToTwips(frame, tpp);
     if (placed_) {
         const bool unmoved = frame.topLeft() == placed_->topLeft();
-        const bool unsized = frame.size() == placed_->size();
         if (unmoved && placed_->topLeft() == QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp))) {
             out.left = read_.left;
             out.top = read_.top;
         }
-        if (unsized) {
+        // Each stored dimension on its own: a form that keeps its height (and
+        // stores none) still writes back the width it read.
+        if (frame.width() == placed_->width())
             out.width = read_.width;
+        if (frame.height() == placed_->height())
             out.height = read_.height;
-        }
     }
     Geometry_Write(keys_.left, float(out.left));
     Geometry_Write(keys_.top, float(out.top));

@@ -5,6 +5,7 @@
 #include "controls/resources.h"
 #include "controls/svg_icon.h"
 #include "controls/volumes.h"
+#include "dialogs/font_choice.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
@@ -12,7 +13,10 @@
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
 #include "engine/window_geometry.h"
+#include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
+#include "mainwin/pane_drop.h"
+#include "mainwin/run_progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +82,8 @@ frmMain::frmMain(QWidget *parent)
     buildControls();
     buildMenu();
     connectHandlers();
+    new PaneDrop(*this);
+    AccessibleNames_Set(*this);
     layout_ = MainLayout_Design();
     const double tpp = perPixel();
     resize(twipsToPixels(designClientWidth, tpp),
@@ -103,6 +109,7 @@ void frmMain::buildControls() {
     for (int i = 0; i < 4; ++i)
         btnTrivo[i] = new QPushButton(QString::fromUtf8(runCaptions[i]), pnlDown);
     btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
+    runProgress = new RunProgress(this, pnlDown, btnCancel);
 
     lblDriveIn = new QLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
     btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
@@ -205,6 +212,7 @@ void frmMain::connectHandlers() {
     connect(mnuOption, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Option); });
     connect(mnuMkdir, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Mkdir); });
     connect(mnuAbout, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::About); });
+    connect(mnuFont, &QAction::triggered, this, &frmMain::mnuFont_Click);
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -323,6 +331,12 @@ void frmMain::mnuExit_Click() {
     close();
 }
 
+void frmMain::mnuFont_Click() {
+    // A new font reaches the dialogs at their next opening, the main window at
+    // the next start.
+    mnuFont_Choose(this, [this] { dialogs_.unloadAll(); });
+}
+
 void frmMain::mnuHelp_Click() {
     HelpWindow::openContents(this, QStringLiteral("TRIVO.HLP"));
 }
@@ -377,6 +391,7 @@ void frmMain::placeControls() {
     for (int i = 0; i < 4; ++i)
         place(btnTrivo[i], layout_.btnTrivo[i]);
     place(btnCancel, layout_.btnCancel);
+    runProgress->place(layout_.prgRun, tpp);
     place(lblDriveIn, layout_.lblDriveIn);
     place(btnDirOutCopy, layout_.btnDirOutCopy);
     place(dlbDriveIn, layout_.dlbDriveIn);
@@ -529,15 +544,23 @@ void frmMain::btnAllAdd_Click() {
 }
 
 void frmMain::addFiles(bool selectedOnly) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString folder = withTrailingSeparator(nativePath(dlbDirIn->path()));
+    QStringList paths;
     for (int i = 0; i < flbFileIn->count(); ++i) {
-        if (selectedOnly && !flbFileIn->isSelected(i))
-            continue;
-        const QFileInfo file(folder + flbFileIn->fileName(i));
+        if (!selectedOnly || flbFileIn->isSelected(i))
+            paths.append(folder + flbFileIn->fileName(i));
+    }
+    Files_Queue(paths);
+    flbFileIn->deselectAll();
+}
+
+void frmMain::Files_Queue(const QStringList &paths) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
         if (!file.isFile() || file.isHidden())
             continue; // gone since it was listed
-        const QString normalized = Path_Normalize(folder + file.fileName());
+        const QString normalized = Path_Normalize(nativePath(path));
         if (normalized.isEmpty())
             continue;
         if (ltbKaitouIn->count() >= kQueueLimit) {
@@ -546,7 +569,6 @@ void frmMain::addFiles(bool selectedOnly) {
         }
         Queue_Add(normalized);
     }
-    flbFileIn->deselectAll();
     RunButton_Check();
     QApplication::restoreOverrideCursor();
 }

@@ -27,6 +27,8 @@ class QMenu;
 
 namespace pelimoor {
 
+class RunProgress;
+
 class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
   public:
@@ -61,6 +63,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
     DirListBox *dlbDirOut;
     QLineEdit *txbDirOutPath;
     ExecLog *lstExec;
+    // The progress bar and caption of a batch run (run_progress.h).
+    RunProgress *runProgress;
 
     // Menu bar.
     QAction *mnuExit;
@@ -86,6 +90,10 @@ class frmMain : public QMainWindow, public MainWindowHost {
     void RunButton_Check();
     void FreeSpace_Show();
     void Queue_Add(const QString &path);
+    // The add rules for files named by full path (the add buttons, a drop):
+    // existing visible files only, normalised, the 1000-entry limit with its
+    // message, no duplicates; then RunButton_Check.
+    void Files_Queue(const QStringList &paths);
 
     // Event handlers of the panes and the queue.
     void dlbDriveIn_Change();
@@ -106,6 +114,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
 
     // Menu commands.
     void mnuExit_Click();
+    void mnuFont_Click();
     void mnuHelp_Click();
 
     // The four dialogs of the menu.
@@ -119,6 +128,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
     bool Log_Write(const QString &path);
     // True when a close must wait for a running batch to end.
     bool Batch_DeferClose();
+    // True while a batch run is in progress.
+    bool Batch_Running() const { return batchRunning_; }
 
     // The layout handler: lays the controls out for the present client size.
     void Form_Resize();

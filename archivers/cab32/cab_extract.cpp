@@ -8,6 +8,8 @@
 // file's last byte before the check of a block it shares with the next).
 #include "archivers/cab32/cab_extract.h"
 
+#include "archivers/core/progress.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -28,8 +30,10 @@ NameDecoder decoderFor(const Cabinet &cab) {
     for (const File &f : cab.files)
         if (!(f.attributes & kAttrNameIsUtf8))
             raw.push_back(f.rawName);
+    // Cabinets are a Windows format: CP932 is preferred to EUC-JP when both
+    // decode every name.
     NameDecoder decoder;
-    decoder.decideFrom(raw);
+    decoder.decideFrom(raw, NameOrigin::Windows);
     return decoder;
 }
 
@@ -77,6 +81,7 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
         return;
     }
     const NameDecoder decoder = decoderFor(cab);
+    decoder.report(outcome);
     const std::vector<FolderData> folderData = readFolderData(file, cab);
     const std::vector<std::string> layout = checkFileLayout(cab, folderData);
     BlockVerifier verifier(file, cab, folderData);
@@ -88,6 +93,7 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
     std::vector<uint64_t> sizeBefore(cab.files.size() + 1, 0);
     for (size_t i = 0; i < cab.files.size(); ++i)
         sizeBefore[i + 1] = sizeBefore[i] + cab.files[i].size;
+    expectTotal(sizeBefore.back());
     size_t firstWithData = 0;
     while (firstWithData < cab.files.size() && cab.files[firstWithData].size == 0)
         ++firstWithData;

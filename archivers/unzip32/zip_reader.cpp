@@ -1,5 +1,7 @@
 #include "archivers/unzip32/zip_reader.h"
 
+#include "archivers/core/progress.h"
+
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
@@ -25,14 +27,18 @@ constexpr uint64_t kParallelFrom = 8u << 20; // total size worth more than one t
 constexpr unsigned kMaxWorkers = 4;
 
 // How many threads may extract this archive at once. Entries are then split
-// between them; archives with symbolic links or repeated names stay on one
-// thread so that their entries keep their order.
-unsigned workersFor(const std::vector<CentralName> &names) {
+// between them; archives with symbolic links or repeated names (decoded:
+// raw name -> name on disk) stay on one thread so that their entries keep
+// their order.
+unsigned workersFor(const std::vector<CentralName> &names,
+                    const std::unordered_map<std::string, std::string> &decoded) {
     uint64_t total = 0;
     unsigned files = 0;
     std::unordered_set<std::string> seen;
     for (const CentralName &name : names) {
-        if (name.symlink || !seen.insert(name.raw).second)
+        // Names are compared as written: two stored forms of one name (NFD
+        // and NFC) meet in one file.
+        if (name.symlink || !seen.insert(decoded.at(name.raw)).second)
             return 1;
         total += name.size;
         if (!name.raw.empty() && name.raw.back() != '/')
@@ -56,7 +62,7 @@ void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::Ex
     archcore::Entry named = e;
     decode(named);
     session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-                             "CRC error: the entry has no data but a CRC32 (damaged sizes)");
+                             "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
 }
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive
@@ -127,7 +133,7 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     }
 
     archcore::NameDecoder decoder;
-    std::unordered_map<std::string, bool> flagged; // raw name -> UTF-8 flag
+    std::unordered_map<std::string, std::string> decoded; // raw name -> name on disk
     unsigned workers = 1;
     // The central directory in the order libarchive hands entries out (by
     // local header offset): where libarchive cannot give a name (a name
@@ -140,28 +146,42 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             return a.localOffset < b.localOffset;
         });
         std::vector<std::string> plain;
+        bool windows = true; // every unflagged non-ASCII name made on MS-DOS or Windows
         for (const CentralName &name : names) {
-            flagged[name.raw] = name.utf8;
-            if (!name.utf8)
+            if (!name.utf8) {
                 plain.push_back(name.raw);
+                if (!archcore::isAscii(name.raw) && name.host != 0 && name.host != 11 && name.host != 14)
+                    windows = false;
+            }
         }
-        decoder.decideFrom(plain);
-        workers = workersFor(names);
+        decoder.decideFrom(plain, windows ? archcore::NameOrigin::Windows : archcore::NameOrigin::Unknown);
+        decoder.report(outcome);
+        for (const CentralName &name : names)
+            decoded.emplace(name.raw,
+                            name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw));
+        workers = workersFor(names, decoded);
+        uint64_t total = 0;
+        for (const CentralName &name : names)
+            total = total == UINT64_MAX || name.size == 0xFFFFFFFF ? UINT64_MAX : total + name.size;
+        archcore::expectTotal(total == UINT64_MAX ? 0 : total); // Zip64 sizes are not read here
     }
     const Decode decode = [&](archcore::Entry &e) {
         if (e.rawName.empty() && e.index < byOffset.size() &&
             (!e.size || byOffset[e.index].size == 0xFFFFFFFF || byOffset[e.index].size == *e.size))
             e.rawName = byOffset[e.index].raw;
         if (layout) {
-            auto it = flagged.find(e.rawName);
-            e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName)
-                                                       : decoder.decode(e.rawName);
+            auto it = decoded.find(e.rawName);
+            e.name = it == decoded.end() ? decoder.decodeUtf8Flagged(e.rawName) : it->second;
         } else {
             decoder.observe(e.rawName);
+            decoder.report(outcome);
             e.name = decoder.decode(e.rawName);
         }
         if (!e.linkTarget.empty())
             e.linkTarget = decoder.decodeUtf8Flagged(e.linkTarget);
+        // The central directory's best time (libarchive reads no NTFS field).
+        if (e.index < byOffset.size() && byOffset[e.index].mtime && byOffset[e.index].raw == e.rawName)
+            e.mtime = byOffset[e.index].mtime;
     };
 
     if (!layout) {

@@ -54,9 +54,9 @@ TEST_F(FormPlaceTest, AnUnmovedFormWritesBackExactlyWhatItRead) {
         const double tpp = twipsPerPixel(&form);
         const QRect aimed(twipsToPixels(1234.5, tpp), twipsToPixels(1007, tpp), twipsToPixels(5003, tpp),
                           twipsToPixels(4999.25, tpp));
-        // The frame is known only after the show; the place settles then.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == aimed; }, 2000))
-            << form.frameGeometry().width();
+        // The frame is settled once the platform reports it, shortly after the show.
+        QTest::qWaitFor([&] { return form.frameGeometry() == aimed; }, 3000);
+        EXPECT_EQ(form.frameGeometry(), aimed);
         place.store(&form);
         EXPECT_EQ(storeValue(keys.left), QStringLiteral("1234.5"));
         EXPECT_EQ(storeValue(keys.top), QStringLiteral("1007"));
