@@ -2,8 +2,9 @@
 # Starts and closes the real program three times under a real window manager
 # (Xvfb with openbox) and checks that the stored places of the main window and
 # of the Option and About dialogs do not move: a window that was not moved
-# writes back what it read. A second part moves the main window once and
-# checks that its new place then holds across the restarts.
+# writes back what it read. A second part moves the main window and the
+# Option dialog once and checks that their new places then hold across the
+# restarts.
 #
 # usage: place_drift_test.sh PROGRAM
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
@@ -56,7 +57,8 @@ places() {
     grep -E '^(Main|Option|About)_' "$ini" | sort
 }
 # One run: the main window, the Option dialog (closed with its close box),
-# the About box (hidden with Enter, unloaded at shut-down), then Exit.
+# the About box (hidden with Enter, unloaded at shut-down), then Exit. The
+# optional arguments move the main window and the Option dialog first.
 run() {
     (cd "$work/home" && exec "$program") > "$work/run.log" 2>&1 &
     pid=$!
@@ -68,6 +70,7 @@ run() {
     option=$(window "^Option$")
     [ -n "$option" ] || { echo "the Option dialog did not open"; kill $pid; return 1; }
     sleep 0.5
+    [ -n "${2:-}" ] && { xdotool windowmove "$option" $2; sleep 0.5; }
     xdotool windowactivate --sync "$option" key alt+F4
     sleep 0.3
     xdotool windowactivate --sync "$main" key alt+a
@@ -109,6 +112,7 @@ grep -q '^Main_Left=100$' "$ini" && grep -q '^Main_Top=100$' "$ini" && grep -q '
     { echo "FAIL: the first run did not store the defaults"; places; fail=1; }
 check_stable "default places"
 
-run "300 200" || exit 1
-check_stable "moved main window"
+run "300 200" "420 330" || exit 1
+grep -q '^Option_Left=100$' "$ini" && { echo "FAIL: the moved Option dialog did not store its place"; fail=1; }
+check_stable "moved main window and Option dialog"
 exit $fail
