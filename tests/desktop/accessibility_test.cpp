@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <functional>
+#include <ostream>
 
 namespace pelimoor::testing {
 namespace {
@@ -78,6 +79,11 @@ struct Form {
     std::function<bool(frmMain &, const Check &)> open;
     int atLeastNamed; // controls the walk must meet, so that it saw the form
 };
+
+// The row's name in the test's output.
+void PrintTo(const Form &form, std::ostream *os) {
+    *os << form.name;
+}
 
 // A modeless form, shown and checked at once.
 bool shownDirectly(QWidget *form, const Check &check) {
