@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #ifndef RENAME_NOREPLACE
@@ -26,6 +28,12 @@ constexpr size_t kWriteBuffer = 1 << 20;
 constexpr size_t kDirectWrite = 64 << 10;
 constexpr size_t kCompareBuffer = 1 << 18;
 constexpr size_t kMaxCachedFolders = 256;
+// Longest path the system can name, destination included.
+#ifdef PATH_MAX
+constexpr size_t kMaxPath = PATH_MAX;
+#else
+constexpr size_t kMaxPath = 4096;
+#endif
 
 std::vector<std::string_view> splitPath(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -209,34 +217,148 @@ bool symlinkStaysInside(std::string_view linkPath, std::string_view target) {
     }
     return true;
 }
+namespace {
+
+// Opens path as a folder, making missing folders as "mkdir -p" would. A
+// symbolic link on the way is followed only when it belongs to this user or
+// to the owner of the folder that holds it (the rule the kernel applies in
+// shared sticky folders), so that a link planted in a shared folder such as
+// /tmp cannot redirect an extraction. -1 with error set, or refusedLink.
+int openFolderPath(const std::string &path, int *error, bool *refusedLink) {
+    constexpr int kMaxLinks = 40;
+    *error = 0;
+    *refusedLink = false;
+    std::vector<std::string> todo; // components still to walk, the next one last
+    auto pushComponents = [&todo](std::string_view text) {
+        std::vector<std::string_view> parts = splitPath(text);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            if (!it->empty() && *it != ".")
+                todo.emplace_back(*it);
+    };
+    pushComponents(path);
+    int fd = ::open(!path.empty() && path[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    int links = 0;
+    auto fail = [&](int e) {
+        *error = e;
+        ::close(fd);
+        return -1;
+    };
+    while (!todo.empty()) {
+        const std::string part = std::move(todo.back());
+        todo.pop_back();
+        int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST)
+                return fail(errno);
+            next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next >= 0) {
+            ::close(fd);
+            fd = next;
+            continue;
+        }
+        const int openError = errno;
+        struct stat link, holder;
+        if (::fstatat(fd, part.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
+            return fail(openError);
+        if (::fstat(fd, &holder) != 0)
+            return fail(errno);
+        if (link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+            *refusedLink = true;
+            return fail(EACCES);
+        }
+        std::string text;
+        if (++links > kMaxLinks)
+            return fail(ELOOP);
+        if (!readLinkAt(fd, part, &text))
+            return fail(errno);
+        pushComponents(text);
+        if (!text.empty() && text[0] == '/') {
+            ::close(fd);
+            fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) {
+                *error = errno;
+                return -1;
+            }
+        }
+    }
+    return fd;
+}
+
+// Whether a file open as fd can be given a name by linkat(): through
+// /proc/self/fd (any user) or AT_EMPTY_PATH (needs CAP_DAC_READ_SEARCH).
+bool procFdAvailable() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+int linkOpenFile(int fd, int dirFd, const char *name) {
+    if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+        return -1;
+    if (!procFdAvailable()) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dirFd, name, AT_SYMLINK_FOLLOW);
+}
+
+} // namespace
 
 struct ExtractSession::Impl {
-    enum class FileState { Pending, OnDisk };
+    enum class FileState {
+        Pending, // finished, waiting for commitPending()
+        Written, // written by this call
+        Matched, // was there before with the same content
+        Link     // a symbolic link this call made (or found already made)
+    };
+    // A finished file on its way to its name: an unnamed file (O_TMPFILE)
+    // open as fd, or a temporary name in the final folder.
+    struct Staged {
+        int fd = -1;
+        std::string tempName;
+        bool unnamed() const { return tempName.empty(); }
+    };
     struct PendingOp {
         bool isLink = false;    // a hard link made once its target has its name
         std::string rel;        // final relative path
-        std::string tempName;   // temporary leaf in the same folder (files)
+        Staged staged;          // the file (files)
         std::string linkTarget; // relative path of the target (links)
         std::string display;
+        bool ownBefore = false; // this call had already written the name
     };
     struct OpenFolder {
         int fd = -1;
         int error = 0;            // errno when it could not be opened or made
         bool throughLink = false; // a component is a symbolic link
+        bool ownLink = false;     // ... one that this call made
         bool notFolder = false;   // a component is a file
     };
     struct CurrentFile {
         bool active = false;
-        int fd = -1;
-        std::string parentRel, leaf, rel, tempName, display;
+        Staged staged;
+        std::string parentRel, leaf, rel, display;
         std::optional<Timestamp> mtime;
         uint64_t position = 0; // logical size written so far
         uint64_t written = 0;  // bytes actually handed to the file
     };
 
+    // Unnamed files held open for deferred commits; more wait under names.
+    static constexpr size_t kMaxPendingUnnamed = 256;
+
     Outcome &outcome;
     ExtractOptions options;
     int rootFd = -1;
+    size_t rootLength = 0; // length of the destination path as given
+    bool unnamedFiles = true; // O_TMPFILE works here (cleared at the first refusal)
+    size_t pendingUnnamed = 0;
     std::unordered_map<std::string, int> folders; // relative folder -> fd
     std::unordered_map<std::string, FileState> files;
     std::vector<PendingOp> pending;
@@ -253,6 +375,7 @@ struct ExtractSession::Impl {
         char text[32];
         std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(rd()));
         tempPrefix = text;
+        unnamedFiles = procFdAvailable() || ::geteuid() == 0;
     }
 
     ~Impl() {
@@ -275,8 +398,14 @@ struct ExtractSession::Impl {
         return tempPrefix + text;
     }
 
+    bool ownFile(const std::string &rel) const {
+        auto it = files.find(rel);
+        return it != files.end() && it->second != FileState::Matched;
+    }
+
     // Opens the folder rel (relative to the destination), making missing
-    // components when create is set. Never follows a symbolic link.
+    // components when create is set. Never follows a symbolic link. Walks
+    // down from the deepest folder already open, one component at a time.
     OpenFolder openFolder(const std::string &rel, bool create) {
         OpenFolder result;
         if (rel.empty()) {
@@ -287,40 +416,61 @@ struct ExtractSession::Impl {
             result.fd = it->second;
             return result;
         }
-        auto [parentRel, leaf] = splitParent(rel);
-        OpenFolder parent = openFolder(parentRel, create);
-        if (parent.fd < 0)
-            return parent;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            int fd = ::openat(parent.fd, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                if (folders.size() >= kMaxCachedFolders)
-                    evictFolders();
-                folders.emplace(rel, fd);
-                result.fd = fd;
-                return result;
+        int fd = rootFd;
+        size_t start = 0;
+        for (size_t slash = rel.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = rel.rfind('/', slash - 1)) {
+            if (auto it = folders.find(rel.substr(0, slash)); it != folders.end()) {
+                fd = it->second;
+                start = slash + 1;
+                break;
             }
-            const int error = errno;
-            if (error == ENOENT && create && attempt == 0) {
-                if (::mkdirat(parent.fd, leaf.c_str(), 0777) == 0 || errno == EEXIST)
-                    continue;
-                result.error = errno;
-                return result;
-            }
-            struct stat st;
-            if (::fstatat(parent.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISLNK(st.st_mode))
-                    result.throughLink = true;
-                else if (!S_ISDIR(st.st_mode))
-                    result.notFolder = true;
-                else
-                    result.error = error;
-            } else {
-                result.error = error;
-            }
-            return result;
         }
-        result.error = ENOENT;
+        while (start <= rel.size()) {
+            size_t end = rel.find('/', start);
+            if (end == std::string::npos)
+                end = rel.size();
+            const std::string leaf = rel.substr(start, end - start);
+            int child = -1;
+            for (int attempt = 0; attempt < 2 && child < 0; ++attempt) {
+                child = ::openat(fd, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child >= 0)
+                    break;
+                const int error = errno;
+                if (error == ENOENT && create && attempt == 0) {
+                    if (::mkdirat(fd, leaf.c_str(), 0777) == 0 || errno == EEXIST)
+                        continue;
+                    result.error = errno;
+                    return result;
+                }
+                struct stat st;
+                if (::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                    if (S_ISLNK(st.st_mode)) {
+                        result.throughLink = true;
+                        auto known = files.find(rel.substr(0, end));
+                        result.ownLink = known != files.end() && known->second == FileState::Link;
+                    } else if (!S_ISDIR(st.st_mode)) {
+                        result.notFolder = true;
+                    } else {
+                        result.error = error;
+                    }
+                } else {
+                    result.error = error;
+                }
+                return result;
+            }
+            if (child < 0) {
+                result.error = ENOENT;
+                return result;
+            }
+            // The parent's handle is no longer needed here; it stays cached.
+            if (folders.size() >= kMaxCachedFolders)
+                evictFolders();
+            folders.emplace(rel.substr(0, end), child);
+            fd = child;
+            start = end + 1;
+        }
+        result.fd = fd;
         return result;
     }
 
@@ -328,10 +478,15 @@ struct ExtractSession::Impl {
     // callers hold are the ones just opened (kept by the caller's lookups).
     void evictFolders() { closeFolders(); }
 
-    // Reports a folder that could not be reached; true when it was reported.
+    // Reports a folder that could not be reached.
     void reportFolder(const OpenFolder &folder, const std::string &display) {
-        if (folder.throughLink)
-            outcome.skipped(display, "it would be written through a symbolic link");
+        if (folder.throughLink && folder.ownLink)
+            outcome.skipped(display, "it would be written through a symbolic link of the archive");
+        else if (folder.throughLink)
+            // A link that was in the destination before: not the archive's
+            // doing, so the content is not written and the call fails.
+            outcome.failed(ARC_ERROR_FILE_EXISTS, display,
+                           "a symbolic link in the destination is in the way of its folder");
         else if (folder.notFolder)
             outcome.failed(ARC_ERROR_FILE_EXISTS, display, "a file of that name is in the way of its folder");
         else
@@ -339,15 +494,16 @@ struct ExtractSession::Impl {
                            "cannot make its folder: " + errnoText(folder.error));
     }
 
-    // Whether the temporary tempName and the existing leaf hold the same thing.
-    bool sameAsExisting(int dirFd, const std::string &tempName, const std::string &leaf, int openTemp) {
+    // Whether the staged file (or link temp) and the existing leaf hold the same thing.
+    bool sameAsExisting(int dirFd, const Staged &staged, const std::string &leaf) {
         struct stat a, b;
-        if (::fstatat(dirFd, tempName.c_str(), &a, AT_SYMLINK_NOFOLLOW) != 0 ||
-            ::fstatat(dirFd, leaf.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0)
+        const int statA = staged.unnamed() ? ::fstat(staged.fd, &a)
+                                           : ::fstatat(dirFd, staged.tempName.c_str(), &a, AT_SYMLINK_NOFOLLOW);
+        if (statA != 0 || ::fstatat(dirFd, leaf.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         if (S_ISLNK(a.st_mode) && S_ISLNK(b.st_mode)) {
             std::string ta, tb;
-            return readLinkAt(dirFd, tempName, &ta) && readLinkAt(dirFd, leaf, &tb) && ta == tb;
+            return readLinkAt(dirFd, staged.tempName, &ta) && readLinkAt(dirFd, leaf, &tb) && ta == tb;
         }
         if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode))
             return false;
@@ -355,8 +511,8 @@ struct ExtractSession::Impl {
             return true;
         if (a.st_size != b.st_size)
             return false;
-        int fa = openTemp >= 0 ? ::dup(openTemp)
-                               : ::openat(dirFd, tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int fa = staged.fd >= 0 ? ::dup(staged.fd)
+                                : ::openat(dirFd, staged.tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         int fb = ::openat(dirFd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         const bool same = fa >= 0 && fb >= 0 && sameFileContent(fa, fb);
         if (fa >= 0)
@@ -366,12 +522,34 @@ struct ExtractSession::Impl {
         return same;
     }
 
-    // Gives the finished temporary its name. openTemp: the temporary's open
-    // handle when there is one (to compare without reopening).
-    void finalize(int dirFd, const std::string &tempName, const std::string &leaf, const std::string &rel,
-                  const std::string &display, int openTemp = -1) {
-        auto dropTemp = [&] { ::unlinkat(dirFd, tempName.c_str(), 0); };
-        if (options.overwrite) {
+    void releaseStaged(Staged &staged) {
+        if (staged.fd >= 0) {
+            ::close(staged.fd);
+            if (staged.unnamed() && pendingUnnamed > 0 && options.deferCommit)
+                --pendingUnnamed;
+        }
+        staged.fd = -1;
+    }
+
+    // Gives the finished staged file its name: a no-replace link or rename,
+    // or a replacing rename with overwrite and for a name this same call
+    // wrote before (a later entry of one name replaces the earlier one).
+    void finalize(int dirFd, Staged staged, const std::string &leaf, const std::string &rel,
+                  const std::string &display, bool isSymlink = false) {
+        auto dropTemp = [&] {
+            if (!staged.unnamed())
+                ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+            releaseStaged(staged);
+        };
+        auto done = [&](FileState state, bool extracted) {
+            files[rel] = isSymlink ? FileState::Link : state;
+            if (extracted)
+                outcome.extracted(display);
+            else
+                outcome.skipped(display, "already there with the same content");
+        };
+        const bool replace = options.overwrite || ownFile(rel);
+        if (replace) {
             struct stat st;
             if (::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
                 dropTemp();
@@ -379,9 +557,23 @@ struct ExtractSession::Impl {
                 outcome.failed(ARC_ERROR_FILE_EXISTS, display, "a folder of that name is in the way");
                 return;
             }
-            if (::renameat(dirFd, tempName.c_str(), dirFd, leaf.c_str()) == 0) {
-                files[rel] = FileState::OnDisk;
-                outcome.extracted(display);
+            if (staged.unnamed()) {
+                // A replacing rename needs a name to rename from.
+                const std::string tempName = nextTempName();
+                if (linkOpenFile(staged.fd, dirFd, tempName.c_str()) != 0) {
+                    const int error = errno;
+                    dropTemp();
+                    files.erase(rel);
+                    outcome.failed(codeForErrno(error), display,
+                                   "cannot give the file its name: " + errnoText(error));
+                    return;
+                }
+                releaseStaged(staged);
+                staged.tempName = tempName;
+            }
+            if (::renameat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str()) == 0) {
+                releaseStaged(staged);
+                done(FileState::Written, true);
                 return;
             }
             const int error = errno;
@@ -391,28 +583,34 @@ struct ExtractSession::Impl {
                            "cannot give the file its name: " + errnoText(error));
             return;
         }
-        int rc =
-            static_cast<int>(::renameat2(dirFd, tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
-        int error = rc == 0 ? 0 : errno;
-        if (rc != 0 && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
-            // No atomic no-replace rename on this file system: a hard link
-            // fails the same way when the name is taken.
-            rc = ::linkat(dirFd, tempName.c_str(), dirFd, leaf.c_str(), 0);
+        int rc, error;
+        if (staged.unnamed()) {
+            // linkat never replaces: a taken name gives EEXIST.
+            rc = linkOpenFile(staged.fd, dirFd, leaf.c_str());
             error = rc == 0 ? 0 : errno;
-            if (rc == 0)
-                dropTemp();
+        } else {
+            rc = static_cast<int>(
+                ::renameat2(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
+            error = rc == 0 ? 0 : errno;
+            if (rc != 0 && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
+                // No atomic no-replace rename on this file system: a hard link
+                // fails the same way when the name is taken.
+                rc = ::linkat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), 0);
+                error = rc == 0 ? 0 : errno;
+                if (rc == 0)
+                    ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+            }
         }
         if (rc == 0) {
-            files[rel] = FileState::OnDisk;
-            outcome.extracted(display);
+            releaseStaged(staged);
+            done(FileState::Written, true);
             return;
         }
         if (error == EEXIST) {
-            const bool same = sameAsExisting(dirFd, tempName, leaf, openTemp);
+            const bool same = sameAsExisting(dirFd, staged, leaf);
             dropTemp();
             if (same) {
-                files[rel] = FileState::OnDisk;
-                outcome.skipped(display, "already there with the same content");
+                done(FileState::Matched, false);
             } else {
                 files.erase(rel);
                 outcome.failed(ARC_ERROR_FILE_EXISTS, display,
@@ -429,7 +627,7 @@ struct ExtractSession::Impl {
         if (buffered == 0)
             return true;
         int error = 0;
-        if (!writeAll(current.fd, buffer.get(), buffered, &error)) {
+        if (!writeAll(current.staged.fd, buffer.get(), buffered, &error)) {
             buffered = 0;
             giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
                                                                        : codeForErrno(error),
@@ -441,13 +639,20 @@ struct ExtractSession::Impl {
         return true;
     }
 
+    // Removes a staged file that will not get its name.
+    void discardStaged(const std::string &parentRel, Staged &staged) {
+        if (!staged.unnamed()) {
+            OpenFolder folder = openFolder(parentRel, false);
+            if (folder.fd >= 0)
+                ::unlinkat(folder.fd, staged.tempName.c_str(), 0);
+        }
+        releaseStaged(staged);
+    }
+
     void abandonCurrent() {
         if (!current.active)
             return;
-        ::close(current.fd);
-        OpenFolder folder = openFolder(current.parentRel, false);
-        if (folder.fd >= 0)
-            ::unlinkat(folder.fd, current.tempName.c_str(), 0);
+        discardStaged(current.parentRel, current.staged);
         current = CurrentFile();
         buffered = 0;
     }
@@ -459,15 +664,37 @@ struct ExtractSession::Impl {
     }
 
     void removePendingFiles() {
-        for (const PendingOp &op : pending) {
+        for (PendingOp &op : pending) {
             if (op.isLink)
                 continue;
-            auto [parentRel, leaf] = splitParent(op.rel);
-            OpenFolder folder = openFolder(parentRel, false);
-            if (folder.fd >= 0)
-                ::unlinkat(folder.fd, op.tempName.c_str(), 0);
+            discardStaged(splitParent(op.rel).first, op.staged);
         }
         pending.clear();
+    }
+
+    // A new file for an entry, with no name yet where the file system allows.
+    Staged createStaged(int dirFd, mode_t mode, int *error) {
+        Staged staged;
+        const bool mayHoldOpen = !options.deferCommit || pendingUnnamed < kMaxPendingUnnamed;
+        if (unnamedFiles && mayHoldOpen) {
+            staged.fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            if (staged.fd >= 0) {
+                if (options.deferCommit)
+                    ++pendingUnnamed;
+                return staged;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+                *error = errno;
+                return staged;
+            }
+            unnamedFiles = false; // not on this file system: named temporaries from now on
+        }
+        staged.tempName = nextTempName();
+        staged.fd = ::openat(dirFd, staged.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             mode);
+        if (staged.fd < 0)
+            *error = errno;
+        return staged;
     }
 
     void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display) {
@@ -485,15 +712,16 @@ struct ExtractSession::Impl {
             reportFolder(folder, display);
             return;
         }
-        const std::string tempName = nextTempName();
-        if (::linkat(targetFd, targetLeaf.c_str(), folder.fd, tempName.c_str(), 0) != 0) {
+        Staged staged;
+        staged.tempName = nextTempName();
+        if (::linkat(targetFd, targetLeaf.c_str(), folder.fd, staged.tempName.c_str(), 0) != 0) {
             const int error = errno;
             ::close(targetFd);
             outcome.failed(codeForErrno(error), display, "cannot make the hard link: " + errnoText(error));
             return;
         }
         ::close(targetFd);
-        finalize(folder.fd, tempName, leaf, rel, display);
+        finalize(folder.fd, staged, leaf, rel, display);
     }
 };
 
@@ -510,25 +738,15 @@ bool ExtractSession::openDestination(const std::string &folder) {
         outcome_.failed(ARC_ERROR_BAD_COMMAND, "", "the destination is empty");
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        // Make the missing folders of the destination, as "mkdir -p" would.
-        for (size_t pos = 1; pos <= path.size(); ++pos) {
-            if (pos != path.size() && path[pos] != '/')
-                continue;
-            const std::string prefix = path.substr(0, pos);
-            if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-                const int error = errno;
-                outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_CANNOT_WRITE
-                                                                             : codeForErrno(error),
-                                path, "cannot make the destination: " + errnoText(error));
-                return false;
-            }
-        }
-        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = 0;
+    bool refusedLink = false;
+    const int fd = openFolderPath(path, &error, &refusedLink);
+    if (refusedLink) {
+        outcome_.failed(ARC_ERROR_FILE_EXISTS, path,
+                        "the destination leads through a symbolic link that belongs to another user");
+        return false;
     }
     if (fd < 0) {
-        const int error = errno;
         const int32_t code = codeForErrno(error);
         outcome_.failed(code == ARC_ERROR_FILE_EXISTS || code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE
                                                                                     : code,
@@ -536,6 +754,7 @@ bool ExtractSession::openDestination(const std::string &folder) {
         return false;
     }
     impl_->rootFd = fd;
+    impl_->rootLength = path.size();
     return true;
 }
 
@@ -557,6 +776,11 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
             outcome_.failed(ARC_ERROR_DAMAGED, display, "the entry has no usable name");
             return Begin::SkipData;
         }
+        if (entry.name.find('\0') != std::string::npos) {
+            // Cutting the name at the NUL would give another name.
+            outcome_.failed(ARC_ERROR_DAMAGED, display, "the name holds a NUL byte");
+            return Begin::SkipData;
+        }
         outcome_.skipped(display, why);
         return Begin::SkipData;
     }
@@ -565,6 +789,12 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         if (entry.kind == EntryKind::Directory)
             return Begin::SkipData;
         rel = leafOf(rel);
+    }
+    if (d.rootLength + 1 + rel.size() >= kMaxPath) {
+        // The system could not name it (and folders that deep are not made).
+        outcome_.failed(ARC_ERROR_INTERNAL, display.substr(0, 200) + "...",
+                        "the name is longer than the system allows");
+        return Begin::SkipData;
     }
     if (entry.kind == EntryKind::Other) {
         outcome_.skipped(display, "devices, FIFOs and sockets are not made");
@@ -577,7 +807,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         if (target && options_.junkPaths)
             target = leafOf(*target);
         auto known = target ? d.files.find(*target) : d.files.end();
-        if (!target || known == d.files.end()) {
+        if (!target || known == d.files.end() || known->second == Impl::FileState::Link) {
             outcome_.skipped(display, "a hard link must name an entry extracted before it");
             return Begin::SkipData;
         }
@@ -586,8 +816,9 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
             return Begin::SkipData;
         }
         if (known->second == Impl::FileState::Pending) {
+            const bool ownBefore = d.ownFile(rel) && d.files[rel] != Impl::FileState::Pending;
             d.files[rel] = Impl::FileState::Pending;
-            d.pending.push_back({true, rel, {}, *target, display});
+            d.pending.push_back({true, rel, {}, *target, display, ownBefore});
         } else {
             d.makeHardlink(rel, *target, display);
         }
@@ -610,7 +841,11 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
                 return Begin::SkipData;
             }
             if (S_ISLNK(st.st_mode)) {
-                outcome_.skipped(display, "a symbolic link of that name is in the way");
+                if (d.files.count(rel) && d.files[rel] == Impl::FileState::Link)
+                    outcome_.skipped(display, "a symbolic link of the archive is in the way");
+                else
+                    outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
+                                    "a symbolic link in the destination is in the way");
                 return Begin::SkipData;
             }
             if (!S_ISDIR(st.st_mode)) {
@@ -628,8 +863,9 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
             outcome_.skipped(display, "the symbolic link points outside the destination");
             return Begin::SkipData;
         }
-        const std::string tempName = d.nextTempName();
-        if (::symlinkat(entry.linkTarget.c_str(), folder.fd, tempName.c_str()) != 0) {
+        Impl::Staged staged;
+        staged.tempName = d.nextTempName();
+        if (::symlinkat(entry.linkTarget.c_str(), folder.fd, staged.tempName.c_str()) != 0) {
             const int error = errno;
             outcome_.failed(codeForErrno(error), display,
                             "cannot make the symbolic link: " + errnoText(error));
@@ -637,10 +873,10 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         }
         if (entry.mtime) {
             const struct timespec ts[2] = {toTimespec(*entry.mtime), toTimespec(*entry.mtime)};
-            ::utimensat(folder.fd, tempName.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+            ::utimensat(folder.fd, staged.tempName.c_str(), ts, AT_SYMLINK_NOFOLLOW);
         }
         const uint32_t before = outcome_.extractedCount();
-        d.finalize(folder.fd, tempName, leaf, rel, display);
+        d.finalize(folder.fd, staged, leaf, rel, display, true);
         if (options_.deferCommit && outcome_.extractedCount() != before)
             d.createdLinks.push_back(rel);
         return Begin::SkipData;
@@ -650,7 +886,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         break;
     }
 
-    if (!options_.overwrite && entry.size) {
+    if (!options_.overwrite && entry.size && !d.ownFile(rel)) {
         // A different file is already there: keep it and do not decode.
         struct stat st;
         if (::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -668,22 +904,19 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         mode = static_cast<mode_t>(*entry.mode & 0777);
     if (entry.dosAttributes && (*entry.dosAttributes & kDosReadOnly))
         mode &= ~static_cast<mode_t>(0222);
-    const std::string tempName = d.nextTempName();
-    const int fd =
-        ::openat(folder.fd, tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-        const int error = errno;
+    int error = 0;
+    Impl::Staged staged = d.createStaged(folder.fd, mode, &error);
+    if (staged.fd < 0) {
         outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
                                                                      : codeForErrno(error),
                         display, "cannot create the file: " + errnoText(error));
         return Begin::SkipData;
     }
     d.current.active = true;
-    d.current.fd = fd;
+    d.current.staged = staged;
     d.current.parentRel = parentRel;
     d.current.leaf = leaf;
     d.current.rel = rel;
-    d.current.tempName = tempName;
     d.current.display = display;
     d.current.mtime = entry.mtime;
     d.current.position = 0;
@@ -701,7 +934,7 @@ bool ExtractSession::writeData(const void *data, size_t size) {
         // After a hole: move to the logical position first.
         if (!d.flush())
             return false;
-        if (::lseek(d.current.fd, static_cast<off_t>(d.current.position), SEEK_SET) < 0) {
+        if (::lseek(d.current.staged.fd, static_cast<off_t>(d.current.position), SEEK_SET) < 0) {
             d.giveUpCurrent(ARC_ERROR_INTERNAL, "cannot seek: " + errnoText(errno));
             return false;
         }
@@ -710,7 +943,7 @@ bool ExtractSession::writeData(const void *data, size_t size) {
     d.current.position += size;
     if (d.buffered == 0 && size >= kDirectWrite) {
         int error = 0;
-        if (!writeAll(d.current.fd, p, size, &error)) {
+        if (!writeAll(d.current.staged.fd, p, size, &error)) {
             d.giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
                                                                          : codeForErrno(error),
                             "cannot write: " + errnoText(error));
@@ -753,68 +986,87 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
     }
     if (!d.flush())
         return;
-    if (d.current.position > d.current.written &&
-        ::ftruncate(d.current.fd, static_cast<off_t>(d.current.position)) != 0) {
+    const int fd = d.current.staged.fd;
+    if (d.current.position > d.current.written && ::ftruncate(fd, static_cast<off_t>(d.current.position)) != 0) {
         const int error = errno;
         d.giveUpCurrent(codeForErrno(error), "cannot write: " + errnoText(error));
         return;
     }
     if (d.current.mtime) {
         const struct timespec ts[2] = {toTimespec(*d.current.mtime), toTimespec(*d.current.mtime)};
-        ::futimens(d.current.fd, ts);
+        ::futimens(fd, ts);
     }
     Impl::CurrentFile file = d.current;
     d.current = Impl::CurrentFile();
-    // Close before the file gets its name: a late ENOSPC or EIO shows here.
-    if (::close(file.fd) != 0 && errno != EINTR) {
-        const int error = errno;
-        Impl::OpenFolder folder = d.openFolder(file.parentRel, false);
-        if (folder.fd >= 0)
-            ::unlinkat(folder.fd, file.tempName.c_str(), 0);
-        outcome_.failed(codeForErrno(error), file.display, "cannot write: " + errnoText(error));
-        return;
+    if (!file.staged.unnamed()) {
+        // Close before the file gets its name: a late ENOSPC or EIO shows
+        // here. An unnamed file stays open until it is linked.
+        const int rc = ::close(file.staged.fd);
+        file.staged.fd = -1;
+        if (rc != 0 && errno != EINTR) {
+            const int error = errno;
+            d.discardStaged(file.parentRel, file.staged);
+            outcome_.failed(codeForErrno(error), file.display, "cannot write: " + errnoText(error));
+            return;
+        }
     }
     if (options_.deferCommit) {
+        const bool ownBefore = d.ownFile(file.rel) && d.files[file.rel] != Impl::FileState::Pending;
         d.files[file.rel] = Impl::FileState::Pending;
-        d.pending.push_back({false, file.rel, file.tempName, {}, file.display});
+        d.pending.push_back({false, file.rel, file.staged, {}, file.display, ownBefore});
         return;
     }
     Impl::OpenFolder folder = d.openFolder(file.parentRel, false);
     if (folder.fd < 0) {
+        d.discardStaged(file.parentRel, file.staged);
         d.reportFolder(folder, file.display);
         return;
     }
-    d.finalize(folder.fd, file.tempName, file.leaf, file.rel, file.display);
+    d.finalize(folder.fd, file.staged, file.leaf, file.rel, file.display);
 }
 
 void ExtractSession::commitPending() {
     Impl &d = *impl_;
     std::vector<Impl::PendingOp> ops;
     ops.swap(d.pending);
-    for (const Impl::PendingOp &op : ops) {
+    std::unordered_set<std::string> committed;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        Impl::PendingOp &op = ops[i];
         if (stopped()) {
-            d.pending.assign(ops.begin() + (&op - ops.data()), ops.end());
+            d.pending.assign(std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(i)),
+                             std::make_move_iterator(ops.end()));
             d.removePendingFiles();
             break;
         }
+        // A repeated name replaces only what this call wrote: an earlier
+        // entry committed here, or one on disk before the deferral began.
+        if (op.ownBefore || committed.count(op.rel))
+            d.files[op.rel] = Impl::FileState::Written;
+        else
+            d.files.erase(op.rel);
         if (op.isLink) {
             auto known = d.files.find(op.linkTarget);
-            if (known == d.files.end() || known->second != Impl::FileState::OnDisk) {
-                d.files.erase(op.rel);
+            if (known == d.files.end() || known->second == Impl::FileState::Pending ||
+                known->second == Impl::FileState::Link) {
                 outcome_.skipped(op.display, "its target was not extracted");
                 continue;
             }
             d.makeHardlink(op.rel, op.linkTarget, op.display);
+            if (d.ownFile(op.rel))
+                committed.insert(op.rel);
             continue;
         }
         auto [parentRel, leaf] = splitParent(op.rel);
         Impl::OpenFolder folder = d.openFolder(parentRel, false);
         if (folder.fd < 0) {
+            d.discardStaged(parentRel, op.staged);
             d.files.erase(op.rel);
             d.reportFolder(folder, op.display);
             continue;
         }
-        d.finalize(folder.fd, op.tempName, leaf, op.rel, op.display);
+        d.finalize(folder.fd, op.staged, leaf, op.rel, op.display);
+        if (d.ownFile(op.rel))
+            committed.insert(op.rel);
     }
     d.createdLinks.clear();
 }
