@@ -356,7 +356,7 @@ struct ExtractSession::Impl {
     Outcome &outcome;
     ExtractOptions options;
     int rootFd = -1;
-    size_t rootLength = 0; // length of the destination path as given
+    size_t rootLength = 0;    // length of the destination path as given
     bool unnamedFiles = true; // O_TMPFILE works here (cleared at the first refusal)
     size_t pendingUnnamed = 0;
     std::unordered_map<std::string, int> folders; // relative folder -> fd
@@ -497,8 +497,9 @@ struct ExtractSession::Impl {
     // Whether the staged file (or link temp) and the existing leaf hold the same thing.
     bool sameAsExisting(int dirFd, const Staged &staged, const std::string &leaf) {
         struct stat a, b;
-        const int statA = staged.unnamed() ? ::fstat(staged.fd, &a)
-                                           : ::fstatat(dirFd, staged.tempName.c_str(), &a, AT_SYMLINK_NOFOLLOW);
+        const int statA = staged.unnamed()
+                              ? ::fstat(staged.fd, &a)
+                              : ::fstatat(dirFd, staged.tempName.c_str(), &a, AT_SYMLINK_NOFOLLOW);
         if (statA != 0 || ::fstatat(dirFd, leaf.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         if (S_ISLNK(a.st_mode) && S_ISLNK(b.st_mode)) {
@@ -690,8 +691,8 @@ struct ExtractSession::Impl {
             unnamedFiles = false; // not on this file system: named temporaries from now on
         }
         staged.tempName = nextTempName();
-        staged.fd = ::openat(dirFd, staged.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             mode);
+        staged.fd = ::openat(dirFd, staged.tempName.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (staged.fd < 0)
             *error = errno;
         return staged;
@@ -792,8 +793,10 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     }
     if (d.rootLength + 1 + rel.size() >= kMaxPath) {
         // The system could not name it (and folders that deep are not made).
-        outcome_.failed(ARC_ERROR_INTERNAL, display.substr(0, 200) + "...",
-                        "the name is longer than the system allows");
+        const std::string shortName =
+            display.size() > 100 ? display.substr(0, 60) + "..." + display.substr(display.size() - 37)
+                                 : display;
+        outcome_.failed(ARC_ERROR_INTERNAL, shortName, "the name is longer than the system allows");
         return Begin::SkipData;
     }
     if (entry.kind == EntryKind::Other) {
@@ -987,7 +990,8 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
     if (!d.flush())
         return;
     const int fd = d.current.staged.fd;
-    if (d.current.position > d.current.written && ::ftruncate(fd, static_cast<off_t>(d.current.position)) != 0) {
+    if (d.current.position > d.current.written &&
+        ::ftruncate(fd, static_cast<off_t>(d.current.position)) != 0) {
         const int error = errno;
         d.giveUpCurrent(codeForErrno(error), "cannot write: " + errnoText(error));
         return;

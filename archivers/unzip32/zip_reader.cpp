@@ -152,6 +152,14 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         if (e.rawName.empty() && e.index < byOffset.size() &&
             (!e.size || byOffset[e.index].size == 0xFFFFFFFF || byOffset[e.index].size == *e.size))
             e.rawName = byOffset[e.index].raw;
+        // libarchive cuts a stored name at a NUL; the whole name marks the
+        // entry as damaged instead of naming another file.
+        if (e.index < byOffset.size()) {
+            const std::string &stored = byOffset[e.index].raw;
+            const size_t nul = stored.find('\0');
+            if (nul != std::string::npos && stored.compare(0, nul, e.rawName) == 0)
+                e.rawName = stored;
+        }
         if (layout) {
             auto it = flagged.find(e.rawName);
             e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName)
