@@ -184,7 +184,8 @@ CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
         char text[40];
         std::snprintf(text, sizeof text, ".pmc%08x.tmp", static_cast<unsigned>(rd()));
         tempName = text;
-        out.reset(::openat(dir.get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        out.reset(::openat(dir.get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           mode));
         if (out.get() < 0)
             return CopyOutcome::Failed;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <sys/mman.h>
 #include <zlib.h>
 
@@ -116,11 +118,12 @@ bool GzipStream::runWhole() {
         trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
     if (declared > kWholeLimit)
         return false;
-    void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file_.fd(), 0);
-    if (map == MAP_FAILED)
+    // Read, not mapped: another process truncating the file must give a
+    // short read (a damaged archive), never SIGBUS.
+    std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[size]);
+    if (!input || file_.readAt(0, input.get(), size) != size)
         return false;
-    ::madvise(map, size, MADV_SEQUENTIAL);
-    const auto *in = static_cast<const unsigned char *>(map);
+    const unsigned char *in = input.get();
     // The output lives in its own mapping: no zero-filling, and huge pages
     // where the kernel offers them.
     const size_t outSize = std::max<size_t>(static_cast<size_t>(declared), 1);
@@ -151,7 +154,7 @@ bool GzipStream::runWhole() {
         if (!ok)
             ::munmap(outMap, outSize);
     }
-    ::munmap(map, size);
+    input.reset();
     if (!ok)
         return false;
     std::lock_guard<std::mutex> lock(mutex_);

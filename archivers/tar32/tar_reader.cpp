@@ -186,7 +186,7 @@ int32_t extractSingleFile(const archcore::InputFile &file, const std::string &ou
     const std::string folder =
         slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
-    if (leaf.empty()) {
+    if (leaf.empty() || leaf == "." || leaf == "..") {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", "the destination must name the output file");
         return outcome.code();
     }
