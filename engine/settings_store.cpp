@@ -8,7 +8,13 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace pelimoor {
 
@@ -18,6 +24,28 @@ const QString storeSection = QStringLiteral("Pelimoor Win32");
 
 QSettings openStore() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
+}
+
+// Where QSettings keeps the user-scope INI file of "TRIVO", known without
+// opening it (QSettings reads the file as soon as it is made).
+QString storePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/TRIVO.ini");
+}
+
+// The file is absent or a regular file (links followed). A FIFO or a device
+// in its place would block the read or be replaced by the write: the store is
+// then neither read (defaults) nor written (a refused write).
+bool storeUsable() {
+#if defined(Q_OS_UNIX)
+    struct stat st;
+    if (::stat(QFile::encodeName(storePath()).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); // a folder: QSettings refuses it itself
+#else
+    const QFileInfo info(storePath());
+    return !info.exists() || info.isFile() || info.isDir();
+#endif
 }
 
 // The stored text of a key, or nothing when it is absent or holds no text. A
@@ -35,10 +63,12 @@ std::optional<QString> storedText(const QSettings &store, const QString &key) {
 }
 
 struct LoadVisitor {
-    const QSettings &store;
+    const QSettings *store; // null: nothing stored can be read, every key gives its default
 
     QString read(const char *key, QStringView fallback) const {
-        return storedText(store, QString::fromLatin1(key)).value_or(fallback.toString());
+        if (!store)
+            return fallback.toString();
+        return storedText(*store, QString::fromLatin1(key)).value_or(fallback.toString());
     }
     void boolean(const char *key, bool &field, QStringView fallback) const {
         const bool byDefault = textToBool(fallback.toString()).value_or(false);
@@ -89,6 +119,8 @@ QSettings::Status rewriteSection() {
 
 // Sets values in the section and writes the file; true when it was written.
 template <typename Fill> bool writeStore(Fill fill) {
+    if (!storeUsable())
+        return false;
     QSettings::Status status;
     {
         QSettings store = openStore();
@@ -106,9 +138,14 @@ template <typename Fill> bool writeStore(Fill fill) {
 } // namespace
 
 void Setting_Load() {
+    if (!storeUsable()) {
+        const LoadVisitor visitor{nullptr};
+        forEachSettingKey(appSettings(), visitor, currentDirectoryText());
+        return;
+    }
     QSettings store = openStore();
     store.beginGroup(storeSection);
-    const LoadVisitor visitor{store};
+    const LoadVisitor visitor{&store};
     forEachSettingKey(appSettings(), visitor, currentDirectoryText());
 }
 
@@ -122,6 +159,8 @@ bool Setting_Save() {
 bool Setting_DeleteAll() {
     QString path;
     QSettings::Status status;
+    if (!storeUsable())
+        return false;
     {
         QSettings store = openStore();
         path = store.fileName();
@@ -138,7 +177,7 @@ bool Setting_DeleteAll() {
 }
 
 QString Setting_FilePath() {
-    return openStore().fileName();
+    return storePath();
 }
 
 QStringList Setting_Keys() {
@@ -149,6 +188,8 @@ QStringList Setting_Keys() {
 }
 
 QString Setting_ReadText(const QString &key, const QString &fallback) {
+    if (!storeUsable())
+        return fallback;
     QSettings store = openStore();
     store.beginGroup(storeSection);
     return storedText(store, key).value_or(fallback);
