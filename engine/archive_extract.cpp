@@ -178,6 +178,8 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
         return result;
     }
     if (!postAction(settings.postAction, archive, opened, target, syntax, host.log)) {
+        if (target.made)
+            removeFolderIfEmpty(target.folder);
         host.log.AddExec(QStringLiteral("　解凍できませんでした"));
         return 1;
     }
