@@ -27,12 +27,17 @@ constexpr unsigned kMaxWorkers = 4;
 // How many threads may extract this archive at once. Entries are then split
 // between them; archives with symbolic links or repeated names stay on one
 // thread so that their entries keep their order.
-unsigned workersFor(const std::vector<CentralName> &names) {
+unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths) {
     uint64_t total = 0;
     unsigned files = 0;
     std::unordered_set<std::string> seen;
     for (const CentralName &name : names) {
-        if (name.symlink || !seen.insert(name.raw).second)
+        // Names that lead to one path ("a/b", "./a/b", "/a/b"; one leaf
+        // without folders) meet in one session, in archive order.
+        std::string path = archcore::safeRelativePath(name.raw).value_or(name.raw);
+        if (junkPaths && path.find('/') != std::string::npos)
+            path = path.substr(path.rfind('/') + 1);
+        if (name.symlink || !seen.insert(std::move(path)).second)
             return 1;
         total += name.size;
         if (!name.raw.empty() && name.raw.back() != '/')
@@ -146,7 +151,7 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
                 plain.push_back(name.raw);
         }
         decoder.decideFrom(plain);
-        workers = workersFor(names);
+        workers = workersFor(names, options.junkPaths);
     }
     const Decode decode = [&](archcore::Entry &e) {
         if (e.rawName.empty() && e.index < byOffset.size() &&
