@@ -3,6 +3,7 @@
 #include "cli/console_host.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
+#include "engine/local_time_zone.h"
 #include "engine/settings_store.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ void print(std::FILE *out, const QString &text) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    pelimoor::cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

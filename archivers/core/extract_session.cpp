@@ -224,10 +224,11 @@ namespace {
 // to the owner of the folder that holds it (the rule the kernel applies in
 // shared sticky folders), so that a link planted in a shared folder such as
 // /tmp cannot redirect an extraction. -1 with error set, or refusedLink.
-int openFolderPath(const std::string &path, int *error, bool *refusedLink) {
+int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool *made) {
     constexpr int kMaxLinks = 40;
     *error = 0;
     *refusedLink = false;
+    *made = false;
     std::vector<std::string> todo; // components still to walk, the next one last
     auto pushComponents = [&todo](std::string_view text) {
         std::vector<std::string_view> parts = splitPath(text);
@@ -251,8 +252,11 @@ int openFolderPath(const std::string &path, int *error, bool *refusedLink) {
         const std::string part = std::move(todo.back());
         todo.pop_back();
         int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        *made = false;
         if (next < 0 && errno == ENOENT) {
-            if (::mkdirat(fd, part.c_str(), 0777) != 0 && errno != EEXIST)
+            if (::mkdirat(fd, part.c_str(), 0777) == 0)
+                *made = true;
+            else if (errno != EEXIST)
                 return fail(errno);
             next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
@@ -360,6 +364,8 @@ struct ExtractSession::Impl {
     bool unnamedFiles = true; // O_TMPFILE works here (cleared at the first refusal)
     size_t pendingUnnamed = 0;
     std::unordered_map<std::string, int> folders; // relative folder -> fd
+    // Folders this call made ("" the destination): nothing was in them before.
+    std::unordered_set<std::string> newFolders;
     std::unordered_map<std::string, FileState> files;
     std::vector<PendingOp> pending;
     std::vector<std::string> createdLinks; // symlinks made while commits are deferred
@@ -438,7 +444,11 @@ struct ExtractSession::Impl {
                     break;
                 const int error = errno;
                 if (error == ENOENT && create && attempt == 0) {
-                    if (::mkdirat(fd, leaf.c_str(), 0777) == 0 || errno == EEXIST)
+                    if (::mkdirat(fd, leaf.c_str(), 0777) == 0) {
+                        newFolders.insert(rel.substr(0, end));
+                        continue;
+                    }
+                    if (errno == EEXIST)
                         continue;
                     result.error = errno;
                     return result;
@@ -740,8 +750,8 @@ bool ExtractSession::openDestination(const std::string &folder) {
         return false;
     }
     int error = 0;
-    bool refusedLink = false;
-    const int fd = openFolderPath(path, &error, &refusedLink);
+    bool refusedLink = false, made = false;
+    const int fd = openFolderPath(path, &error, &refusedLink, &made);
     if (refusedLink) {
         outcome_.failed(ARC_ERROR_FILE_EXISTS, path,
                         "the destination leads through a symbolic link that belongs to another user");
@@ -756,6 +766,8 @@ bool ExtractSession::openDestination(const std::string &folder) {
     }
     impl_->rootFd = fd;
     impl_->rootLength = path.size();
+    if (made)
+        impl_->newFolders.insert(std::string());
     return true;
 }
 
@@ -836,7 +848,9 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
 
     switch (entry.kind) {
     case EntryKind::Directory: {
-        if (::mkdirat(folder.fd, leaf.c_str(), 0777) != 0) {
+        if (::mkdirat(folder.fd, leaf.c_str(), 0777) == 0) {
+            d.newFolders.insert(rel);
+        } else {
             const int error = errno;
             struct stat st;
             if (error != EEXIST || ::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -889,8 +903,9 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         break;
     }
 
-    if (!options_.overwrite && entry.size && !d.ownFile(rel)) {
+    if (!options_.overwrite && entry.size && !d.ownFile(rel) && !d.newFolders.count(parentRel)) {
         // A different file is already there: keep it and do not decode.
+        // (In a folder this call made nothing else can be there.)
         struct stat st;
         if (::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != *entry.size) &&

@@ -14,7 +14,8 @@ namespace {
 int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     static const archcore::SwitchGrammar grammar{"xjon", {}, false};
     std::string error;
-    const std::optional<archcore::Switches> switches = archcore::parseSwitches(line.switches, grammar, &error);
+    const std::optional<archcore::Switches> switches =
+        archcore::parseSwitches(line.switches, grammar, &error);
     if (!switches) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", error + "; UNZIP32 knows -x, -j, -o and -n");
         return outcome.code();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -23,6 +24,10 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 constexpr uint64_t kParallelFrom = 8u << 20; // total size worth more than one thread
 constexpr unsigned kMaxWorkers = 4;
+// Below this average size per file, the cost of creating and naming files
+// dominates: more threads only contend for the same folders (and each holds
+// its own copy of the central directory).
+constexpr uint64_t kParallelEntry = 512u << 10;
 
 // How many threads may extract this archive at once. Entries are then split
 // between them; archives with symbolic links or repeated names stay on one
@@ -30,21 +35,23 @@ constexpr unsigned kMaxWorkers = 4;
 unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths) {
     uint64_t total = 0;
     unsigned files = 0;
-    std::unordered_set<std::string> seen;
+    // Hashes of the paths: a collision only keeps the archive on one thread.
+    std::unordered_set<size_t> seen;
+    seen.reserve(names.size());
     for (const CentralName &name : names) {
         // Names that lead to one path ("a/b", "./a/b", "/a/b"; one leaf
         // without folders) meet in one session, in archive order.
         std::string path = archcore::safeRelativePath(name.raw).value_or(name.raw);
         if (junkPaths && path.find('/') != std::string::npos)
             path = path.substr(path.rfind('/') + 1);
-        if (name.symlink || !seen.insert(std::move(path)).second)
+        if (name.symlink || !seen.insert(std::hash<std::string>()(path)).second)
             return 1;
         total += name.size;
         if (!name.raw.empty() && name.raw.back() != '/')
             ++files;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (total < kParallelFrom || files < 2 || cores < 2)
+    if (total < kParallelFrom || files < 2 || cores < 2 || total / files < kParallelEntry)
         return 1;
     return std::min({kMaxWorkers, cores, files});
 }
@@ -132,27 +139,37 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     }
 
     archcore::NameDecoder decoder;
-    std::unordered_map<std::string, bool> flagged; // raw name -> UTF-8 flag
     unsigned workers = 1;
     // The central directory in the order libarchive hands entries out (by
     // local header offset): where libarchive cannot give a name (a name
     // flagged UTF-8 that is not), the stored bytes are taken from here.
     std::vector<CentralName> byOffset;
     if (layout) {
-        const std::vector<CentralName> names = readCentralNames(file, *layout);
-        byOffset = names;
+        byOffset = readCentralNames(file, *layout);
         std::stable_sort(byOffset.begin(), byOffset.end(), [](const CentralName &a, const CentralName &b) {
             return a.localOffset < b.localOffset;
         });
         std::vector<std::string> plain;
-        for (const CentralName &name : names) {
-            flagged[name.raw] = name.utf8;
+        for (const CentralName &name : byOffset)
             if (!name.utf8)
                 plain.push_back(name.raw);
-        }
         decoder.decideFrom(plain);
-        workers = workersFor(names, options.junkPaths);
+        workers = workersFor(byOffset, options.junkPaths);
     }
+    // The UTF-8 flag of an entry: from its own record (libarchive hands the
+    // entries out in local header order), or by name when the two disagree.
+    std::once_flag flagsByName;
+    std::unordered_map<std::string, bool> flagged; // raw name -> UTF-8 flag
+    const auto utf8Flag = [&](const archcore::Entry &e) {
+        if (e.index < byOffset.size() && byOffset[e.index].raw == e.rawName)
+            return byOffset[e.index].utf8;
+        std::call_once(flagsByName, [&] {
+            for (const CentralName &name : byOffset)
+                flagged[name.raw] = name.utf8;
+        });
+        auto it = flagged.find(e.rawName);
+        return it == flagged.end() || it->second;
+    };
     const Decode decode = [&](archcore::Entry &e) {
         if (e.rawName.empty() && e.index < byOffset.size() &&
             (!e.size || byOffset[e.index].size == 0xFFFFFFFF || byOffset[e.index].size == *e.size))
@@ -166,9 +183,7 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
                 e.rawName = stored;
         }
         if (layout) {
-            auto it = flagged.find(e.rawName);
-            e.name = it == flagged.end() || it->second ? decoder.decodeUtf8Flagged(e.rawName)
-                                                       : decoder.decode(e.rawName);
+            e.name = utf8Flag(e) ? decoder.decodeUtf8Flagged(e.rawName) : decoder.decode(e.rawName);
         } else {
             decoder.observe(e.rawName);
             e.name = decoder.decode(e.rawName);
