@@ -366,6 +366,8 @@ struct ExtractSession::Impl {
     std::unordered_map<std::string, int> folders; // relative folder -> fd
     // Folders this call made ("" the destination): nothing was in them before.
     std::unordered_set<std::string> newFolders;
+    // Without folders: the full name each file name was first written for.
+    std::unordered_map<std::string, std::string> junkSources;
     std::unordered_map<std::string, FileState> files;
     std::vector<PendingOp> pending;
     std::vector<std::string> createdLinks; // symlinks made while commits are deferred
@@ -802,6 +804,14 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         if (entry.kind == EntryKind::Directory)
             return Begin::SkipData;
         rel = leafOf(rel);
+        // Two entries of one file name from different folders are two
+        // files, not an update of one: the later one does not replace.
+        auto [source, fresh] = d.junkSources.try_emplace(rel, *safe);
+        if (!fresh && source->second != *safe && d.ownFile(rel)) {
+            outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
+                            "a file of that name from another folder was extracted before and was kept");
+            return Begin::SkipData;
+        }
     }
     if (d.rootLength + 1 + rel.size() >= kMaxPath) {
         // The system could not name it (and folders that deep are not made).

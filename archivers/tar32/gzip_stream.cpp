@@ -18,8 +18,9 @@ namespace {
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kBlocks = 4;
 constexpr size_t kInput = 1 << 20;
-// Largest output decompressed in one piece (memory held at once).
-constexpr uint64_t kWholeLimit = 256u << 20;
+// Largest output decompressed in one piece (memory held at once: the input
+// and the output). Larger files stream in blocks, in about as little time.
+constexpr uint64_t kWholeLimit = 8u << 20;
 
 // Whether [from, end of file) holds only zero bytes: the padding that may
 // follow the last member. Anything else is a damaged member or foreign data.

@@ -120,7 +120,9 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         // Our own inflater checks what libarchive does not: the CRC32 and the
         // length of the data. The files get their names only once it has.
         gzip = std::make_unique<GzipStream>(file);
-        options.deferCommit = true;
+        // Decompressed in one piece, the data is verified before any file:
+        // nothing need wait for the trailer.
+        options.deferCommit = gzip->whole().empty();
         if (!gzip->whole().empty()) {
             // Decompressed in one piece: the names can be read first here too.
             decoder.decideFrom(headerNames(nullptr, gzip->whole()));

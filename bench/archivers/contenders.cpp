@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,14 +37,36 @@ public:
     }
     bool ok() const { return extract_ != nullptr; }
     std::string name() const override { return "ours"; }
-    double extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
+    Run extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
     {
+        // In a child of its own, so that its peak memory is measured alone,
+        // as the programs' is.
         const std::string line = options_ + " \"" + archive.string() + "\" \"" + out.string() + "/\"";
-        char output[256] = {};
-        const auto start = Clock::now();
-        const int32_t code = extract_(0, line.c_str(), output, sizeof output);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return code == 0 ? seconds : -1.0;
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeFds[0]);
+            char output[256] = {};
+            const auto start = Clock::now();
+            const int32_t code = extract_(0, line.c_str(), output, sizeof output);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            const double result = code == 0 ? seconds : -1.0;
+            const ssize_t put = write(pipeFds[1], &result, sizeof result);
+            _exit(put == sizeof result ? 0 : 1);
+        }
+        close(pipeFds[1]);
+        double seconds = -1.0;
+        if (read(pipeFds[0], &seconds, sizeof seconds) != sizeof seconds)
+            seconds = -1.0;
+        close(pipeFds[0]);
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            seconds = -1.0;
+        return {seconds, usage.ru_maxrss};
     }
 
 private:
@@ -59,7 +82,7 @@ public:
     {
     }
     std::string name() const override { return name_; }
-    double extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
+    Run extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
     {
         const std::string line =
             replaceAll(replaceAll(template_, "{a}", "'" + archive.string() + "'"), "{o}", "'" + out.string() + "'") +
@@ -71,9 +94,11 @@ public:
             _exit(127);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        struct rusage usage {};
+        // The shell's usage includes the programs it waited for (the largest peak).
+        wait4(pid, &status, 0, &usage);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+        return {WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0, usage.ru_maxrss};
     }
 
 private:

@@ -12,9 +12,12 @@ class Contender {
 public:
     virtual ~Contender() = default;
     virtual std::string name() const = 0;
-    // Extracts archive into the empty folder out; the seconds it took, or a
-    // negative value when the extraction failed.
-    virtual double extract(const std::filesystem::path &archive, const std::filesystem::path &out) = 0;
+    struct Run {
+        double seconds = -1.0; // negative: the extraction failed
+        long peakKb = 0;       // peak resident memory of the process that extracted
+    };
+    // Extracts archive into the empty folder out, in a child process.
+    virtual Run extract(const std::filesystem::path &archive, const std::filesystem::path &out) = 0;
 };
 
 // Our library file (in the bin folder), its extraction export and option text.

@@ -208,6 +208,9 @@ TEST(ExtractSession, SafetyCases) {
          {file("a.txt", "same"), file("a.txt", "other")},
          ARC_ERROR_FILE_EXISTS,
          {"a.txt"}},
+        {"without folders, one file name from two folders is a conflict, not an update",
+         {}, {file("a/r.txt", "from a"), file("b/r.txt", "from b"), file("a/r.txt", "a again")},
+         ARC_ERROR_FILE_EXISTS, {"r.txt"}, ExtractOptions{false, true, false}},
         {"a file replaces this call's own link of that name",
          {},
          {file("t.txt", "t"), symlink("l", "t.txt"), file("l", "file now")},
@@ -251,6 +254,8 @@ TEST(ExtractSession, SafetyCases) {
                 EXPECT_EQ(readFile(dest / "a.txt"), "second, longer");
                 EXPECT_EQ(readFile(dest / "d/b.txt"), "2");
             }
+            if (std::string(c.what).find("without folders") != std::string::npos)
+                EXPECT_EQ(readFile(dest / "r.txt"), "a again");
             if (std::string(c.what).find("from before") != std::string::npos)
                 EXPECT_NE(readFile(dest / "a.txt"), "second");
             if (std::string(c.what).find("deep name within") != std::string::npos)
