@@ -8,13 +8,18 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, and the format tools the benchmarks and
 # fixture checks compare against.
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
-            libarchive-dev liblhasa-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
-            fonts-noto-cjk xvfb xauth
+            libarchive-dev liblhasa-dev libuchardet-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
+            fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
+            xvfb xauth desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
+
+# `make deb` and the package test build the .deb with CPack (dpkg-shlibdeps
+# of dpkg-dev, file) and validate the desktop files (desktop-file-utils,
+# appstream); the package depends on the fonts and Qt's translations above.
 
 # The tools the benchmarks compare against or make their archives with.
 BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils python3 coreutils
 
-.PHONY: run test deps bench-deps configure build clean
+.PHONY: run test deb deps bench-deps configure build clean
 
 deps bench-deps: LIST = $(if $(filter bench-deps,$@),$(PACKAGES) $(BENCH_PACKAGES),$(PACKAGES))
 deps bench-deps:
@@ -35,6 +40,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, in $(BUILD): install it with apt-get install ./$(BUILD)/pelimoor_*.deb
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,19 +1,29 @@
 // The program: the main window's load handler decides whether it runs at all.
+#include "app/qt_dialog_setup.h"
 #include "controls/font_fallback.h"
+#include "controls/svg_icon.h"
 #include "engine/local_time_zone.h"
+#include "engine/startup_log.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char *argv[]) {
     pelimoor::cacheLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELIMOOR_VERSION_LABEL));
+    // The desktop file names the program to the window manager and the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PELIMOOR_DESKTOP_FILE));
+    QApplication::setWindowIcon(pelimoor::svgIcon(QStringLiteral("pelimoor")));
+    pelimoor::installQtTranslations(app);
+    pelimoor::keepQtDialogStateApart();
     pelimoor::installJapaneseFontFallbacks();
 
     pelimoor::frmMain form;
     if (!form.Form_Load(pelimoor::CommandLine_Join(QApplication::arguments().mid(1))))
         return 0;
+    qCInfo(pelimoor::lcStartup, "main window shown: %s", form.isVisible() ? "yes" : "no");
     return app.exec();
 }

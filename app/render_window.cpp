@@ -84,8 +84,8 @@ int main(int argc, char *argv[]) {
     form.btnOneAdd_Click();
     form.flbFileIn->setSelected(1, true);
     // The log as an earlier run left it.
-    for (const char *line : {"[ /tmp/.../ダウンロード/readme.lzh ]", "　ＬＺＨ解凍中です", "　解凍正常終了しました",
-                             "全て終了しました"})
+    for (const char *line : {"[ /tmp/.../ダウンロード/readme.lzh ]", "　ＬＺＨ解凍中です",
+                             "　解凍正常終了しました", "全て終了しました"})
         form.lstExec->AddExec(QString::fromUtf8(line));
     form.lstExec->flush();
 

@@ -16,6 +16,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), browser_(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
     browser_->setOpenExternalLinks(true);
+    browser_->setAccessibleName(QStringLiteral("ヘルプ"));
     resize(560, 480);
 }
 

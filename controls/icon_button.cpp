@@ -14,6 +14,8 @@ IconButton::IconButton(const QString &iconName, const QString &toolTip, QWidget 
     setIconSize(QSize(32, 32));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setToolTip(toolTip);
+    // The button shows no text: a screen reader says its tooltip.
+    setAccessibleName(toolTip);
     setAutoRaise(false);
     setFocusPolicy(Qt::StrongFocus);
 }

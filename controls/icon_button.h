@@ -1,5 +1,6 @@
 // The icon button: a 3-D command button that shows a 32 x 32 icon and no text.
 // The icon shrinks with the button when the button is smaller than the icon.
+// Its tooltip text is also its accessible name.
 #pragma once
 
 #include <QToolButton>

@@ -2,7 +2,7 @@
 // verified by parsing them back.
 #include "engine/extract_command_line.h"
 
-#include "archivers/core/command_line.h"
+#include "archivers/include/command_line.h"
 
 namespace pelimoor {
 

@@ -5,13 +5,16 @@
 #include "controls/resources.h"
 #include "controls/svg_icon.h"
 #include "controls/volumes.h"
+#include "dialogs/form_font.h"
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
 #include "engine/window_geometry.h"
+#include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
+#include "mainwin/pane_drop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +69,10 @@ QFont designFont() {
 
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent),
+      place_({GeometryKey::MainLeft, GeometryKey::MainTop, GeometryKey::MainWidth, GeometryKey::MainHeight}),
+      dialogs_(*this, this) {
     initControlResources();
     setWindowTitle(QStringLiteral("Pelimoor"));
     setWindowIcon(svgIcon(QStringLiteral("pelimoor")));
@@ -74,6 +80,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent) {
     buildControls();
     buildMenu();
     connectHandlers();
+    new PaneDrop(*this);
+    AccessibleNames_Set(*this);
     layout_ = MainLayout_Design();
     const double tpp = perPixel();
     resize(twipsToPixels(designClientWidth, tpp),
@@ -157,9 +165,18 @@ void frmMain::buildMenu() {
     mnuHelp = bar->addAction(QStringLiteral("(&H)elp"));
     mnuAbout = bar->addAction(QStringLiteral("(&A)bout"));
 
-    // Their dialogs are not part of this window yet.
-    for (QAction *dialogCommand : {mnuFont, mnuDefault, mnuOption, mnuMkdir, mnuAbout})
-        dialogCommand->setEnabled(false);
+    Menu_Idle();
+}
+
+void frmMain::Menu_Idle() {
+    for (QAction *command : {mnuExit, mnuHelp, mnuLog->menuAction(), mnuLogCopy, mnuLogSave})
+        command->setEnabled(true);
+    mnuLog->setEnabled(true);
+    mnuFont->setEnabled(FontChoice_Built());
+    mnuDefault->setEnabled(Dialog_Built(DialogKind::Default));
+    mnuOption->setEnabled(Dialog_Built(DialogKind::Option));
+    mnuMkdir->setEnabled(Dialog_Built(DialogKind::Mkdir));
+    mnuAbout->setEnabled(Dialog_Built(DialogKind::About));
 }
 
 void frmMain::connectHandlers() {
@@ -188,6 +205,10 @@ void frmMain::connectHandlers() {
     connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(mnuLogCopy, &QAction::triggered, this, &frmMain::mnuLogCopy_Click);
     connect(mnuLogSave, &QAction::triggered, this, &frmMain::mnuLogSave_Click);
+    connect(mnuDefault, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Default); });
+    connect(mnuOption, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Option); });
+    connect(mnuMkdir, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Mkdir); });
+    connect(mnuAbout, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::About); });
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -248,33 +269,16 @@ void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir) {
 }
 
 void frmMain::Font_Set() {
-    const AppSettings &s = appSettings();
     hide();
-    QFont font(s.fontName);
-    font.setPointSize(s.fontSize > 0 ? s.fontSize : 10);
-    font.setBold(s.fontBold);
-    font.setItalic(s.fontItalic);
-    const QList<QWidget *> targets = {this,        pnlDown,   btnTrivo[0],   btnTrivo[1], btnTrivo[2],
-                                      btnTrivo[3], btnCancel, pnlLeft,       lblDriveIn,  dlbDriveIn,
-                                      dlbDirIn,    flbFileIn, ltbKaitouIn,   pnlRight,    lblDriveOut,
-                                      dlbDriveOut, dlbDirOut, txbDirOutPath, lstExec};
-    for (QWidget *target : targets)
-        target->setFont(font);
+    Font_Apply({this, pnlDown, btnTrivo[0], btnTrivo[1], btnTrivo[2], btnTrivo[3], btnCancel, pnlLeft,
+                lblDriveIn, dlbDriveIn, dlbDirIn, flbFileIn, ltbKaitouIn, pnlRight, lblDriveOut, dlbDriveOut,
+                dlbDirOut, txbDirOutPath, lstExec});
     Form_Resize();
     show();
 }
 
 void frmMain::geometryRestore() {
-    const double tpp = perPixel();
-    const double left = Geometry_Read(GeometryKey::MainLeft);
-    const double top = Geometry_Read(GeometryKey::MainTop);
-    const double width = Geometry_Read(GeometryKey::MainWidth);
-    const double height = Geometry_Read(GeometryKey::MainHeight);
-    const QSize frameExtra = frameGeometry().size() - size();
-    move(twipsToPixels(left, tpp), twipsToPixels(top, tpp));
-    resize(std::max(1, twipsToPixels(width, tpp) - frameExtra.width()),
-           std::max(1, twipsToPixels(height, tpp) - frameExtra.height()));
-    storedPlace_ = StoredPlace{left, top, width, height, frameGeometry()};
+    place_.restore(this);
 
     switch (WindowState_Read(windowStateNumber())) {
     case 1:
@@ -298,6 +302,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        dialogs_.unloadAll();
         geometryWrite();
         appSettings().lastDirIn = nativePath(dlbDirIn->path());
         appSettings().lastDirOut = nativePath(dlbDirOut->path());
@@ -309,25 +314,8 @@ void frmMain::closeEvent(QCloseEvent *event) {
 }
 
 void frmMain::geometryWrite() {
-    const double tpp = perPixel();
-    const int16_t state = windowStateNumber();
-    const QRect frame = frameGeometry();
-    double left = pixelsToTwips(frame.x(), tpp);
-    double top = pixelsToTwips(frame.y(), tpp);
-    double width = pixelsToTwips(frame.width(), tpp);
-    double height = pixelsToTwips(frame.height(), tpp);
-    if (storedPlace_ && storedPlace_->frame == frame) {
-        // Unmoved since start-up: keep the stored twips that pixels cannot hold exactly.
-        left = storedPlace_->left;
-        top = storedPlace_->top;
-        width = storedPlace_->width;
-        height = storedPlace_->height;
-    }
-    WindowState_Write(state);
-    Geometry_Write(GeometryKey::MainLeft, float(left));
-    Geometry_Write(GeometryKey::MainTop, float(top));
-    Geometry_Write(GeometryKey::MainWidth, float(width));
-    Geometry_Write(GeometryKey::MainHeight, float(height));
+    WindowState_Write(windowStateNumber());
+    place_.store(this);
 }
 
 int16_t frmMain::windowStateNumber() const {
@@ -335,6 +323,7 @@ int16_t frmMain::windowStateNumber() const {
 }
 
 void frmMain::mnuExit_Click() {
+    dialogs_.unloadAll();
     close();
 }
 
@@ -544,15 +533,23 @@ void frmMain::btnAllAdd_Click() {
 }
 
 void frmMain::addFiles(bool selectedOnly) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString folder = withTrailingSeparator(nativePath(dlbDirIn->path()));
+    QStringList paths;
     for (int i = 0; i < flbFileIn->count(); ++i) {
-        if (selectedOnly && !flbFileIn->isSelected(i))
-            continue;
-        const QFileInfo file(folder + flbFileIn->fileName(i));
+        if (!selectedOnly || flbFileIn->isSelected(i))
+            paths.append(folder + flbFileIn->fileName(i));
+    }
+    Files_Queue(paths);
+    flbFileIn->deselectAll();
+}
+
+void frmMain::Files_Queue(const QStringList &paths) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
         if (!file.isFile() || file.isHidden())
             continue; // gone since it was listed
-        const QString normalized = Path_Normalize(folder + file.fileName());
+        const QString normalized = Path_Normalize(nativePath(path));
         if (normalized.isEmpty())
             continue;
         if (ltbKaitouIn->count() >= kQueueLimit) {
@@ -561,7 +558,6 @@ void frmMain::addFiles(bool selectedOnly) {
         }
         Queue_Add(normalized);
     }
-    flbFileIn->deselectAll();
     RunButton_Check();
     QApplication::restoreOverrideCursor();
 }
@@ -592,6 +588,14 @@ void frmMain::Clear_Cbx() {
     ltbKaitouIn->clear();
     lstExec->clear();
     RunButton_Check();
+}
+
+QString frmMain::dirOutPath() const {
+    return nativePath(dlbDirOut->path());
+}
+
+bool frmMain::setDirOutPath(const QString &path) {
+    return dlbDirOut->setPath(path);
 }
 
 void frmMain::Path_Check() {

@@ -10,6 +10,9 @@
 #include "controls/folder_list.h"
 #include "controls/icon_button.h"
 #include "controls/panel_3d.h"
+#include "dialogs/dialog_owner.h"
+#include "dialogs/form_place.h"
+#include "dialogs/main_window_host.h"
 #include "mainwin/main_layout.h"
 
 #include <QLabel>
@@ -18,14 +21,13 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <array>
-#include <optional>
 
 class QAction;
 class QMenu;
 
 namespace pelimoor {
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
   public:
     explicit frmMain(QWidget *parent = nullptr);
@@ -76,12 +78,18 @@ class frmMain : public QMainWindow {
     bool cancelRequested = false;
 
     // Procedures other forms and the batch run call.
-    void Pattern_Make();
-    void Clear_Cbx();
-    void Path_Check();
+    void Pattern_Make() override;
+    void Clear_Cbx() override;
+    void Path_Check() override;
+    QString dirOutPath() const override;
+    bool setDirOutPath(const QString &path) override;
     void RunButton_Check();
     void FreeSpace_Show();
     void Queue_Add(const QString &path);
+    // The add rules for files named by full path (the add buttons, a drop):
+    // existing visible files only, normalised, the 1000-entry limit with its
+    // message, no duplicates; then RunButton_Check.
+    void Files_Queue(const QStringList &paths);
 
     // Event handlers of the panes and the queue.
     void dlbDriveIn_Change();
@@ -104,6 +112,9 @@ class frmMain : public QMainWindow {
     void mnuExit_Click();
     void mnuHelp_Click();
 
+    // The four dialogs of the menu.
+    DialogOwner &dialogs() { return dialogs_; }
+
     // Batch run and log commands (frmMain_batch.cpp).
     void btnTrivo_Click(int index);
     void btnCancel_Click();
@@ -112,6 +123,8 @@ class frmMain : public QMainWindow {
     bool Log_Write(const QString &path);
     // True when a close must wait for a running batch to end.
     bool Batch_DeferClose();
+    // True while a batch run is in progress.
+    bool Batch_Running() const { return batchRunning_; }
 
     // The layout handler: lays the controls out for the present client size.
     void Form_Resize();
@@ -134,6 +147,9 @@ class frmMain : public QMainWindow {
     void buildMenu();
     void connectHandlers();
     void Font_Set();
+    // Each menu entry as it is outside a batch run: a dialog command is
+    // enabled when its dialog is part of the program.
+    void Menu_Idle();
     void geometryRestore();
     void geometryWrite();
     void paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder);
@@ -146,13 +162,8 @@ class frmMain : public QMainWindow {
     int16_t windowStateNumber() const; // 0 normal, 1 minimised, 2 maximised
 
     MainLayout layout_;
-    // The window's place in twips as last set from the store, with the pixel
-    // rectangle it gave, so that an unmoved window writes back what it read.
-    struct StoredPlace {
-        double left, top, width, height;
-        QRect frame;
-    };
-    std::optional<StoredPlace> storedPlace_;
+    FormPlace place_;
+    DialogOwner dialogs_;
     bool closing_ = false;
 
     // Batch run state (frmMain_batch.cpp).

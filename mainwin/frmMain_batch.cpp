@@ -155,10 +155,14 @@ void frmMain::Batch_Lock(bool locked) {
     }
     pnlLeft->setEnabled(enabled);
     pnlRight->setEnabled(enabled);
+    if (enabled) {
+        Menu_Idle();
+        return;
+    }
     for (QAction *entry : {mnuFont, mnuAbout, mnuDefault, mnuOption, mnuExit, mnuHelp, mnuMkdir})
-        entry->setEnabled(enabled);
-    mnuLog->setEnabled(enabled);
-    mnuLog->menuAction()->setEnabled(enabled);
+        entry->setEnabled(false);
+    mnuLog->setEnabled(false);
+    mnuLog->menuAction()->setEnabled(false);
 }
 
 void frmMain::btnTrivo_Click(int index) {

@@ -28,8 +28,10 @@ NameDecoder decoderFor(const Cabinet &cab) {
     for (const File &f : cab.files)
         if (!(f.attributes & kAttrNameIsUtf8))
             raw.push_back(f.rawName);
+    // Cabinets are a Windows format: CP932 is preferred to EUC-JP when both
+    // decode every name.
     NameDecoder decoder;
-    decoder.decideFrom(raw);
+    decoder.decideFrom(raw, NameOrigin::Windows);
     return decoder;
 }
 
@@ -77,6 +79,7 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
         return;
     }
     const NameDecoder decoder = decoderFor(cab);
+    decoder.report(outcome);
     const std::vector<FolderData> folderData = readFolderData(file, cab);
     const std::vector<std::string> layout = checkFileLayout(cab, folderData);
     BlockVerifier verifier(file, cab, folderData);

@@ -16,7 +16,7 @@
 //      file included) ARC_ERROR_NOT_ARCHIVE.
 //   3. Decide the name charset once (NameDecoder, name_decoder.h) from every
 //      raw name when the headers can be read first, else observe() names as
-//      they come.
+//      they come; decoder.report(outcome) names an unusual charset.
 //   4. ExtractSession session(outcome, options); session.openDestination(
 //      line.destination). For each entry fill an Entry (entry.h) with the raw
 //      name, the decoded name (and link target), kind, size, mtime, mode or DOS
@@ -41,7 +41,6 @@
 // priority between them is Outcome::code() (outcome.h).
 #pragma once
 
-#include "archivers/core/command_line.h"
 #include "archivers/core/entry.h"
 #include "archivers/core/extract_session.h"
 #include "archivers/core/input_file.h"
@@ -51,3 +50,4 @@
 #include "archivers/core/switches.h"
 #include "archivers/core/word_command.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/command_line.h"

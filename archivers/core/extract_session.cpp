@@ -301,10 +301,16 @@ bool procFdAvailable() {
 }
 
 int linkOpenFile(int fd, int dirFd, const char *name) {
-    if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
-        return 0;
-    if (errno != ENOENT && errno != EPERM && errno != EINVAL)
-        return -1;
+    // AT_EMPTY_PATH needs a privilege most users lack: after its first
+    // refusal only the /proc path is tried.
+    static std::atomic<bool> emptyPathWorks{true};
+    if (emptyPathWorks.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return -1;
+        emptyPathWorks.store(false, std::memory_order_relaxed);
+    }
     if (!procFdAvailable()) {
         errno = ENOTSUP;
         return -1;

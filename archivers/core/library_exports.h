@@ -15,9 +15,9 @@
 // busy flag is per library.
 #pragma once
 
-#include "archivers/core/command_line.h"
 #include "archivers/core/outcome.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/command_line.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,12 +1,26 @@
-// Decoding of stored entry names into UTF-8 paths, independent of the
-// process locale. The charset is decided once per archive:
-//   - a ZIP name with the UTF-8 flag is UTF-8 (decodeUtf8Flagged);
-//   - otherwise UTF-8 when every non-ASCII name of the archive is valid UTF-8,
-//     else CP932 through iconv (charset "CP932": "SHIFT_JIS" would turn 0x5C
-//     into a yen sign and reject characters such as ①, 髙 and ～);
-//   - only after decoding is "\" read as a separator (0x5C is also the second
-//     byte of ソ, 表, 能 and many more CP932 characters).
+// Decoding of stored entry names into the UTF-8 paths written to disk.
+//
+// The archive's charset is decided once (chooseNameCharset, name_detection.h)
+// from every raw name when the reader sees them first, else from the first
+// name that is not plain ASCII. Then each name is read, in this order:
+//   - seven-bit with an ESC sequence that ISO-2022-JP decodes: ISO-2022-JP;
+//   - plain ASCII: as stored;
+//   - valid UTF-8 with a character of three or four bytes: UTF-8, unless
+//     the archive declared its code page (an archive that mixes UTF-8 names
+//     with CP932 names gets both right);
+//   - the archive's charset, when it decodes the whole name;
+//   - else UTF-8, CP932, EUC-JP, the first that decodes the whole name;
+//   - else the candidate that leaves the fewest bytes undecodable, those
+//     bytes written as %XX (name_charset.h).
+// Only after decoding is "\" read as a separator (0x5C is also the second
+// byte of ソ, 表, 能 and many more CP932 characters). The result is in Unicode
+// normalisation form C: names stored decomposed (Macs write データ as テ,
+// U+3099, ータ) come out composed, and two entries whose names differ only in
+// their normalisation meet in one file as entries of the same name do.
 #pragma once
+
+#include "archivers/core/name_charset.h"
+#include "archivers/core/name_detection.h"
 
 #include <string>
 #include <string_view>
@@ -14,39 +28,42 @@
 
 namespace archcore {
 
-enum class NameCharset { Utf8, Cp932 };
+class Outcome;
 
-bool isAscii(std::string_view text);
-bool isValidUtf8(std::string_view text);
-
-// UTF-8 when every non-ASCII name is valid UTF-8 (or there is none), else CP932.
-NameCharset chooseNameCharset(const std::vector<std::string> &rawNames);
-
-// CP932 bytes to UTF-8; a byte sequence that is not CP932 becomes "_".
-std::string cp932ToUtf8(std::string_view raw);
+// UTF-8 text in normalisation form C.
+std::string composedForm(std::string_view utf8);
 
 class NameDecoder {
   public:
     NameDecoder() = default;
-    explicit NameDecoder(NameCharset charset) : charset_(charset), decided_(true) {}
+    // A charset the archive declares (declared) or that its host implies.
+    explicit NameDecoder(NameCharset charset, bool declared = true)
+        : charset_(charset), decided_(true), declared_(declared) {}
 
     // Readers that can see every name first (ZIP central directory, LZH and
     // CAB headers, a seekable TAR) decide from all of them.
-    void decideFrom(const std::vector<std::string> &rawNames);
+    void decideFrom(const std::vector<std::string> &rawNames, NameOrigin origin = NameOrigin::Unknown);
     // Readers of a compressed stream decide on the first non-ASCII name.
-    void observe(std::string_view rawName);
+    void observe(std::string_view rawName, NameOrigin origin = NameOrigin::Unknown);
 
     NameCharset charset() const { return charset_; }
 
-    // Decodes with the archive's charset; a name that is not valid UTF-8 in a
-    // UTF-8 archive is read as CP932. "\" becomes "/".
+    // The name as written to disk: UTF-8, NFC, "/" separators.
     std::string decode(std::string_view rawName) const;
-    // A name flagged as UTF-8 by its archive (falls back like decode).
+    // A name flagged as UTF-8 by its archive (read like decode when its
+    // bytes are not UTF-8: some tools set the flag on CP932 names).
     std::string decodeUtf8Flagged(std::string_view rawName) const;
 
+    // Names the chosen charset in the outcome's report when it is neither
+    // UTF-8 nor CP932, so that the user sees what was decided.
+    void report(Outcome &outcome) const;
+
   private:
+    std::string read(std::string_view rawName) const;
+
     NameCharset charset_ = NameCharset::Utf8;
     bool decided_ = false;
+    bool declared_ = false;
 };
 
 } // namespace archcore

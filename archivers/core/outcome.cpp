@@ -78,6 +78,8 @@ void Outcome::merge(const Outcome &other) {
     cannotWrite_ = cannotWrite_ || other.cannotWrite_;
     if (firstFailure_ == 0)
         firstFailure_ = other.firstFailure_;
+    if (namesCharset_.empty())
+        namesCharset_ = other.namesCharset_;
     for (const std::string &line : other.details_)
         note(line);
 }
@@ -100,6 +102,8 @@ std::string Outcome::report() const {
     else
         text = "done: ";
     text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped\n";
+    if (!namesCharset_.empty())
+        text += "names read as " + namesCharset_ + "\n";
     for (const std::string &line : details_)
         text += line + "\n";
     return text;

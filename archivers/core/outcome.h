@@ -24,6 +24,9 @@ class Outcome {
     void extracted(std::string_view name);
     void skipped(std::string_view name, std::string_view why);
     void failed(int32_t code, std::string_view name, std::string_view why);
+    // The charset the archive's names were read in, when the report should
+    // name it (a line after the summary).
+    void namesReadAs(std::string_view charset) { namesCharset_ = std::string(charset); }
     // Adds what another part of the same call did (parallel workers); this
     // outcome's first failure stays first.
     void merge(const Outcome &other);
@@ -46,6 +49,7 @@ class Outcome {
     bool diskFull_ = false;
     bool cannotWrite_ = false;
     int32_t firstFailure_ = 0;
+    std::string namesCharset_;
     std::vector<std::string> details_;
 };
 

@@ -22,10 +22,17 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 } // namespace
 
-std::string fileNameOf(const ish::Entry &entry) {
-    std::string name = fromUnixOrMac(entry.os) && archcore::isValidUtf8(entry.name)
-                           ? entry.name
-                           : archcore::cp932ToUtf8(entry.name);
+std::string fileNameOf(const ish::Entry &entry, archcore::Outcome *outcome) {
+    // Every ish file in a text may come from another poster's encoder: each
+    // name is decided on its own.
+    archcore::NameDecoder decoder(archcore::NameCharset::Cp932);
+    if (fromUnixOrMac(entry.os)) {
+        decoder = archcore::NameDecoder();
+        decoder.observe(entry.name);
+    }
+    if (outcome)
+        decoder.report(*outcome);
+    std::string name = decoder.decode(entry.name);
     for (char &c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||

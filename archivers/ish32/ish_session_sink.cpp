@@ -26,7 +26,7 @@ bool SessionSink::begin(const ish::Entry &entry) {
         return false;
     archcore::Entry e;
     e.rawName = entry.name;
-    e.name = fileNameOf(entry);
+    e.name = fileNameOf(entry, &session_.outcome());
     e.kind = archcore::EntryKind::File;
     e.size = entry.size;
     e.mtime = modificationTimeOf(entry);

@@ -150,9 +150,12 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))
         return outcome.code();
+    if (!streaming)
+        decoder.report(outcome);
     const bool readToEnd = archcore::extractEntries(a.get(), session, [&](Entry &e) {
         if (streaming) {
             decoder.observe(e.rawName);
+            decoder.report(outcome);
         }
         e.name = decoder.decode(e.rawName);
         if (!e.linkTarget.empty())

@@ -136,6 +136,7 @@ void extractArchive(const std::string &archive, const std::string &destination, 
             charset.add(scan.mainHeader(), header);
     }
     const NameDecoder names = charset.decoder();
+    names.report(outcome);
 
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))

@@ -15,8 +15,9 @@ namespace archcore::arjlib {
 const std::string &storedName(const arj::MainHeader &main, const arj::LocalHeader &entry);
 
 // Names written by DOS, Windows and the other non-Unix hosts are in the DOS
-// code page, CP932 for Japanese users. When every entry comes from a Unix
-// host, the names are UTF-8 if all of them are valid UTF-8, else CP932.
+// code page, CP932 for Japanese users (a name that CP932 cannot decode is
+// still read per name, name_decoder.h). When every entry comes from a Unix
+// host, the archive's names decide (UTF-8, CP932 or EUC-JP).
 class ArchiveCharset {
   public:
     void add(const arj::MainHeader &main, const arj::LocalHeader &entry);

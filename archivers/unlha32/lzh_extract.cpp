@@ -62,6 +62,7 @@ void extractArchive(const std::string &archive, const std::string &destination, 
         return;
     }
     const NameDecoder decoder = nameDecoderFor(dir.entries);
+    decoder.report(outcome);
 
     // Folders first, in one session that restores their times after the
     // files are in; then the files, by one or more workers.

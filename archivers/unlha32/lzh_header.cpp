@@ -169,6 +169,7 @@ HeaderStatus readHeader(HeaderBytes &file, uint64_t offset, Header &out) {
             // LHa for UNIX appends 'U', a version byte, mtime, mode, uid and gid.
             const size_t ext = afterName + 2;
             if (baseSize >= ext + 8 && hdr[ext] == 'U') {
+                h.osId = 'U';
                 h.mtime = static_cast<int64_t>(le32(hdr.data() + ext + 2));
                 h.unixMode = le16(hdr.data() + ext + 6);
             }
@@ -176,6 +177,7 @@ HeaderStatus readHeader(HeaderBytes &file, uint64_t offset, Header &out) {
             h.dataSize = packed;
         } else {
             h.crc = le16(hdr.data() + afterName);
+            h.osId = hdr[afterName + 2];
             const uint64_t firstExt = le16(hdr.data() + baseSize - 2);
             uint64_t extTotal = 0;
             size_t unused = 0;
@@ -202,6 +204,7 @@ HeaderStatus readHeader(HeaderBytes &file, uint64_t offset, Header &out) {
             return HeaderStatus::Truncated;
         h.mtime = static_cast<int64_t>(le32(hdr.data() + 15));
         h.crc = le16(hdr.data() + 21);
+        h.osId = hdr[23];
         h.dataSize = packed;
         const uint64_t firstExt = l3 ? le32(hdr.data() + 28) : le16(hdr.data() + 24);
         uint64_t extTotal = 0;

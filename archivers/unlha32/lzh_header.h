@@ -21,6 +21,7 @@ struct Header {
     uint16_t crc = 0;      // CRC-16 of the decoded data
     bool hasCrc = true;    // a level 0 header may end before its CRC field
     uint8_t attribute = 0; // MS-DOS attribute byte
+    uint8_t osId = 0;      // the writer's system ('M' MS-DOS, 'U' UNIX ...), 0 when not stored
     int64_t mtime = 0;     // seconds since the epoch
     std::optional<uint32_t> unixMode;
     std::optional<uint32_t> codePage;   // declared by extended header 0x46

@@ -2,9 +2,20 @@
 
 namespace archcore::lzh {
 
+namespace {
+
+// MS-DOS, Windows 95 and Windows NT in the header's OS byte.
+bool fromWindows(const Header &h) {
+    return h.osId == 'M' || h.osId == 'w' || h.osId == 'W';
+}
+
+} // namespace
+
 NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
     std::vector<std::string> raw;
+    bool windows = !entries.empty();
     for (const Header &h : entries) {
+        windows = windows && fromWindows(h);
         if (h.codePage == 65001u)
             return NameDecoder(NameCharset::Utf8);
         if (h.codePage == 932u)
@@ -14,7 +25,7 @@ NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
         raw.push_back(h.rawName);
     }
     NameDecoder decoder;
-    decoder.decideFrom(raw);
+    decoder.decideFrom(raw, windows ? NameOrigin::Windows : NameOrigin::Unknown);
     return decoder;
 }
 

@@ -10,8 +10,9 @@
 
 namespace archcore::lzh {
 
-// UTF-8 or CP932 for the whole archive: a code page declared in a header
-// (65001 or 932) decides; otherwise every raw name does.
+// The archive's charset: a code page declared in a header (65001 or 932)
+// decides; otherwise every raw name does, with headers that all come from
+// MS-DOS or Windows as evidence for CP932 over EUC-JP.
 NameDecoder nameDecoderFor(const std::vector<Header> &entries);
 
 // The entry's path as UTF-8 with "/" separators. The folder header's 0xFF

@@ -149,6 +149,7 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
         name.utf8 = (flags & 0x0800) != 0;
         name.encrypted = (flags & 0x0001) != 0;
         const uint8_t host = cd[pos + 5];
+        name.host = host;
         const uint32_t external = le32(&cd[pos + 38]);
         name.symlink = host == 3 && ((external >> 16) & 0170000) == 0120000;
         name.size = le32(&cd[pos + 24]);

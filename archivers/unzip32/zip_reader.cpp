@@ -30,18 +30,21 @@ constexpr unsigned kMaxWorkers = 4;
 constexpr uint64_t kParallelEntry = 512u << 10;
 
 // How many threads may extract this archive at once. Entries are then split
-// between them; archives with symbolic links or repeated names stay on one
-// thread so that their entries keep their order.
-unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths) {
+// between them; archives with symbolic links or names that lead to one path
+// stay on one thread so that their entries keep their order.
+unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths, const archcore::NameDecoder &decoder) {
     uint64_t total = 0;
     unsigned files = 0;
     // Hashes of the paths: a collision only keeps the archive on one thread.
     std::unordered_set<size_t> seen;
     seen.reserve(names.size());
     for (const CentralName &name : names) {
-        // Names that lead to one path ("a/b", "./a/b", "/a/b"; one leaf
-        // without folders) meet in one session, in archive order.
-        std::string path = archcore::safeRelativePath(name.raw).value_or(name.raw);
+        // Names that lead to one path meet in one session, in archive
+        // order: compared as written on disk (two stored forms of one name,
+        // NFD and NFC, are one file; so are "a/b", "./a/b" and "/a/b", and
+        // one leaf without folders).
+        const std::string decoded = name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw);
+        std::string path = archcore::safeRelativePath(decoded).value_or(decoded);
         if (junkPaths && path.find('/') != std::string::npos)
             path = path.substr(path.rfind('/') + 1);
         if (name.symlink || !seen.insert(std::hash<std::string>()(path)).second)
@@ -150,11 +153,17 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             return a.localOffset < b.localOffset;
         });
         std::vector<std::string> plain;
-        for (const CentralName &name : byOffset)
-            if (!name.utf8)
+        bool windows = true; // every unflagged non-ASCII name made on MS-DOS or Windows
+        for (const CentralName &name : byOffset) {
+            if (!name.utf8) {
                 plain.push_back(name.raw);
-        decoder.decideFrom(plain);
-        workers = workersFor(byOffset, options.junkPaths);
+                if (!archcore::isAscii(name.raw) && name.host != 0 && name.host != 11 && name.host != 14)
+                    windows = false;
+            }
+        }
+        decoder.decideFrom(plain, windows ? archcore::NameOrigin::Windows : archcore::NameOrigin::Unknown);
+        decoder.report(outcome);
+        workers = workersFor(byOffset, options.junkPaths, decoder);
     }
     // The UTF-8 flag of an entry: from its own record (libarchive hands the
     // entries out in local header order), or by name when the two disagree.
@@ -186,6 +195,7 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             e.name = utf8Flag(e) ? decoder.decodeUtf8Flagged(e.rawName) : decoder.decode(e.rawName);
         } else {
             decoder.observe(e.rawName);
+            decoder.report(outcome);
             e.name = decoder.decode(e.rawName);
         }
         if (!e.linkTarget.empty())

@@ -1,4 +1,5 @@
 #include "archivers/core/name_decoder.h"
+#include "archivers/core/outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,107 @@ TEST(NameDecoder, Utf8FlagWinsAndStreamingDecidesOnFirstName) {
     streaming.observe("\xe8\xa1\xa8.txt");
     EXPECT_EQ(streaming.charset(), NameCharset::Cp932);
     // A later name that is not CP932-decodable as a whole still gives a name.
-    EXPECT_FALSE(streaming.decode("\xff\xfe").empty());
+    EXPECT_EQ(streaming.decode("\xff\xfe"), "%FF%FE");
+}
+
+// The archive-wide choice: which rule decides is in the comment of each row.
+TEST(NameDetection, ChoosesTheCharsetOfTheWholeSet) {
+    const std::string eucNihongo = "\xc6\xfc\xcb\xdc\xb8\xec.txt"; // 日本語 in EUC-JP (not CP932)
+    const std::string eucTesuto = "\xa5\xc6\xa5\xb9\xa5\xc8.txt"; // テスト in EUC-JP (CP932: ･ﾆ･ｹ･ﾈ)
+    const std::string eucKanaSs2 = "\x8e\xc3\x8e\xbd\x8e\xc4\xbb\xf1\xce\xc1"; // ﾃｽﾄ資料 (SS2)
+    const std::string sjisTesu = "\xc3\xbd\xc3\xbd.txt";     // ﾃｽﾃｽ: also "ýý" and EUC-JP
+    const std::string sjisKatakana = "\xb6\xc0\xb6\xc5.txt"; // ｶﾀｶﾅ: also EUC-JP
+    const std::string sjisHyou = "\x95\x5c.txt";             // 表: CP932 only
+    const std::string utf8Data = "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf"; // データ
+    const std::string jis = "\x1b$BF|K\\\x1b(B.txt";                     // 日本 in ISO-2022-JP
+    struct Case {
+        const char *rule;
+        std::vector<std::string> names;
+        NameOrigin origin;
+        NameCharset expected;
+    } cases[] = {
+        {"ASCII only", {"a.txt", "b/c.txt"}, NameOrigin::Unknown, NameCharset::Utf8},
+        {"ESC sequences in seven-bit names", {"a.txt", jis}, NameOrigin::Unknown, NameCharset::Iso2022Jp},
+        {"valid UTF-8 with kana", {utf8Data, sjisTesu}, NameOrigin::Unknown, NameCharset::Utf8},
+        {"a lone accented letter reads as a word", {"\xc3\xa9"}, NameOrigin::Unknown, NameCharset::Utf8},
+        {"an accent inside an ASCII word", {"caf\xc3\xa9.txt"}, NameOrigin::Unknown, NameCharset::Utf8},
+        {"Greek word", {"\xce\xb1\xce\xb2\xce\xb3.txt"}, NameOrigin::Unknown, NameCharset::Utf8},
+        {"UTF-8 that reads as no word: CP932 (tie with EUC-JP)",
+         {sjisTesu},
+         NameOrigin::Unknown,
+         NameCharset::Cp932},
+        {"only EUC-JP decodes", {eucNihongo}, NameOrigin::Unknown, NameCharset::EucJp},
+        {"only EUC-JP decodes, whatever the host", {eucNihongo}, NameOrigin::Windows, NameCharset::EucJp},
+        {"only CP932 decodes", {sjisHyou}, NameOrigin::Unknown, NameCharset::Cp932},
+        {"ambiguous name, the other decides",
+         {sjisKatakana, sjisHyou},
+         NameOrigin::Unknown,
+         NameCharset::Cp932},
+        {"ambiguous names, EUC-JP kana score higher", {eucTesuto}, NameOrigin::Unknown, NameCharset::EucJp},
+        {"ambiguous names from Windows stay CP932", {eucTesuto}, NameOrigin::Windows, NameCharset::Cp932},
+        {"uchardet on several EUC-JP names",
+         {eucTesuto, eucKanaSs2, "\xa4\xcf\xa4\xb8\xa4\xe1\xa4\xcb"},
+         NameOrigin::Unknown,
+         NameCharset::EucJp},
+        {"EUC-JP half-width kana only (8E xx)",
+         {"\x8e\xb6\x8e\xc0\x8e\xb6\x8e\xc5.txt"},
+         NameOrigin::Unknown,
+         NameCharset::EucJp},
+        {"CP932 kanji of the 8E block (自社) stay CP932",
+         {"\x8e\xa9\x8e\xd0.txt"},
+         NameOrigin::Unknown,
+         NameCharset::Cp932},
+        {"neither decodes: fewer escapes",
+         {sjisHyou, "\x95\x5c\xff"},
+         NameOrigin::Unknown,
+         NameCharset::Cp932},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(chooseNameCharset(c.names, c.origin), c.expected);
+    }
+}
+
+// Per name: the archive's charset first, then the other candidates, then
+// escapes; the result is composed (NFC) with "/" separators.
+TEST(NameDecoder, ReadsEachNameInTheBestCandidate) {
+    struct Case {
+        const char *what;
+        NameCharset archive;
+        std::string raw;
+        std::string expected;
+    } cases[] = {
+        {"EUC-JP with SS2 and SS3", NameCharset::EucJp, "\x8e\xb6\x8f\xb0\xa1\xa4\xce", "ｶ丂の"},
+        {"UTF-8 kana in a CP932 archive", NameCharset::Cp932, "\xe6\x97\xa5\xe6\x9c\xac.txt", "日本.txt"},
+        {"CP932 name in an EUC-JP archive", NameCharset::EucJp, "\x95\x5c", "表"},
+        {"decomposed UTF-8", NameCharset::Utf8, "\xe3\x83\x86\xe3\x82\x99\xe3\x83\xbc\xe3\x82\xbf", "データ"},
+        {"ISO-2022-JP, 0x5C inside 本", NameCharset::Cp932, "\x1b$BF|K\\\x1b(B\\a", "日本/a"},
+        {"broken UTF-8 read by the next candidate", NameCharset::Utf8, "\xe3\x83", "繝"},
+        {"undecodable byte", NameCharset::Cp932, "\x95\x5c\xff.txt", "表%FF.txt"},
+        {"literal percent beside an escape", NameCharset::Cp932, "50%\xff", "50%25%FF"},
+        {"literal percent alone stays", NameCharset::Cp932, "50%\x95\x5c", "50%表"},
+        {"NEC row 13 in EUC-JP", NameCharset::EucJp, "\xad\xa1", "①"},
+        {"C1 bytes are no EUC-JP", NameCharset::EucJp, "\x87", "%87"},
+        {"cut-short UTF-8 that no candidate decodes", NameCharset::Utf8, "a\xe3", "a%E3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NameDecoder decoder(c.archive, false);
+        EXPECT_EQ(decoder.decode(c.raw), c.expected);
+    }
+}
+
+TEST(NameDecoder, NamesTheChosenCharsetOnlyWhenUnusual) {
+    for (NameCharset charset :
+         {NameCharset::Utf8, NameCharset::Cp932, NameCharset::EucJp, NameCharset::Iso2022Jp}) {
+        Outcome outcome;
+        NameDecoder(charset).report(outcome);
+        const bool named = outcome.report().find("names read as") != std::string::npos;
+        EXPECT_EQ(named, charset == NameCharset::EucJp || charset == NameCharset::Iso2022Jp);
+    }
+    Outcome outcome;
+    NameDecoder(NameCharset::EucJp).report(outcome);
+    EXPECT_EQ(outcome.report(), "done: 0 extracted, 0 skipped\nnames read as EUC-JP\n");
 }
 
 TEST(NameDecoder, Utf8Validation) {

@@ -199,6 +199,41 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
     }
 }
 
+// Each ish file's name is read on its own: CP932 from MS-DOS encoders, the
+// name's own charset from UNIX (0x30) and Mac (0x40) ones; the output area
+// names a charset other than UTF-8 or CP932.
+TEST_F(IshLibrary, NamesFromUnixAndMacEncoders) {
+    struct Case {
+        uint8_t os;
+        std::string base, extension;
+        std::string file;
+        bool namesCharset;
+    };
+    const Case cases[] = {
+        {0x00, "\x95\x5c\x83\x5c", "TXT", "表ソ.TXT", false},       // CP932
+        {0x30, "\xc6\xfc\xcb\xdc", "TXT", "日本.TXT", true},        // EUC-JP
+        {0x30, "\x8e\xc3\x8e\xbd\x8e\xc4", "TXT", "ﾃｽﾄ.TXT", true}, // EUC-JP half-width kana
+        {0x40, "\x93\xfa\x96\x7b", "TXT", "日本.TXT", false},       // CP932 from a Mac
+        {0x30, "\xe6\x97\xa5", "TXT", "日.TXT", false},             // UTF-8
+        {0x30, "A\xff", "TXT", "A%FF.TXT", false},                  // no candidate decodes 0xFF
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        EncodeOptions o;
+        o.os = c.os;
+        o.base = c.base;
+        o.extension = c.extension;
+        const fs::path root = dir.path() / std::to_string(i++);
+        fs::create_directories(root);
+        testutil::writeFile(root / "names.ish", encodeFile(bytes("payload"), o));
+        const Result run = extract("/m", root / "names.ish", root / "out");
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_EQ(filesIn(root / "out"), std::vector<std::string>{c.file});
+        EXPECT_EQ(run.output.find("names read as EUC-JP") != std::string::npos, c.namesCharset) << run.output;
+    }
+}
+
 TEST_F(IshLibrary, InputsThatAreNoIshText) {
     const fs::path out = dir.path() / "out";
     testutil::writeFile(dir.path() / "empty.ish", "");

@@ -4,7 +4,8 @@
 #include "engine/archiver_library.h"
 #include "engine/path_rules.h"
 #include "mainwin/frmMain.h"
-#include "tests/gui_batch/window_test_main.h"
+#include "tests/support/main_window_start.h"
+#include "tests/support/window_test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using namespace pelimoor;
+using namespace pelimoor::testing;
 
 namespace {
 
@@ -128,8 +130,9 @@ class RealLibrariesTest : public QObject {
         QDir::setCurrent(root.path());
         resetAppSettings();
         setArchiverLibraries(nullptr); // the real libraries next to the program
-        frmMain win;
-        QVERIFY(win.Form_Load(QString()));
+        const std::unique_ptr<frmMain> started = startMainWindow();
+        QVERIFY(started);
+        frmMain &win = *started;
         QVERIFY(win.dlbDirOut->setPath(out));
 
         QList<const Sample *> used;
@@ -207,8 +210,9 @@ class RealLibrariesTest : public QObject {
         QDir::setCurrent(top.path());
         resetAppSettings();
         setArchiverLibraries(nullptr);
-        frmMain win;
-        QVERIFY(win.Form_Load(QString()));
+        const std::unique_ptr<frmMain> started = startMainWindow();
+        QVERIFY(started);
+        frmMain &win = *started;
         if (!appSettings().extract.lzh.available)
             QSKIP("the LZH library is not built");
         QVERIFY(win.dlbDirOut->setPath(out));

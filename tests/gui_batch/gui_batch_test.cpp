@@ -6,8 +6,9 @@
 #include "mainwin/frmMain.h"
 #include "mainwin/library_worker.h"
 #include "tests/gui_batch/batch_window_fixture.h"
-#include "tests/gui_batch/window_test_main.h"
+#include "tests/support/main_window_start.h"
 #include "tests/support/scripted_archivers.h"
+#include "tests/support/window_test_main.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -81,9 +82,15 @@ class BatchWindowTest : public QObject {
         QVERIFY(win_->pnlLeft->isEnabled());
         QVERIFY(win_->pnlRight->isEnabled());
         QVERIFY(!win_->btnCancel->isEnabled());
-        for (QAction *entry : {win_->mnuFont, win_->mnuAbout, win_->mnuDefault, win_->mnuOption,
-                               win_->mnuExit, win_->mnuHelp, win_->mnuMkdir, win_->mnuLog->menuAction()})
+        // Every menu entry as outside a run: a dialog that is not part of the
+        // program keeps its entry disabled.
+        for (QAction *entry : {win_->mnuExit, win_->mnuHelp, win_->mnuLog->menuAction()})
             QVERIFY(entry->isEnabled());
+        QCOMPARE(win_->mnuFont->isEnabled(), FontChoice_Built());
+        QCOMPARE(win_->mnuDefault->isEnabled(), Dialog_Built(DialogKind::Default));
+        QCOMPARE(win_->mnuOption->isEnabled(), Dialog_Built(DialogKind::Option));
+        QCOMPARE(win_->mnuMkdir->isEnabled(), Dialog_Built(DialogKind::Mkdir));
+        QCOMPARE(win_->mnuAbout->isEnabled(), Dialog_Built(DialogKind::About));
         QVERIFY(!win_->cancelRequested);
         QVERIFY(win_->ltbKaitouIn->selectedItems().isEmpty());
     }
@@ -112,8 +119,8 @@ class BatchWindowTest : public QObject {
         resetAppSettings();
         libs_ = std::make_unique<ScriptedArchivers>();
         setArchiverLibraries(libs_.get());
-        win_ = std::make_unique<frmMain>();
-        QVERIFY(win_->Form_Load(QString()));
+        win_ = startMainWindow();
+        QVERIFY(win_);
         QVERIFY(win_->dlbDirOut->setPath(out_));
     }
     void cleanup() {

@@ -5,11 +5,11 @@
 #include "controls/folder_list.h"
 #include "controls/twips.h"
 #include "controls/volumes.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QDir>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 TEST(Volumes, DriveTextAndItsRoot) {
@@ -153,4 +153,4 @@ TEST(Twips, FifteenTwipsToThePixelAtNinetySixDpi) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

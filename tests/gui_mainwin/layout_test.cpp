@@ -1,11 +1,11 @@
 // The layout rules on twips, and the real window following its size.
 #include "mainwin/main_layout.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QApplication>
 #include <QMenuBar>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 // The design geometry with the heights the rules' own example uses.
@@ -193,4 +193,4 @@ TEST_F(WindowLayoutTest, NarrowAndLowWindowsAndMinimiseRestore) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

@@ -2,7 +2,7 @@
 #include "controls/volumes.h"
 #include "engine/app_settings.h"
 #include "engine/path_rules.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <functional>
 #include <unistd.h>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 class QueueTest : public WindowTest {
@@ -469,4 +469,4 @@ TEST_F(QueueTest, UnreadableFolderCannotBeOpened) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

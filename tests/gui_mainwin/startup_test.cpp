@@ -3,19 +3,19 @@
 #include "engine/app_settings.h"
 #include "engine/path_rules.h"
 #include "mainwin/command_line_join.h"
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextBrowser>
 
-namespace pelimoor::test {
+namespace pelimoor::testing {
 namespace {
 
 using StartupTest = WindowTest;
@@ -355,4 +355,4 @@ TEST_F(StartupTest, HelpWindowSaysWhenTheDocumentIsMissing) {
 }
 
 } // namespace
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

@@ -1,11 +1,13 @@
-// Runs the tests inside one QApplication on the offscreen platform.
+// The main() of a GoogleTest suite of forms: one QApplication, on the offscreen
+// platform unless the test was given one, with the Japanese font fallbacks.
 #include "controls/font_fallback.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     pelimoor::installJapaneseFontFallbacks();

@@ -1,31 +1,14 @@
-#include "window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include "engine/app_settings.h"
+#include "engine/archiver_library.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
-namespace pelimoor::test {
-
-MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        seen_.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-        QAbstractButton *button = box->button(answer_);
-        if (!button)
-            button = box->buttons().value(0);
-        button->click();
-    });
-    timer_.start();
-}
-
-MessageBoxAnswerer::~MessageBoxAnswerer() = default;
+namespace pelimoor::testing {
 
 void WindowTest::SetUp() {
     ASSERT_TRUE(root_.isValid());
@@ -42,7 +25,19 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     dropWindow();
+    if (scripted_) {
+        setArchiverLibraries(nullptr);
+        scripted_.reset();
+    }
     QDir::setCurrent(previousDir_);
+}
+
+ScriptedArchivers &WindowTest::scriptedLibraries() {
+    if (!scripted_) {
+        scripted_ = std::make_unique<ScriptedArchivers>();
+        setArchiverLibraries(scripted_.get());
+    }
+    return *scripted_;
 }
 
 QString WindowTest::makeFolder(const QString &relative) {
@@ -62,9 +57,8 @@ void WindowTest::makeFiles(const QString &folder, const QStringList &names) {
 frmMain &WindowTest::startWindow(const QString &commandLine) {
     dropWindow();
     resetAppSettings();
-    window_ = std::make_unique<frmMain>();
-    EXPECT_TRUE(window_->Form_Load(commandLine));
-    QApplication::processEvents();
+    window_ = startMainWindow(commandLine);
+    EXPECT_TRUE(window_) << "the load handler ended the program";
     return *window_;
 }
 
@@ -114,4 +108,4 @@ QStringList WindowTest::storeKeys() const {
     return s.allKeys();
 }
 
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

@@ -3,6 +3,8 @@
 // chosen, and windows that close without ending the application.
 #pragma once
 
+#include "controls/font_fallback.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@ template <typename Suite> int runWindowTests(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    pelimoor::installJapaneseFontFallbacks();
     // Closing the window in a test must not end the event loops of later tests.
     QApplication::setQuitOnLastWindowClosed(false);
     Suite suite;

@@ -1,4 +1,4 @@
-#include "archivers/core/command_line.h"
+#include "archivers/include/command_line.h"
 
 #include <algorithm>
 

@@ -1,44 +1,20 @@
-// A fresh world for every test: its own settings store (XDG_CONFIG_HOME in a
-// temporary folder), its own current directory, the settings record back at
-// its first-run values, and helpers to answer message boxes and to read the
-// store as the program left it.
+// A fresh world for every GoogleTest test of a form: its own settings store
+// (XDG_CONFIG_HOME in a temporary folder), its own current directory, the
+// settings record back at its first-run values, scripted archiver libraries
+// on request, and helpers to read the store as the program left it.
 #pragma once
 
 #include "mainwin/frmMain.h"
+#include "tests/support/main_window_start.h"
+#include "tests/support/message_box_answerer.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/scripted_archivers.h"
 
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 
-// Readable strings in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
-namespace pelimoor::test {
-
-// Answers every message box that opens while it lives and records it.
-class MessageBoxAnswerer {
-  public:
-    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer);
-    ~MessageBoxAnswerer();
-
-    struct Seen {
-        QString caption;
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    };
-    const QList<Seen> &seen() const { return seen_; }
-
-  private:
-    QMessageBox::StandardButton answer_;
-    QTimer timer_;
-    QList<Seen> seen_;
-};
+namespace pelimoor::testing {
 
 class WindowTest : public ::testing::Test {
   protected:
@@ -59,6 +35,9 @@ class WindowTest : public ::testing::Test {
 
     // Every family and TAR format offered, as if all libraries were present.
     void allFamiliesAvailable();
+    // The scripted library set, in place of the real libraries, from now to
+    // the end of the test; the next start's Dll_Check probes it.
+    ScriptedArchivers &scriptedLibraries();
 
     QString storeValue(const QString &key) const;
     bool storeHas(const QString &key) const;
@@ -72,6 +51,7 @@ class WindowTest : public ::testing::Test {
 
   private:
     QString previousDir_;
+    std::unique_ptr<ScriptedArchivers> scripted_;
 };
 
-} // namespace pelimoor::test
+} // namespace pelimoor::testing

@@ -1,0 +1,217 @@
+#include "dialogs/form_place.h"
+
+#include "engine/window_geometry.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace pelimoor {
+
+namespace {
+
+// The frame a window manager draws around a top-level window; zero until the
+// window is framed. The last frame seen on any form is the best guess for a
+// form that is not framed yet.
+QMargins lastFrameSeen;
+
+QMargins frameOf(const QWidget *form) {
+    const QRect frame = form->frameGeometry();
+    const QRect client = form->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+bool framed(const QWidget *form) {
+    const QWindow *window = form->windowHandle();
+    return form->isVisible() && window && window->isExposed();
+}
+
+QMargins frameGuess(const QWidget *form) {
+    if (form->isVisible() && !frameOf(form).isNull())
+        lastFrameSeen = frameOf(form);
+    return lastFrameSeen;
+}
+
+QSize clientFor(const QSize &outer, const QMargins &frame) {
+    return QSize(std::max(1, outer.width() - frame.left() - frame.right()),
+                 std::max(1, outer.height() - frame.top() - frame.bottom()));
+}
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+// A window that is placed or sized before the window manager has framed it
+// ends up off by its frame: the manager puts the client area where the frame
+// was meant to go, and the client takes the outer size. Once the frame is
+// known, this puts the frame where restore() aimed and sizes the client area
+// so that the frame has the outer size aimed at. It polls briefly after the
+// show, since the frame arrives later than the show, corrects at most a few
+// times (a window manager may keep a window where it wants it), and leaves a
+// form alone that was resized meanwhile.
+class FrameSettler : public QObject {
+  public:
+    FrameSettler(QWidget *form, QRect aimed)
+        : QObject(form), form_(form), aimed_(aimed), client_(form->size()) {
+        form->installEventFilter(this);
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        if (form->isVisible())
+            start();
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == form_ && event->type() == QEvent::Show)
+            start();
+        return false;
+    }
+
+  private:
+    static constexpr int kCorrections = 3;
+
+    void start() {
+        clock_.start();
+        timer_.start();
+    }
+    void poll() {
+        if (!form_ || clock_.elapsed() > 2000 || corrections_ >= kCorrections) {
+            finish();
+            return;
+        }
+        if (!framed(form_))
+            return;
+        if (form_->isMaximized() || form_->isMinimized() || form_->isFullScreen() ||
+            form_->size() != client_) {
+            finish();
+            return;
+        }
+        lastFrameSeen = frameOf(form_);
+        const QRect frame = form_->frameGeometry();
+        if (frame == aimed_) {
+            finish();
+            return;
+        }
+        ++corrections_;
+        if (frame.size() != aimed_.size()) {
+            client_ = clientFor(aimed_.size(), lastFrameSeen);
+            form_->resize(client_);
+        }
+        if (frame.topLeft() != aimed_.topLeft())
+            form_->move(aimed_.topLeft());
+    }
+    void finish() {
+        timer_.stop();
+        if (form_)
+            form_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> form_;
+    QRect aimed_;
+    QSize client_; // as last set here or by restore()
+    int corrections_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+} // namespace
+
+FormPlace::FormPlace(FormPlaceKeys keys) : keys_(std::move(keys)) {}
+
+QRect FormPlace::keptOnScreen(const QRect &frame, const QList<QRect> &screens) {
+    if (screens.isEmpty())
+        return frame;
+    // Reachable: a piece of the window and of its title bar on one screen.
+    const int needWidth = std::min(frame.width(), 48);
+    const int needHeight = std::min(frame.height(), 24);
+    for (const QRect &screen : screens) {
+        const QRect visible = frame.intersected(screen);
+        if (visible.width() >= needWidth && visible.height() >= needHeight && frame.top() >= screen.top() &&
+            frame.top() <= screen.bottom() - needHeight)
+            return frame;
+    }
+    // Onto the screen nearest to the window's centre, as much of it as fits.
+    const QPoint centre = frame.center();
+    const auto distance = [&centre](const QRect &screen) {
+        const int dx = std::max({screen.left() - centre.x(), 0, centre.x() - screen.right()});
+        const int dy = std::max({screen.top() - centre.y(), 0, centre.y() - screen.bottom()});
+        return qint64(dx) * dx + qint64(dy) * dy;
+    };
+    const QRect screen =
+        *std::min_element(screens.begin(), screens.end(),
+                          [&](const QRect &a, const QRect &b) { return distance(a) < distance(b); });
+    QRect moved = frame;
+    const int left =
+        std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width()));
+    const int top =
+        std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height()));
+    moved.moveTo(left, top);
+    return moved;
+}
+
+void FormPlace::restore(QWidget *form) {
+    const double tpp = twipsPerPixel(form);
+    const QMargins frame = frameGuess(form);
+    QSize outer = form->size().grownBy(frame);
+    read_.left = Geometry_Read(keys_.left);
+    read_.top = Geometry_Read(keys_.top);
+    if (hasWidth()) {
+        read_.width = Geometry_Read(keys_.width);
+        outer.setWidth(twipsToPixels(read_.width, tpp));
+    } else {
+        read_.width = pixelsToTwips(outer.width(), tpp);
+    }
+    if (hasHeight()) {
+        read_.height = Geometry_Read(keys_.height);
+        outer.setHeight(twipsToPixels(read_.height, tpp));
+    } else {
+        read_.height = pixelsToTwips(outer.height(), tpp);
+    }
+    const QRect aimed(QPoint(twipsToPixels(read_.left, tpp), twipsToPixels(read_.top, tpp)), outer);
+    const QRect kept = keptOnScreen(aimed, screenAreas());
+
+    if (hasWidth() || hasHeight())
+        form->resize(clientFor(outer, frame));
+    form->move(kept.topLeft()); // a top-level's position is its frame's
+    placed_ = kept;
+    if (!framed(form))
+        new FrameSettler(form, kept); // after the resize: it takes the client size set here
+}
+
+void FormPlace::store(const QWidget *form) const {
+    const double tpp = twipsPerPixel(form);
+    const QRect frame = form->frameGeometry();
+    TwipsRect out = pixelsToTwips(frame, tpp);
+    if (placed_) {
+        const bool unmoved = frame.topLeft() == placed_->topLeft();
+        const bool unsized = frame.size() == placed_->size();
+        if (unmoved &&
+            placed_->topLeft() == QPoint(twipsToPixels(read_.left, tpp), twipsToPixels(read_.top, tpp))) {
+            out.left = read_.left;
+            out.top = read_.top;
+        }
+        if (unsized) {
+            out.width = read_.width;
+            out.height = read_.height;
+        }
+    }
+    Geometry_Write(keys_.left, float(out.left));
+    Geometry_Write(keys_.top, float(out.top));
+    if (hasWidth())
+        Geometry_Write(keys_.width, float(out.width));
+    if (hasHeight())
+        Geometry_Write(keys_.height, float(out.height));
+}
+
+} // namespace pelimoor

@@ -1,0 +1,61 @@
+// A form's place in the settings store: the left and top edges and, for the
+// forms that store them, the width and height, all of the outer window (the
+// frame a window manager draws included), in twips.
+//
+// The same kind of geometry is read and written, so nothing drifts across
+// restarts: restore() puts the frame's top-left corner at left,top and sizes
+// the client area so that the frame is width x height; store() writes the
+// frame. A form whose frame is still where restore() put it writes back
+// exactly the values it read (pixels cannot hold every twips value).
+#pragma once
+
+#include "controls/twips.h"
+
+#include <QRect>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace pelimoor {
+
+struct FormPlaceKeys {
+    QString left;
+    QString top;
+    QString width;  // empty: the form has a fixed size and stores no width
+    QString height; // empty: no height is stored
+};
+
+class FormPlace {
+  public:
+    explicit FormPlace(FormPlaceKeys keys);
+
+    // Reads the keys (a missing value or one that is no number gives the
+    // key's default) and places the form. A place that would leave the form
+    // off every screen, or its top edge out of reach, is moved onto the
+    // nearest screen. The outer size is settled once the window manager has
+    // framed the window.
+    void restore(QWidget *form);
+    // Writes the keys from the form's frame.
+    void store(const QWidget *form) const;
+
+    // The values as restore() read them (the form's own outer size where no
+    // width or height is stored).
+    const TwipsRect &read() const { return read_; }
+    // The frame in pixels that restore() aimed at.
+    std::optional<QRect> placed() const { return placed_; }
+
+    // The frame rectangle of `frame` moved, where needed, so that it is at
+    // least partly on one of `screens` and its top edge can be reached.
+    static QRect keptOnScreen(const QRect &frame, const QList<QRect> &screens);
+
+  private:
+    bool hasWidth() const { return !keys_.width.isEmpty(); }
+    bool hasHeight() const { return !keys_.height.isEmpty(); }
+
+    FormPlaceKeys keys_;
+    TwipsRect read_;
+    std::optional<QRect> placed_;
+};
+
+} // namespace pelimoor
