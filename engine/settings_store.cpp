@@ -29,8 +29,12 @@ QSettings openStore() {
 // Where QSettings keeps the user-scope INI file of "TRIVO", known without
 // opening it (QSettings reads the file as soon as it is made).
 QString storePath() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/TRIVO.ini");
+#else
+    return openStore().fileName();
+#endif
 }
 
 // The file is absent or a regular file (links followed). A FIFO or a device

@@ -23,7 +23,7 @@
 namespace archcore {
 namespace {
 
-constexpr size_t kWriteBuffer = 1 << 20;
+constexpr size_t kWriteBuffer = 128 << 10;
 // Chunks at least this large go to the file without being copied first.
 constexpr size_t kDirectWrite = 64 << 10;
 constexpr size_t kCompareBuffer = 1 << 18;
@@ -336,6 +336,28 @@ struct ExtractSession::Impl {
         std::string tempName;
         bool unnamed() const { return tempName.empty(); }
     };
+    // What this call did with a name, by the hash of the name: 24 bytes an
+    // entry however long the names are. The inode makes a record exact where
+    // it decides anything on disk (a hash collision then only looks like a
+    // name this call never wrote).
+    struct FileRecord {
+        FileState state = FileState::Pending;
+        uint64_t inode = 0; // of the file or link written or found (0 while pending)
+    };
+    class FileRecords {
+      public:
+        FileRecord *find(const std::string &rel) {
+            auto it = map_.find(std::hash<std::string>()(rel));
+            return it == map_.end() ? nullptr : &it->second;
+        }
+        void set(const std::string &rel, FileState state, uint64_t inode = 0) {
+            map_[std::hash<std::string>()(rel)] = FileRecord{state, inode};
+        }
+        void erase(const std::string &rel) { map_.erase(std::hash<std::string>()(rel)); }
+
+      private:
+        std::unordered_map<uint64_t, FileRecord> map_;
+    };
     struct PendingOp {
         bool isLink = false;    // a hard link made once its target has its name
         std::string rel;        // final relative path
@@ -343,6 +365,7 @@ struct ExtractSession::Impl {
         std::string linkTarget; // relative path of the target (links)
         std::string display;
         bool ownBefore = false; // this call had already written the name
+        uint64_t ownInode = 0;  // ... as this file
     };
     struct OpenFolder {
         int fd = -1;
@@ -374,7 +397,7 @@ struct ExtractSession::Impl {
     std::unordered_set<std::string> newFolders;
     // Without folders: the full name each file name was first written for.
     std::unordered_map<std::string, std::string> junkSources;
-    std::unordered_map<std::string, FileState> files;
+    FileRecords files;
     std::vector<PendingOp> pending;
     std::vector<std::string> createdLinks; // symlinks made while commits are deferred
     std::vector<std::pair<std::string, Timestamp>> folderTimes;
@@ -412,9 +435,18 @@ struct ExtractSession::Impl {
         return tempPrefix + text;
     }
 
-    bool ownFile(const std::string &rel) const {
-        auto it = files.find(rel);
-        return it != files.end() && it->second != FileState::Matched;
+    bool ownFile(const std::string &rel) {
+        const FileRecord *r = files.find(rel);
+        return r && r->state != FileState::Matched;
+    }
+
+    // Whether leaf in dirFd is what this call wrote under rel.
+    bool ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel) {
+        const FileRecord *r = files.find(rel);
+        struct stat st;
+        return r && r->state != FileState::Matched && r->state != FileState::Pending &&
+               ::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               static_cast<uint64_t>(st.st_ino) == r->inode;
     }
 
     // Opens the folder rel (relative to the destination), making missing
@@ -465,8 +497,9 @@ struct ExtractSession::Impl {
                 if (::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
                     if (S_ISLNK(st.st_mode)) {
                         result.throughLink = true;
-                        auto known = files.find(rel.substr(0, end));
-                        result.ownLink = known != files.end() && known->second == FileState::Link;
+                        const FileRecord *known = files.find(rel.substr(0, end));
+                        result.ownLink = known && known->state == FileState::Link &&
+                                         known->inode == static_cast<uint64_t>(st.st_ino);
                     } else if (!S_ISDIR(st.st_mode)) {
                         result.notFolder = true;
                     } else {
@@ -560,14 +593,26 @@ struct ExtractSession::Impl {
                 ::unlinkat(dirFd, staged.tempName.c_str(), 0);
             releaseStaged(staged);
         };
-        auto done = [&](FileState state, bool extracted) {
-            files[rel] = isSymlink ? FileState::Link : state;
+        // The inode of what now stands under leaf, for the record.
+        auto inodeOf = [&](const Staged &named) -> uint64_t {
+            struct stat st;
+            if (named.fd >= 0 && ::fstat(named.fd, &st) == 0)
+                return static_cast<uint64_t>(st.st_ino);
+            return ::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                       ? static_cast<uint64_t>(st.st_ino)
+                       : 0;
+        };
+        auto done = [&](FileState state, bool extracted, uint64_t inode) {
+            if (isSymlink)
+                files.set(rel, FileState::Link, inode);
+            else if (!options.namesOnce || options.deferCommit)
+                files.set(rel, state, inode);
             if (extracted)
                 outcome.extracted(display);
             else
                 outcome.skipped(display, "already there with the same content");
         };
-        const bool replace = options.overwrite || ownFile(rel);
+        const bool replace = options.overwrite || ownOnDisk(dirFd, leaf, rel);
         if (replace) {
             struct stat st;
             if (::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
@@ -592,7 +637,7 @@ struct ExtractSession::Impl {
             }
             if (::renameat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str()) == 0) {
                 releaseStaged(staged);
-                done(FileState::Written, true);
+                done(FileState::Written, true, inodeOf(Staged{}));
                 return;
             }
             const int error = errno;
@@ -621,15 +666,17 @@ struct ExtractSession::Impl {
             }
         }
         if (rc == 0) {
+            const uint64_t inode =
+                (options.namesOnce && !options.deferCommit && !isSymlink) ? 0 : inodeOf(staged);
             releaseStaged(staged);
-            done(FileState::Written, true);
+            done(FileState::Written, true, inode);
             return;
         }
         if (error == EEXIST) {
             const bool same = sameAsExisting(dirFd, staged, leaf);
             dropTemp();
             if (same) {
-                done(FileState::Matched, false);
+                done(FileState::Matched, false, inodeOf(Staged{}));
             } else {
                 files.erase(rel);
                 outcome.failed(ARC_ERROR_FILE_EXISTS, display,
@@ -722,6 +769,13 @@ struct ExtractSession::Impl {
         OpenFolder target = openFolder(targetParent, false);
         if (target.fd < 0) {
             outcome.skipped(display, "its target is not there");
+            return;
+        }
+        const FileRecord *written = files.find(targetRel);
+        struct stat targetStat;
+        if (!written || ::fstatat(target.fd, targetLeaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) != 0 ||
+            static_cast<uint64_t>(targetStat.st_ino) != written->inode) {
+            outcome.skipped(display, "its target is not the file extracted before it");
             return;
         }
         const int targetFd = ::dup(target.fd); // the next lookup may evict the cache
@@ -837,8 +891,8 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         std::optional<std::string> target = safeRelativePath(entry.linkTarget, &why);
         if (target && options_.junkPaths)
             target = leafOf(*target);
-        auto known = target ? d.files.find(*target) : d.files.end();
-        if (!target || known == d.files.end() || known->second == Impl::FileState::Link) {
+        const Impl::FileRecord *known = target ? d.files.find(*target) : nullptr;
+        if (!target || !known || known->state == Impl::FileState::Link) {
             outcome_.skipped(display, "a hard link must name an entry extracted before it");
             return Begin::SkipData;
         }
@@ -846,10 +900,13 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
             outcome_.skipped(display, "a hard link to itself");
             return Begin::SkipData;
         }
-        if (known->second == Impl::FileState::Pending) {
-            const bool ownBefore = d.ownFile(rel) && d.files[rel] != Impl::FileState::Pending;
-            d.files[rel] = Impl::FileState::Pending;
-            d.pending.push_back({true, rel, {}, *target, display, ownBefore});
+        if (known->state == Impl::FileState::Pending) {
+            const Impl::FileRecord *before = d.files.find(rel);
+            const bool ownBefore = before && before->state != Impl::FileState::Matched &&
+                                   before->state != Impl::FileState::Pending;
+            const uint64_t ownInode = ownBefore ? before->inode : 0;
+            d.files.set(rel, Impl::FileState::Pending);
+            d.pending.push_back({true, rel, {}, *target, display, ownBefore, ownInode});
         } else {
             d.makeHardlink(rel, *target, display);
         }
@@ -874,7 +931,9 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
                 return Begin::SkipData;
             }
             if (S_ISLNK(st.st_mode)) {
-                if (d.files.count(rel) && d.files[rel] == Impl::FileState::Link)
+                const Impl::FileRecord *own = d.files.find(rel);
+                if (own && own->state == Impl::FileState::Link &&
+                    own->inode == static_cast<uint64_t>(st.st_ino))
                     outcome_.skipped(display, "a symbolic link of the archive is in the way");
                 else
                     outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
@@ -1046,9 +1105,12 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         }
     }
     if (options_.deferCommit) {
-        const bool ownBefore = d.ownFile(file.rel) && d.files[file.rel] != Impl::FileState::Pending;
-        d.files[file.rel] = Impl::FileState::Pending;
-        d.pending.push_back({false, file.rel, file.staged, {}, file.display, ownBefore});
+        const Impl::FileRecord *before = d.files.find(file.rel);
+        const bool ownBefore =
+            before && before->state != Impl::FileState::Matched && before->state != Impl::FileState::Pending;
+        const uint64_t ownInode = ownBefore ? before->inode : 0;
+        d.files.set(file.rel, Impl::FileState::Pending);
+        d.pending.push_back({false, file.rel, file.staged, {}, file.display, ownBefore, ownInode});
         return;
     }
     Impl::OpenFolder folder = d.openFolder(file.parentRel, false);
@@ -1075,14 +1137,13 @@ void ExtractSession::commitPending() {
         }
         // A repeated name replaces only what this call wrote: an earlier
         // entry committed here, or one on disk before the deferral began.
-        if (op.ownBefore || committed.count(op.rel))
-            d.files[op.rel] = Impl::FileState::Written;
-        else
+        if (op.ownBefore)
+            d.files.set(op.rel, Impl::FileState::Written, op.ownInode);
+        else if (!committed.count(op.rel))
             d.files.erase(op.rel);
         if (op.isLink) {
-            auto known = d.files.find(op.linkTarget);
-            if (known == d.files.end() || known->second == Impl::FileState::Pending ||
-                known->second == Impl::FileState::Link) {
+            const Impl::FileRecord *known = d.files.find(op.linkTarget);
+            if (!known || known->state == Impl::FileState::Pending || known->state == Impl::FileState::Link) {
                 outcome_.skipped(op.display, "its target was not extracted");
                 continue;
             }
@@ -1104,6 +1165,17 @@ void ExtractSession::commitPending() {
             committed.insert(op.rel);
     }
     d.createdLinks.clear();
+}
+
+size_t ExtractSession::pendingCount() const {
+    return impl_->pending.size();
+}
+
+void ExtractSession::endDeferral() {
+    commitPending();
+    options_.deferCommit = false;
+    impl_->options.deferCommit = false;
+    impl_->pendingUnnamed = 0;
 }
 
 void ExtractSession::discardPending(int32_t code, std::string_view why) {

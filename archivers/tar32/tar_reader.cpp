@@ -88,6 +88,20 @@ void drain(GzipStream &gzip) {
     }
 }
 
+// The gzip stream inflated a second time, ahead of the extraction, on a
+// thread of its own and only to check its CRC32 and lengths: once it is
+// verified, files need not wait for the end of the extraction for their
+// names (with many small files, waiting under temporary names costs a
+// rename each).
+class StreamCheck {
+  public:
+    explicit StreamCheck(const archcore::InputFile &file) : stream_(file, true) {}
+    bool verified() const { return stream_.finished() && stream_.status() == 0; }
+
+  private:
+    GzipStream stream_; // its worker inflates; its destructor stops and joins it
+};
+
 bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome) {
     const char *text = archive_error_string(a);
     outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", std::string("not a tar archive: ") + (text ? text : ""));
@@ -152,7 +166,19 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         return outcome.code();
     if (!streaming)
         decoder.report(outcome);
+    // Once more files wait than can wait unnamed, the stream is checked
+    // apart, so that the rest need not wait under temporary names.
+    constexpr size_t kCheckFrom = 256;
+    std::unique_ptr<StreamCheck> check;
+    bool deferring = gzip && options.deferCommit;
     const bool readToEnd = archcore::extractEntries(a.get(), session, [&](Entry &e) {
+        if (deferring && !check && session.pendingCount() >= kCheckFrom)
+            check = std::make_unique<StreamCheck>(file);
+        if (check && check->verified()) {
+            session.endDeferral();
+            check.reset();
+            deferring = false;
+        }
         if (streaming) {
             decoder.observe(e.rawName);
             decoder.report(outcome);

@@ -32,10 +32,14 @@ constexpr uint64_t kParallelEntry = 512u << 10;
 // How many threads may extract this archive at once. Entries are then split
 // between them; archives with symbolic links or names that lead to one path
 // stay on one thread so that their entries keep their order.
-unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths, const archcore::NameDecoder &decoder) {
+unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths,
+                    const archcore::NameDecoder &decoder, bool *unique) {
     uint64_t total = 0;
     unsigned files = 0;
-    // Hashes of the paths: a collision only keeps the archive on one thread.
+    bool links = false;
+    *unique = true;
+    // Hashes of the paths: a collision only keeps the archive on one thread
+    // and makes the writer remember its names.
     std::unordered_set<size_t> seen;
     seen.reserve(names.size());
     for (const CentralName &name : names) {
@@ -43,18 +47,21 @@ unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths, const
         // order: compared as written on disk (two stored forms of one name,
         // NFD and NFC, are one file; so are "a/b", "./a/b" and "/a/b", and
         // one leaf without folders).
-        const std::string decoded = name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw);
+        const std::string decoded =
+            name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw);
         std::string path = archcore::safeRelativePath(decoded).value_or(decoded);
         if (junkPaths && path.find('/') != std::string::npos)
             path = path.substr(path.rfind('/') + 1);
-        if (name.symlink || !seen.insert(std::hash<std::string>()(path)).second)
-            return 1;
+        links = links || name.symlink;
+        if (!seen.insert(std::hash<std::string>()(path)).second)
+            *unique = false;
         total += name.size;
         if (!name.raw.empty() && name.raw.back() != '/')
             ++files;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (total < kParallelFrom || files < 2 || cores < 2 || total / files < kParallelEntry)
+    if (links || !*unique || total < kParallelFrom || files < 2 || cores < 2 ||
+        total / files < kParallelEntry)
         return 1;
     return std::min({kMaxWorkers, cores, files});
 }
@@ -163,7 +170,11 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         decoder.decideFrom(plain, windows ? archcore::NameOrigin::Windows : archcore::NameOrigin::Unknown);
         decoder.report(outcome);
-        workers = workersFor(byOffset, options.junkPaths, decoder);
+        bool unique = false;
+        workers = workersFor(byOffset, options.junkPaths, decoder, &unique);
+        // Every path written once and no hard links in ZIP: the writer need
+        // not remember the names of its files.
+        options.namesOnce = unique && byOffset.size() == layout->entries;
     }
     // The UTF-8 flag of an entry: from its own record (libarchive hands the
     // entries out in local header order), or by name when the two disagree.
