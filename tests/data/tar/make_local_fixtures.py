@@ -185,3 +185,15 @@ with tarfile.open(fileobj=buf, mode="w", format=tarfile.PAX_FORMAT) as tf:
 write("deep_name.tar", buf.getvalue())
 write("updated.tar.gz", gz(open(os.path.join(HERE, "updated.tar"), "rb").read()))
 expected("updated.tar.gz", {"notes.txt": b"second version, updated\n", "other.txt": b"other\n"})
+
+# 300 small files and 9 MB of zeros: a stream read in blocks whose files
+# pile up waiting for its trailer (checked apart once 256 wait); and the same
+# with its trailer's CRC32 damaged (no file may stay).
+many = {f"m/{i:03d}.txt": (b"file %d\n" % i) * 3 for i in range(300)}
+many["zeros.bin"] = bytes(9 << 20)
+packed = gz(tar_bytes(tarfile.GNU_FORMAT, "utf-8", many))
+write("many_files.tar.gz", packed)
+expected("many_files.tar.gz", dict(many, **{"m/": None}))
+bad = bytearray(packed)
+bad[-8] ^= 0xFF  # the CRC32 of the trailer
+write("many_files_bad_crc.tar.gz", bytes(bad))
