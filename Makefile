@@ -10,14 +10,15 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
             libarchive-dev liblhasa-dev libuchardet-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
-            xvfb xauth desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
+            xvfb xauth util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
 
 # `make deb` and the package test build the .deb with CPack (dpkg-shlibdeps
 # of dpkg-dev, file) and validate the desktop files (desktop-file-utils,
 # appstream); the package depends on the fonts and Qt's translations above.
 
-# The tools the benchmarks compare against or make their archives with.
-BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils python3 coreutils
+# The tools the benchmarks compare against or make their archives with, and that
+# made the fixtures.
+BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab python3 coreutils
 
 .PHONY: run test deb deps bench-deps configure build clean
 

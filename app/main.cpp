@@ -6,6 +6,7 @@
 #include "engine/startup_log.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
+#include "mainwin/stop_signals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,5 +26,7 @@ int main(int argc, char *argv[]) {
     if (!form.Form_Load(pelimoor::CommandLine_Join(QApplication::arguments().mid(1))))
         return 0;
     qCInfo(pelimoor::lcStartup, "main window shown: %s", form.isVisible() ? "yes" : "no");
-    return app.exec();
+    pelimoor::StopSignals stopSignals(&form);
+    const int status = app.exec();
+    return stopSignals.received() ? 2 : status;
 }

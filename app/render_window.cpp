@@ -1,8 +1,15 @@
-// Renders the main window offscreen to a PNG: the input pane on a folder of
-// sample archives with a few of them queued, the window at its design size.
-// Usage: render-main-window OUT.png [SAMPLE_DATA_DIR]
+// Renders a form offscreen to a PNG at its design size: the main window with
+// its input pane on a folder of sample archives and a few of them queued, or
+// one of its dialogs opened over it as the menu opens them.
+// Usage: render-main-window [--form NAME] OUT.png [SAMPLE_DATA_DIR]
+// NAME: main (the default), default, mkdir, option, about, font.
 // Run with QT_QPA_PLATFORM=offscreen; QT_SCALE_FACTOR=1.5 renders at 1.5 times.
+#include "controls/font_dialog.h"
 #include "controls/font_fallback.h"
+#include "dialogs/default_layout.h"
+#include "dialogs/font_choice.h"
+#include "dialogs/frmMkdir.h"
+#include "dialogs/mkdir_layout.h"
 #include "engine/app_settings.h"
 #include "mainwin/frmMain.h"
 
@@ -33,18 +40,77 @@ const Sample kSamples[] = {
     {"lzh/h1_tree.lzh", "ゲーム_セーブ.lzh"},
 };
 
+const std::pair<const char *, pelimoor::DialogKind> kDialogs[] = {
+    {"default", pelimoor::DialogKind::Default},
+    {"option", pelimoor::DialogKind::Option},
+    {"about", pelimoor::DialogKind::About},
+    {"mkdir", pelimoor::DialogKind::Mkdir},
+};
+
+bool save(QWidget &widget, const QString &outFile) {
+    QApplication::processEvents();
+    const QPixmap picture = widget.grab();
+    if (!picture.save(outFile)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(outFile));
+        return false;
+    }
+    std::printf("%s: %dx%d\n", qPrintable(outFile), picture.width(), picture.height());
+    return true;
+}
+
+// A dialog as its menu command opens it, at its design client size.
+int renderDialog(pelimoor::frmMain &form, pelimoor::DialogKind kind, const QString &outFile) {
+    using namespace pelimoor;
+    if (!Dialog_Built(kind)) {
+        std::fprintf(stderr, "this program has no such dialog yet\n");
+        return 1;
+    }
+    DialogForm *dialog = form.dialogs().load(kind);
+    dialog->Form_Activate();
+    const double tpp = twipsPerPixel(dialog);
+    if (kind == DialogKind::Default)
+        dialog->resize(twipsToPixels(defaultDesignClientWidth, tpp),
+                       twipsToPixels(defaultDesignClientHeight, tpp));
+    if (kind == DialogKind::Mkdir) {
+        dialog->resize(twipsToPixels(mkdirDesignClientWidth, tpp), dialog->height());
+        static_cast<frmMkdir *>(dialog)->tbxMkdir->setText(QStringLiteral("新しいフォルダ"));
+    }
+    dialog->show();
+    const bool saved = save(*dialog, outFile);
+    dialog->hide();
+    return saved ? 0 : 1;
+}
+
+// The font dialog of the Font command, preset with the stored font.
+int renderFontDialog(pelimoor::frmMain &form, const QString &outFile) {
+    pelimoor::FontDialog dialog(&form);
+    dialog.setValues(pelimoor::FontChoice_Preset(pelimoor::appSettings()));
+    dialog.show();
+    const bool saved = save(dialog, outFile);
+    dialog.hide();
+    return saved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(PELIMOOR_VERSION_LABEL)); // as TRIVO32 shows it
     pelimoor::installJapaneseFontFallbacks();
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: render-main-window OUT.png [SAMPLE_DATA_DIR]\n");
+    QStringList args = QApplication::arguments().mid(1);
+    QString formName = QStringLiteral("main");
+    if (args.size() >= 2 && args[0] == QLatin1String("--form")) {
+        formName = args[1];
+        args = args.mid(2);
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr,
+                     "usage: render-main-window [--form main|default|mkdir|option|about|font] OUT.png "
+                     "[SAMPLE_DATA_DIR]\n");
         return 2;
     }
-    const QString outFile = QFileInfo(args[1]).absoluteFilePath();
-    const QString dataDir = args.size() > 2 ? args[2] : QStringLiteral(PELIMOOR_SAMPLE_DATA);
+    const QString outFile = QFileInfo(args[0]).absoluteFilePath();
+    const QString dataDir = args.size() > 1 ? args[1] : QStringLiteral(PELIMOOR_SAMPLE_DATA);
 
     // A store of its own, so that the user's settings are never read or written.
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/pm-XXXXXX"));
@@ -76,6 +142,8 @@ int main(int argc, char *argv[]) {
     x.tar.available = true;
     form.Pattern_Make();
 
+    // The output folder as the Default folders dialog would have stored it.
+    pelimoor::appSettings().dirOut = QDir::toNativeSeparators(output) + QDir::separator();
     form.dlbDriveOut->setDrive(output);
     form.dlbDirOut->setPath(output);
     form.FreeSpace_Show();
@@ -93,12 +161,18 @@ int main(int argc, char *argv[]) {
     form.resize(pelimoor::twipsToPixels(pelimoor::designClientWidth, tpp),
                 pelimoor::twipsToPixels(pelimoor::designClientHeight, tpp) + form.menuBar()->height());
     QApplication::processEvents();
-    const QPixmap picture = form.grab();
-    if (!picture.save(outFile)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(outFile));
-        return 1;
+
+    int result = 2;
+    if (formName == QLatin1String("main"))
+        result = save(form, outFile) ? 0 : 1;
+    else if (formName == QLatin1String("font"))
+        result = renderFontDialog(form, outFile);
+    for (const auto &[name, kind] : kDialogs) {
+        if (formName == QLatin1String(name))
+            result = renderDialog(form, kind, outFile);
     }
-    std::printf("%s: %dx%d\n", qPrintable(outFile), picture.width(), picture.height());
+    if (result == 2)
+        std::fprintf(stderr, "unknown form %s\n", qPrintable(formName));
     form.hide();
-    return 0;
+    return result;
 }

@@ -46,6 +46,14 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
             o.stats = true;
             continue;
         }
+        if (arg == u"--progress") {
+            o.progress = true;
+            continue;
+        }
+        if (arg == u"--verbose") {
+            o.verbose = true;
+            continue;
+        }
         QString name = arg;
         QString value;
         bool inlineValue = false;
@@ -94,7 +102,7 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
 
 QString batchUsage() {
     return QStringLiteral(
-        "Usage: pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] ARCHIVE...\n"
+        "Usage: pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] [--progress] [--verbose] ARCHIVE...\n"
         "\n"
         "Extracts the archives in the order given into DIR with the stored settings\n"
         "(which it reads and never writes), printing every log line as it is written.\n"
@@ -106,10 +114,16 @@ QString batchUsage() {
         "  --out DIR  the output folder (must exist)\n"
         "  --stats    print to standard error the time spent in the archiver libraries\n"
         "             and the engine's own cost per archive\n"
+        "  --progress show which archive of how many and how far it is on a line of\n"
+        "             the terminal (nothing when standard output is not a terminal)\n"
+        "  --verbose  print to standard error the archiver library's own report of each\n"
+        "             archive that failed: which entry, and why\n"
         "  --help     this text\n"
         "\n"
         "Exit status: 0 every archive was extracted, 1 some failed, 2 the run was\n"
-        "stopped (output full or not writable, or interrupted), 64 a bad command line.\n");
+        "stopped (output full or not writable, or interrupted), 64 a bad command line.\n"
+        "SIGINT or SIGTERM stops the current archive at its next chunk: the entry being\n"
+        "written leaves no file, the archive counts as failed, and the exit status is 2.\n");
 }
 
 } // namespace pelimoor

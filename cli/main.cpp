@@ -1,6 +1,8 @@
 // pelimoor-batch: the batch run of the main window without a window.
 #include "cli/batch_options.h"
 #include "cli/console_host.h"
+#include "cli/progress_line.h"
+#include "engine/archive_extract.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
@@ -12,25 +14,75 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<bool> interrupted{false};
+pelimoor::ExtractProgress progress;
 
+// SIGINT and SIGTERM stop the current archive at its next chunk and then the
+// run. Only atomic stores: safe in a signal handler.
 extern "C" void onInterrupt(int) {
     interrupted.store(true);
+    progress.requestStop();
 }
-
-// Ctrl-C lets the current archive finish and then stops the run.
-class ConsoleHooks : public pelimoor::BatchHooks {
-  public:
-    bool cancelRequested() override { return interrupted.load(); }
-};
 
 void print(std::FILE *out, const QString &text) {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
 }
+
+class ConsoleHooks : public pelimoor::BatchHooks {
+  public:
+    ConsoleHooks(const QStringList &archives, bool verbose, pelimoor::ProgressLine *line)
+        : archives_(archives), verbose_(verbose), line_(line) {}
+    void beforeArchive(int index) override {
+        if (line_)
+            line_->setArchive(index);
+    }
+    bool cancelRequested() override { return interrupted.load(); }
+    void afterArchive(int index, int16_t result) override {
+        if (!verbose_ || result == 0)
+            return;
+        const QString report = pelimoor::Archive_LastReport();
+        if (report.isEmpty())
+            return;
+        std::unique_lock<std::mutex> hold;
+        if (line_)
+            hold = line_->hold();
+        std::fflush(stdout);
+        QString text = archives_.value(index) + QStringLiteral("\n");
+        for (const QString &reportLine : report.split(u'\n'))
+            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+        print(stderr, text);
+        std::fflush(stderr);
+    }
+
+  private:
+    const QStringList &archives_;
+    bool verbose_;
+    pelimoor::ProgressLine *line_;
+};
+
+// The log on standard output, keeping clear of the progress line.
+class HeldLog : public pelimoor::LogSink {
+  public:
+    HeldLog(pelimoor::LogSink &log, pelimoor::ProgressLine *line) : log_(log), line_(line) {}
+    void AddExec(const QString &strData) override {
+        if (!line_) {
+            log_.AddExec(strData);
+            return;
+        }
+        auto hold = line_->hold();
+        log_.AddExec(strData);
+    }
+
+  private:
+    pelimoor::LogSink &log_;
+    pelimoor::ProgressLine *line_;
+};
 
 } // namespace
 
@@ -57,10 +109,15 @@ int main(int argc, char *argv[]) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
 
-    pelimoor::StreamLog log(stdout);
+    std::unique_ptr<pelimoor::ProgressLine> line;
+    if (o.progress && ::isatty(STDOUT_FILENO))
+        line =
+            std::make_unique<pelimoor::ProgressLine>(stdout, progress, static_cast<int>(o.archives.size()));
+    pelimoor::StreamLog streamLog(stdout);
+    HeldLog log(streamLog, line.get());
     pelimoor::StreamMessageBox box(stderr);
     qint64 libraryNs = 0;
-    pelimoor::ExtractHost host{log, box, pelimoor::archiverLibraries(), {}};
+    pelimoor::ExtractHost host{log, box, pelimoor::archiverLibraries(), {}, &progress};
     if (o.stats) {
         host.runLibraryCall = [&libraryNs](const pelimoor::LibraryCall &call) {
             QElapsedTimer t;
@@ -70,12 +127,13 @@ int main(int argc, char *argv[]) {
             return r;
         };
     }
-    ConsoleHooks hooks;
+    ConsoleHooks hooks(o.archives, o.verbose, line.get());
     QElapsedTimer total;
     total.start();
     const pelimoor::BatchResult r =
         pelimoor::runBatch(o.archives, QDir::toNativeSeparators(o.outDir), o.mode, host, hooks);
     const qint64 totalNs = total.nsecsElapsed();
+    line.reset();
 
     if (o.stats) {
         const int n = qMax(1, r.tried);

@@ -38,4 +38,14 @@ TwipsRect pixelsToTwips(const QRect &rect, double perPixel) {
             pixelsToTwips(rect.width(), perPixel), pixelsToTwips(rect.height(), perPixel)};
 }
 
+double roundHalfEven(double value) {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    if (fraction < 0.5)
+        return lower;
+    if (fraction > 0.5)
+        return lower + 1;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
 } // namespace pelimoor

@@ -31,4 +31,8 @@ struct TwipsRect {
 QRect twipsToPixels(const TwipsRect &rect, double perPixel);
 TwipsRect pixelsToTwips(const QRect &rect, double perPixel);
 
+// Rounds to the nearest integer, an exact half to the even neighbour: the
+// rounding of the layout rules and of a chosen font size.
+double roundHalfEven(double value);
+
 } // namespace pelimoor

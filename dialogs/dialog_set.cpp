@@ -1,5 +1,10 @@
 #include "dialogs/dialog_set.h"
 
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmDefault.h"
+#include "dialogs/frmMkdir.h"
+#include "dialogs/frmOption.h"
+
 namespace pelimoor {
 
 bool Dialog_Built(DialogKind kind) {
@@ -8,26 +13,27 @@ bool Dialog_Built(DialogKind kind) {
     case DialogKind::Option:
     case DialogKind::About:
     case DialogKind::Mkdir:
-        return false;
+        return true;
     }
     return false;
 }
 
 std::unique_ptr<DialogForm> Dialog_Make(DialogKind kind, MainWindowHost &host, QWidget *parent) {
-    (void)host;
-    (void)parent;
     switch (kind) {
     case DialogKind::Default:
+        return std::make_unique<frmDefault>(host, parent);
     case DialogKind::Option:
+        return std::make_unique<frmOption>(host, parent);
     case DialogKind::About:
+        return std::make_unique<frmAbout>(host, parent);
     case DialogKind::Mkdir:
-        return nullptr;
+        return std::make_unique<frmMkdir>(host, parent);
     }
     return nullptr;
 }
 
 bool FontChoice_Built() {
-    return false;
+    return true;
 }
 
 } // namespace pelimoor

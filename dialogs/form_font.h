@@ -3,7 +3,8 @@
 // list of its controls. Underline, strike-out and the rest of each target's
 // font stay as designed. Every step is taken alone: a target that is missing
 // or a value that cannot be set (an empty face, a size below one point) is
-// skipped and the next step runs.
+// skipped and the next step runs. Any other stored size outside the sizes the
+// font choice offers (8 to 10) is taken as the nearest of them.
 #pragma once
 
 #include <QList>

@@ -22,6 +22,8 @@ namespace {
 QMargins lastFrameSeen;
 
 QMargins frameOf(const QWidget *form) {
+    if (const QWindow *window = form->windowHandle(); window && form->isVisible())
+        return window->frameMargins();
     const QRect frame = form->frameGeometry();
     const QRect client = form->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -44,6 +46,13 @@ QSize clientFor(const QSize &outer, const QMargins &frame) {
                  std::max(1, outer.height() - frame.top() - frame.bottom()));
 }
 
+// Pixels for a stored value; values far beyond any screen are cut so that
+// they still convert (the place is then moved onto a screen).
+int toPixels(double twips, double tpp) {
+    constexpr double kLimit = 1e7;
+    return twipsToPixels(std::clamp(twips, -kLimit, kLimit), tpp);
+}
+
 QList<QRect> screenAreas() {
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -61,8 +70,9 @@ QList<QRect> screenAreas() {
 // form alone that was resized meanwhile.
 class FrameSettler : public QObject {
   public:
-    FrameSettler(QWidget *form, QRect aimed)
-        : QObject(form), form_(form), aimed_(aimed), client_(form->size()) {
+    // sized: the outer size is the stored one; otherwise only the place is settled.
+    FrameSettler(QWidget *form, QRect aimed, bool sized)
+        : QObject(form), form_(form), aimed_(aimed), sized_(sized), client_(form->size()) {
         form->installEventFilter(this);
         timer_.setInterval(20);
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -98,12 +108,12 @@ class FrameSettler : public QObject {
         }
         lastFrameSeen = frameOf(form_);
         const QRect frame = form_->frameGeometry();
-        if (frame == aimed_) {
+        if (frame.topLeft() == aimed_.topLeft() && (!sized_ || frame.size() == aimed_.size())) {
             finish();
             return;
         }
         ++corrections_;
-        if (frame.size() != aimed_.size()) {
+        if (sized_ && frame.size() != aimed_.size()) {
             client_ = clientFor(aimed_.size(), lastFrameSeen);
             form_->resize(client_);
         }
@@ -119,10 +129,37 @@ class FrameSettler : public QObject {
 
     QPointer<QWidget> form_;
     QRect aimed_;
+    bool sized_;
     QSize client_; // as last set here or by restore()
     int corrections_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
+};
+
+// Keeps the frame of a form while it is on screen and framed.
+class FrameRecorder : public QObject {
+  public:
+    FrameRecorder(QWidget *form, std::shared_ptr<QRect> frame)
+        : QObject(form), form_(form), frame_(std::move(frame)) {
+        form->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // Moves and resizes on screen; and the hide itself, which comes before
+        // the window manager hands the window back without its frame.
+        const QEvent::Type type = event->type();
+        if (watched != form_)
+            return false;
+        if (((type == QEvent::Move || type == QEvent::Resize) && framed(form_)) ||
+            (type == QEvent::Hide && form_->windowHandle()))
+            *frame_ = form_->frameGeometry();
+        return false;
+    }
+
+  private:
+    QWidget *form_;
+    std::shared_ptr<QRect> frame_;
 };
 
 } // namespace
@@ -168,17 +205,17 @@ void FormPlace::restore(QWidget *form) {
     read_.top = Geometry_Read(keys_.top);
     if (hasWidth()) {
         read_.width = Geometry_Read(keys_.width);
-        outer.setWidth(twipsToPixels(read_.width, tpp));
+        outer.setWidth(std::max(1, toPixels(read_.width, tpp)));
     } else {
         read_.width = pixelsToTwips(outer.width(), tpp);
     }
     if (hasHeight()) {
         read_.height = Geometry_Read(keys_.height);
-        outer.setHeight(twipsToPixels(read_.height, tpp));
+        outer.setHeight(std::max(1, toPixels(read_.height, tpp)));
     } else {
         read_.height = pixelsToTwips(outer.height(), tpp);
     }
-    const QRect aimed(QPoint(twipsToPixels(read_.left, tpp), twipsToPixels(read_.top, tpp)), outer);
+    const QRect aimed(QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp)), outer);
     const QRect kept = keptOnScreen(aimed, screenAreas());
 
     if (hasWidth() || hasHeight())
@@ -186,25 +223,27 @@ void FormPlace::restore(QWidget *form) {
     form->move(kept.topLeft()); // a top-level's position is its frame's
     placed_ = kept;
     if (!framed(form))
-        new FrameSettler(form, kept); // after the resize: it takes the client size set here
+        new FrameSettler(form, kept, hasWidth() || hasHeight()); // after the resize: it takes the client size
+    new FrameRecorder(form, lastShownFrame_);
 }
 
 void FormPlace::store(const QWidget *form) const {
     const double tpp = twipsPerPixel(form);
-    const QRect frame = form->frameGeometry();
+    const QRect frame =
+        form->isVisible() || lastShownFrame_->isNull() ? form->frameGeometry() : *lastShownFrame_;
     TwipsRect out = pixelsToTwips(frame, tpp);
     if (placed_) {
         const bool unmoved = frame.topLeft() == placed_->topLeft();
-        const bool unsized = frame.size() == placed_->size();
-        if (unmoved &&
-            placed_->topLeft() == QPoint(twipsToPixels(read_.left, tpp), twipsToPixels(read_.top, tpp))) {
+        if (unmoved && placed_->topLeft() == QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp))) {
             out.left = read_.left;
             out.top = read_.top;
         }
-        if (unsized) {
+        // Each stored dimension on its own: a form that keeps its height (and
+        // stores none) still writes back the width it read.
+        if (frame.width() == placed_->width())
             out.width = read_.width;
+        if (frame.height() == placed_->height())
             out.height = read_.height;
-        }
     }
     Geometry_Write(keys_.left, float(out.left));
     Geometry_Write(keys_.top, float(out.top));

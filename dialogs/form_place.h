@@ -13,6 +13,7 @@
 
 #include <QRect>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -36,7 +37,8 @@ class FormPlace {
     // nearest screen. The outer size is settled once the window manager has
     // framed the window.
     void restore(QWidget *form);
-    // Writes the keys from the form's frame.
+    // Writes the keys from the form's frame; for a hidden form, the frame it
+    // had when it was last on screen.
     void store(const QWidget *form) const;
 
     // The values as restore() read them (the form's own outer size where no
@@ -56,6 +58,10 @@ class FormPlace {
     FormPlaceKeys keys_;
     TwipsRect read_;
     std::optional<QRect> placed_;
+    // The frame as last seen while the form was on screen: a hidden form has
+    // no frame (a window manager hands the window back unframed), and the
+    // dialogs are always hidden when they are unloaded.
+    std::shared_ptr<QRect> lastShownFrame_ = std::make_shared<QRect>();
 };
 
 } // namespace pelimoor

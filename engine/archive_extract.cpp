@@ -42,6 +42,17 @@ QByteArray outputBytes() {
     return bytes.leftJustified(kOutputSize, ' ');
 }
 
+// The report of the library called for the last archive; empty when none was.
+QString &lastReport() {
+    static QString report;
+    return report;
+}
+
+QString libraryReport(const QByteArray &bytes) {
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end)).trimmed();
+}
+
 struct Target {
     QString dest;         // D, ending in the separator
     QString folder;       // D without its trailing separator
@@ -111,12 +122,20 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     }
 
     QByteArray output = outputBytes();
+    if (host.progress) {
+        host.progress->beginCall();
+        library.setProgress(&ExtractProgress::callback, host.progress);
+    }
     const std::optional<int32_t> result = host.run([&library, &cmdLine8, &output] {
         return library.extract(cmdLine8, output.data(), static_cast<uint32_t>(kOutputSize));
     });
+    if (host.progress)
+        library.setProgress(nullptr, nullptr);
     keepOutput(output);
-    if (result)
+    if (result) {
+        lastReport() = libraryReport(output);
         code = *result;
+    }
     return true;
 }
 
@@ -147,6 +166,10 @@ bool postAction(int16_t action, const QString &archive, const std::optional<File
 
 } // namespace
 
+QString Archive_LastReport() {
+    return lastReport();
+}
+
 const QString &strArcOutput() {
     // Read on the caller's thread after the call has returned.
     return outputArea();
@@ -156,6 +179,7 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
                         const ExtractHost &host) {
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
+    lastReport().clear();
     const QString upper = Path_UpperCase(archive);
     const QString &nameSource = settings.upperCaseFolders ? upper : archive;
 

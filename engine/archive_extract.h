@@ -25,6 +25,11 @@ enum ExtractMode : int16_t { ModeTrivo = 0, ModeNormal = 1, ModeDigitCut = 2, Mo
 // path separator. Returns 0 (extracted), 1 (this archive failed) or -1 (stop the batch).
 int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode, const ExtractHost &host);
 
+// What the library called for the last archive left in the output area
+// (which entry failed and why), trimmed; empty when no library was called.
+// Read on the caller's thread after Archive_Extract has returned.
+QString Archive_LastReport();
+
 // The engine's shared 256-character output area, as the last call left it.
 const QString &strArcOutput();
 

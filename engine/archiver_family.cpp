@@ -7,17 +7,17 @@ namespace {
 
 const FamilyNames kNames[] = {
     {"UNLHA32.DLL", "unlha32", "UnlhaGetVersion", "UnlhaSetBackGroundMode", "UnLhaGetRunning",
-     "UnlhaCheckArchive", "Unlha", true, u"　ＬＺＨ確認中です", u"　ＬＺＨ解凍中です"},
+     "UnlhaCheckArchive", "Unlha", true, u"　ＬＺＨ確認中です", u"　ＬＺＨ解凍中です", "UnlhaSetProgress"},
     {"UNZIP32.DLL", "unzip32", "UnZipGetVersion", "UnZipSetBackGroundMode", "UnZipGetRunning",
-     "UnZipCheckArchive", "UnZip", true, u"　ＺＩＰ確認中です", u"　ＺＩＰ解凍中です"},
+     "UnZipCheckArchive", "UnZip", true, u"　ＺＩＰ確認中です", u"　ＺＩＰ解凍中です", "UnZipSetProgress"},
     {"ISH32.DLL", "ish32", "IshGetVersion", "IshSetBackGroundMode", "IshGetRunning", "IshCheckArchive",
-     "IshEx", false, u"　ＩＳＨ確認中です", u"　ＩＳＨ解凍中です"},
+     "IshEx", false, u"　ＩＳＨ確認中です", u"　ＩＳＨ解凍中です", "IshSetProgress"},
     {"UNARJ32J.DLL", "unarj32j", "UnarjGetVersion", "UnarjSetBackGroundMode", "UnarjGetRunning",
-     "UnarjCheckArchive", "Unarj", true, u"　ＡＲＪ確認中です", u"　ＡＲＪ解凍中です"},
+     "UnarjCheckArchive", "Unarj", true, u"　ＡＲＪ確認中です", u"　ＡＲＪ解凍中です", "UnarjSetProgress"},
     {"TAR32.DLL", "tar32", "TarGetVersion", "TarSetBackGroundMode", "TarGetRunning", nullptr, "Tar", true,
-     nullptr, u"　ＴＡＲ解凍中です"},
+     nullptr, u"　ＴＡＲ解凍中です", "TarSetProgress"},
     {"CAB32.DLL", "cab32", "CabGetVersion", "CabSetBackGroundMode", "CabGetRunning", "CabCheckArchive", "Cab",
-     true, u"　ＣＡＢ確認中です", u"　ＣＡＢ解凍中です"},
+     true, u"　ＣＡＢ確認中です", u"　ＣＡＢ解凍中です", "CabSetProgress"},
 };
 
 } // namespace

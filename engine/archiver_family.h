@@ -24,6 +24,7 @@ struct FamilyNames {
     bool extractHasOwner;        // false for IshEx
     const char16_t *checkLine;   // log line before the check call, or nullptr
     const char16_t *extractLine; // log line before the extraction call
+    const char *progress;        // the optional export that registers a progress callback
 };
 
 const FamilyNames &familyNames(ArchiverFamily family);

@@ -9,6 +9,7 @@
 // (tests/support/scripted_archivers.h).
 #pragma once
 
+#include "archivers/include/archiver_api.h"
 #include "engine/archiver_family.h"
 
 #include <QByteArray>
@@ -31,6 +32,11 @@ class ArchiverLibrary {
     // The extraction call: command line, output area of `size` bytes.
     // May be called from a worker thread (see ExtractHost::runLibraryCall).
     virtual std::optional<int32_t> extract(const QByteArray &cmdLine, char *output, uint32_t size) = 0;
+    // Registers the progress callback for later extraction calls (null: none).
+    // A library without the export returns nullopt and extracts as before.
+    virtual std::optional<int32_t> setProgress(ArchiverProgressCallback /*callback*/, void * /*context*/) {
+        return std::nullopt;
+    }
 };
 
 class ArchiverLibraries {

@@ -48,6 +48,11 @@ class QLibraryArchiver : public ArchiverLibrary {
             return extractNoOwner_(cmdLine.constData(), output, size);
         return extract_(0, cmdLine.constData(), output, size);
     }
+    std::optional<int32_t> setProgress(ArchiverProgressCallback callback, void *context) override {
+        if (!bind() || !progress_)
+            return std::nullopt;
+        return progress_(callback, context);
+    }
 
   private:
     // Loads the library and resolves every export once; a failure is final.
@@ -75,7 +80,11 @@ class QLibraryArchiver : public ArchiverLibrary {
             extractNoOwner_ = reinterpret_cast<ArchiverExtractNoOwnerFn>(library_.resolve(names.extract));
             complete = complete && extractNoOwner_;
         }
+        // Optional: a library without it extracts without reporting progress.
+        if (names.progress)
+            progress_ = reinterpret_cast<ArchiverSetProgressFn>(library_.resolve(names.progress));
         if (!complete) {
+            progress_ = nullptr;
             library_.unload();
             return false;
         }
@@ -95,6 +104,7 @@ class QLibraryArchiver : public ArchiverLibrary {
     ArchiverCheckFn check_ = nullptr;
     ArchiverExtractFn extract_ = nullptr;
     ArchiverExtractNoOwnerFn extractNoOwner_ = nullptr;
+    ArchiverSetProgressFn progress_ = nullptr;
 };
 
 } // namespace

@@ -37,6 +37,9 @@ BatchResult runBatch(const QStringList &archives, const QString &outDir, int16_t
         hooks.showFreeSpace();
         hooks.refreshOutputFolder();
     }
+    // A cancel asked for during the last archive counts as well.
+    if (!result.cancelled && hooks.cancelRequested())
+        result.cancelled = true;
     host.log.AddExec(result.cancelled ? QStringLiteral("中断しました") : QStringLiteral("全て終了しました"));
     return result;
 }

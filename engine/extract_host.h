@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/archiver_library.h"
+#include "engine/extract_progress.h"
 #include "engine/log_sink.h"
 #include "engine/message_box.h"
 
@@ -25,6 +26,9 @@ struct ExtractHost {
     MessageBoxHost &messageBox;
     ArchiverLibraries &libraries = archiverLibraries();
     LibraryCallRunner runLibraryCall = {};
+    // When set, each extraction call reports into it and stops at its next
+    // chunk once progress->requestStop() was called.
+    ExtractProgress *progress = nullptr;
 
     std::optional<int32_t> run(const LibraryCall &call) const {
         return runLibraryCall ? runLibraryCall(call) : call();

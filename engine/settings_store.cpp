@@ -4,6 +4,7 @@
 
 #include "engine/app_settings.h"
 #include "engine/setting_text_forms.h"
+#include "engine/settings_ini_text.h"
 #include "engine/settings_keys.h"
 
 #include <QFileInfo>
@@ -52,13 +53,25 @@ bool storeUsable() {
 #endif
 }
 
+// The key as the section spells it: exactly, or else the first key that
+// differs only in letter case (the platform's own store ignores case).
+QString storedKey(const QSettings &store, const QString &key) {
+    if (store.contains(key))
+        return key;
+    for (const QString &stored : store.childKeys())
+        if (stored.compare(key, Qt::CaseInsensitive) == 0)
+            return stored;
+    return key;
+}
+
 // The stored text of a key, or nothing when it is absent or holds no text. A
 // value with unquoted commas, written by hand, reads as a list: its items are
 // joined again with ",".
 std::optional<QString> storedText(const QSettings &store, const QString &key) {
-    if (!store.contains(key))
+    const QString spelled = storedKey(store, key);
+    if (!store.contains(spelled))
         return std::nullopt;
-    const QVariant value = store.value(key);
+    const QVariant value = store.value(spelled);
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(u',');
     if (!value.isValid() || !value.canConvert<QString>())
@@ -66,8 +79,28 @@ std::optional<QString> storedText(const QSettings &store, const QString &key) {
     return value.toString();
 }
 
+// A text value as the user wrote it when the line does not use the INI
+// syntax (quotes, escapes, typed values), so that "-x, -y", "x -+ ;note" and
+// surrounding spaces stay as they are; otherwise as QSettings reads it.
+std::optional<QString> storedPlainText(const QSettings &store, const IniSectionText &lines,
+                                       const QString &key) {
+    if (const std::optional<QString> line = lines.value(storedKey(store, key)); line && !usesIniSyntax(*line))
+        return line;
+    return storedText(store, key);
+}
+
+// Writes a key's text. A spelling of the key in other letter case, written
+// by hand, would stand beside the written one: the written one replaces it.
+void putText(QSettings &store, const QString &key, const QString &value) {
+    for (const QString &stored : store.childKeys())
+        if (stored != key && stored.compare(key, Qt::CaseInsensitive) == 0)
+            store.remove(stored);
+    store.setValue(key, value);
+}
+
 struct LoadVisitor {
     const QSettings *store; // null: nothing stored can be read, every key gives its default
+    const IniSectionText *lines;
 
     QString read(const char *key, QStringView fallback) const {
         if (!store)
@@ -83,7 +116,11 @@ struct LoadVisitor {
         const std::optional<int16_t> value = textToInt16(read(key, fallback));
         field = value && *value >= min && *value <= max ? *value : byDefault;
     }
-    void text(const char *key, QString &field, QStringView fallback) const { field = read(key, fallback); }
+    void text(const char *key, QString &field, QStringView fallback) const {
+        field = store
+                    ? storedPlainText(*store, *lines, QString::fromLatin1(key)).value_or(fallback.toString())
+                    : fallback.toString();
+    }
 };
 
 struct SaveVisitor {
@@ -91,8 +128,10 @@ struct SaveVisitor {
 
     void boolean(const char *key, bool &field, QStringView) { put(key, boolToText(field)); }
     void integer(const char *key, int16_t &field, QStringView, int, int) { put(key, int16ToText(field)); }
+    // QSettings quotes a text where the INI syntax needs it (a comma, ";",
+    // "=", surrounding spaces) and escapes quotes and backslashes.
     void text(const char *key, QString &field, QStringView) { put(key, field); }
-    void put(const char *key, const QString &value) { store.setValue(QString::fromLatin1(key), value); }
+    void put(const char *key, const QString &value) { putText(store, QString::fromLatin1(key), value); }
 };
 
 struct KeyListVisitor {
@@ -143,13 +182,14 @@ template <typename Fill> bool writeStore(Fill fill) {
 
 void Setting_Load() {
     if (!storeUsable()) {
-        const LoadVisitor visitor{nullptr};
+        const LoadVisitor visitor{nullptr, nullptr};
         forEachSettingKey(appSettings(), visitor, currentDirectoryText());
         return;
     }
     QSettings store = openStore();
+    const IniSectionText lines = IniSectionText::read(store.fileName(), storeSection);
     store.beginGroup(storeSection);
-    const LoadVisitor visitor{&store};
+    const LoadVisitor visitor{&store, &lines};
     forEachSettingKey(appSettings(), visitor, currentDirectoryText());
 }
 
@@ -200,7 +240,7 @@ QString Setting_ReadText(const QString &key, const QString &fallback) {
 }
 
 bool Setting_WriteText(const QString &key, const QString &value) {
-    return writeStore([&](QSettings &store) { store.setValue(key, value); });
+    return writeStore([&](QSettings &store) { putText(store, key, value); });
 }
 
 } // namespace pelimoor

@@ -5,6 +5,7 @@
 #include "controls/resources.h"
 #include "controls/svg_icon.h"
 #include "controls/volumes.h"
+#include "dialogs/font_choice.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
@@ -15,6 +16,7 @@
 #include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
 #include "mainwin/pane_drop.h"
+#include "mainwin/run_progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,6 +109,7 @@ void frmMain::buildControls() {
     for (int i = 0; i < 4; ++i)
         btnTrivo[i] = new QPushButton(QString::fromUtf8(runCaptions[i]), pnlDown);
     btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
+    runProgress = new RunProgress(this, pnlDown, btnCancel);
 
     lblDriveIn = new QLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
     btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
@@ -209,6 +212,7 @@ void frmMain::connectHandlers() {
     connect(mnuOption, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Option); });
     connect(mnuMkdir, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Mkdir); });
     connect(mnuAbout, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::About); });
+    connect(mnuFont, &QAction::triggered, this, &frmMain::mnuFont_Click);
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -327,6 +331,12 @@ void frmMain::mnuExit_Click() {
     close();
 }
 
+void frmMain::mnuFont_Click() {
+    // A new font reaches the dialogs at their next opening, the main window at
+    // the next start.
+    mnuFont_Choose(this, [this] { dialogs_.unloadAll(); });
+}
+
 void frmMain::mnuHelp_Click() {
     HelpWindow::openContents(this, QStringLiteral("TRIVO.HLP"));
 }
@@ -381,6 +391,7 @@ void frmMain::placeControls() {
     for (int i = 0; i < 4; ++i)
         place(btnTrivo[i], layout_.btnTrivo[i]);
     place(btnCancel, layout_.btnCancel);
+    runProgress->place(layout_.prgRun, tpp);
     place(lblDriveIn, layout_.lblDriveIn);
     place(btnDirOutCopy, layout_.btnDirOutCopy);
     place(dlbDriveIn, layout_.dlbDriveIn);

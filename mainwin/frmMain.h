@@ -27,6 +27,8 @@ class QMenu;
 
 namespace pelimoor {
 
+class RunProgress;
+
 class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
   public:
@@ -61,6 +63,8 @@ class frmMain : public QMainWindow, public MainWindowHost {
     DirListBox *dlbDirOut;
     QLineEdit *txbDirOutPath;
     ExecLog *lstExec;
+    // The progress bar and caption of a batch run (run_progress.h).
+    RunProgress *runProgress;
 
     // Menu bar.
     QAction *mnuExit;
@@ -110,6 +114,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
 
     // Menu commands.
     void mnuExit_Click();
+    void mnuFont_Click();
     void mnuHelp_Click();
 
     // The four dialogs of the menu.

@@ -3,9 +3,11 @@
 #include "mainwin/frmMain.h"
 
 #include "controls/message_box.h"
+#include "engine/archive_extract.h"
 #include "engine/batch_run.h"
 #include "engine/path_rules.h"
 #include "mainwin/library_worker.h"
+#include "mainwin/run_progress.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -64,13 +66,18 @@ class WindowBatchHooks : public BatchHooks {
 
     void beforeArchive(int index) override {
         current_ = index;
+        form_.runProgress->setArchive(index);
         queueDue();
     }
     void processPendingEvents() override { QCoreApplication::processEvents(); }
     bool cancelRequested() override { return form_.cancelRequested; }
     void afterArchive(int index, int16_t result) override {
-        if (result != 0)
+        if (result != 0) {
+            // A failed archive stays queued; hovering it shows why.
+            if (QListWidgetItem *entry = form_.ltbKaitouIn->item(index))
+                entry->setToolTip(Archive_LastReport());
             return;
+        }
         extracted_.append(index);
         queueDue();
     }
@@ -188,7 +195,9 @@ void frmMain::btnTrivo_Click(int index) {
 
     WindowLog log(lstExec);
     WindowMessageBox messageBox(this);
-    ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
+    runProgress->begin(static_cast<int>(archives.size()));
+    ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner(),
+                     runProgress->extractProgress()};
     WindowBatchHooks hooks(*this);
     const BatchResult result = runBatch(archives, outDir, static_cast<int16_t>(index), host, hooks);
     hooks.finish();
@@ -206,6 +215,7 @@ void frmMain::btnTrivo_Click(int index) {
 
     cancelRequested = false;
     btnCancel->setEnabled(false);
+    runProgress->end();
     Batch_Lock(false);
     Path_Check();
     RunButton_Check();
@@ -222,15 +232,18 @@ void frmMain::btnTrivo_Click(int index) {
 
 void frmMain::btnCancel_Click() {
     cancelRequested = true;
+    // The archive being extracted stops at its next chunk.
+    runProgress->requestStop();
 }
 
 bool frmMain::Batch_DeferClose() {
     if (!batchRunning_)
         return false;
-    // The running archive finishes, the run ends as cancelled, then the
-    // window closes again and saves everything.
+    // The running archive stops at its next chunk, the run ends as
+    // cancelled, then the window closes again and saves everything.
     cancelRequested = true;
     closeAfterBatch_ = true;
+    runProgress->requestStop();
     return true;
 }
 

@@ -1,18 +1,8 @@
 #include "mainwin/main_layout.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace pelimoor {
-
-double roundHalfEven(double value) {
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction < 0.5)
-        return lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
 
 MainLayout MainLayout_Design() {
     MainLayout g;
@@ -22,6 +12,7 @@ MainLayout MainLayout_Design() {
     g.btnTrivo = {TwipsRect{120, 120, 1200, 375}, TwipsRect{1320, 120, 1200, 375},
                   TwipsRect{2520, 120, 1200, 375}, TwipsRect{3720, 120, 1200, 375}};
     g.btnCancel = {4920, 120, 1200, 375};
+    g.prgRun = {120, 510, 6000, 90};
     g.lblDriveIn = {120, 40, 1365, 195};
     g.btnDirOutCopy = {2520, 10, 375, 250};
     g.dlbDriveIn = {120, 280, 2775, 315};
@@ -118,6 +109,20 @@ MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, doubl
     const double L = roundHalfEven(g.pnlDown.width - 120 - g.btnCancel.width);
     if (L > 0)
         g.btnCancel.left = L;
+
+    // 7. The progress bar moves nothing: in the gap between the run buttons
+    //    and the cancel button, as tall as they are, when the gap is wide
+    //    enough; otherwise across the bar in the margin below the buttons.
+    const TwipsRect &last = g.btnTrivo[3];
+    const double gapLeft = last.left + last.width + 120;
+    const double gapWidth = g.btnCancel.left - 120 - gapLeft;
+    if (gapWidth >= progressMinWidth) {
+        g.prgRun = {gapLeft, g.btnCancel.top, gapWidth, g.btnCancel.height};
+    } else {
+        const double top = g.btnCancel.top + g.btnCancel.height + 15;
+        g.prgRun = {120, top, std::max(0.0, g.pnlDown.width - 240),
+                    std::max(15.0, g.pnlDown.height - top - 30)};
+    }
 
     return g;
 }

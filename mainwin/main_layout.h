@@ -16,6 +16,8 @@ struct MainLayout {
     TwipsRect pnlRight;
     std::array<TwipsRect, 4> btnTrivo;
     TwipsRect btnCancel;
+    // The run's progress bar in the button bar (shown only during a run).
+    TwipsRect prgRun;
     // pnlLeft
     TwipsRect lblDriveIn;
     TwipsRect btnDirOutCopy;
@@ -50,7 +52,9 @@ MainLayout MainLayout_Design();
 // do not name keep their geometry.
 MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight);
 
-// Rounds to the nearest integer, an exact half to the even neighbour.
-double roundHalfEven(double value);
+// The progress bar takes the free part of the button bar between the last
+// run button and the cancel button when that is at least this wide, with
+// 120 on either side; otherwise a thin strip under the buttons.
+inline constexpr double progressMinWidth = 900;
 
 } // namespace pelimoor

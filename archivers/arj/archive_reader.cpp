@@ -218,10 +218,9 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
 }
 
 bool checkArchive(ByteSource &source) {
-    // Only a program stub is searched through; anything else must start with the header.
-    uint8_t magic[2];
-    const bool stub = source.readAt(0, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
-    ArchiveReader reader(source, stub ? ArchiveReader::kScanLimit : 1);
+    // The same search as extraction: a main header that validates (size,
+    // type, CRC) behind any stub, within the scan limit.
+    ArchiveReader reader(source);
     return reader.open() == ReadStatus::Ok;
 }
 

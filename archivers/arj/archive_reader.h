@@ -58,7 +58,8 @@ class ArchiveReader {
     std::vector<uint8_t> extended_;
 };
 
-// True when the file starts like a self-extractor ("MZ") or with the main header.
+// True when a valid main header lies within the scan limit: at the start,
+// or behind a self-extractor stub of any kind.
 bool checkArchive(ByteSource &source);
 
 } // namespace arj

@@ -25,3 +25,4 @@ bool checkCab(const char *path) {
 ARCHCORE_EXPORT_COMMON(CabGetVersion, CabSetBackGroundMode, CabGetRunning, 100)
 ARCHCORE_EXPORT_CHECK(CabCheckArchive, checkCab)
 ARCHCORE_EXPORT_EXTRACT(Cab, archcore::CommandForm::Standard, extractCab)
+ARCHCORE_EXPORT_PROGRESS(CabSetProgress)

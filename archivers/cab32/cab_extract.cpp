@@ -8,6 +8,8 @@
 // file's last byte before the check of a block it shares with the next).
 #include "archivers/cab32/cab_extract.h"
 
+#include "archivers/core/progress.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -91,6 +93,7 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
     std::vector<uint64_t> sizeBefore(cab.files.size() + 1, 0);
     for (size_t i = 0; i < cab.files.size(); ++i)
         sizeBefore[i + 1] = sizeBefore[i] + cab.files[i].size;
+    expectTotal(sizeBefore.back());
     size_t firstWithData = 0;
     while (firstWithData < cab.files.size() && cab.files[firstWithData].size == 0)
         ++firstWithData;

@@ -1,5 +1,6 @@
 #include "archivers/core/extract_session.h"
 
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 
 #include <algorithm>
@@ -132,6 +133,15 @@ bool readLinkAt(int dirFd, const std::string &name, std::string *text) {
         }
         buf.resize(buf.size() * 2);
     }
+}
+
+// Why the destination folder cannot be used. A file (or another non-folder)
+// holding its name, or a file where one of its parents should be, is this
+// archive's trouble: the caller goes on with other archives. Only a refusal
+// to write stops a batch.
+int32_t destinationCode(int error) {
+    const int32_t code = codeForErrno(error);
+    return code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE : code;
 }
 
 } // namespace
@@ -820,10 +830,7 @@ bool ExtractSession::openDestination(const std::string &folder) {
         return false;
     }
     if (fd < 0) {
-        const int32_t code = codeForErrno(error);
-        outcome_.failed(code == ARC_ERROR_FILE_EXISTS || code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE
-                                                                                    : code,
-                        path, "cannot open the destination: " + errnoText(error));
+        outcome_.failed(destinationCode(error), path, "cannot open the destination: " + errnoText(error));
         return false;
     }
     impl_->rootFd = fd;
@@ -840,6 +847,10 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     if (stopped() || d.rootFd < 0)
         return Begin::SkipData;
     const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+    if (reportChunk(0, display)) {
+        outcome_.failed(ARC_ERROR_CANCELLED, "", describeCode(ARC_ERROR_CANCELLED));
+        return Begin::SkipData;
+    }
 
     std::string why;
     std::optional<std::string> safe = safeRelativePath(entry.name, &why);
@@ -1022,6 +1033,10 @@ bool ExtractSession::writeData(const void *data, size_t size) {
     Impl &d = *impl_;
     if (!d.current.active)
         return false;
+    if (reportChunk(size, d.current.display)) {
+        d.giveUpCurrent(ARC_ERROR_CANCELLED, std::string(describeCode(ARC_ERROR_CANCELLED)));
+        return false;
+    }
     const char *p = static_cast<const char *>(data);
     if (d.current.position != d.current.written + d.buffered) {
         // After a hole: move to the logical position first.
@@ -1129,7 +1144,8 @@ void ExtractSession::commitPending() {
     std::unordered_set<std::string> committed;
     for (size_t i = 0; i < ops.size(); ++i) {
         Impl::PendingOp &op = ops[i];
-        if (stopped()) {
+        // Files complete before a stop the caller asked for still get their names.
+        if (stopped() && !outcome_.cancelled()) {
             d.pending.assign(std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(i)),
                              std::make_move_iterator(ops.end()));
             d.removePendingFiles();

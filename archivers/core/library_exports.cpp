@@ -1,5 +1,7 @@
 #include "archivers/core/library_exports.h"
 
+#include "archivers/core/progress.h"
+
 #include <exception>
 #include <new>
 #include <string>
@@ -34,6 +36,7 @@ bool backgroundMode() {
 int32_t runExtraction(CommandForm form, const char *commandLine, char *output, uint32_t size,
                       ExtractHandler handler) {
     BusyScope busy;
+    beginProgress();
     Outcome outcome;
     int32_t code = ARC_ERROR_INTERNAL;
     try {

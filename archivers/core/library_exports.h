@@ -10,12 +10,14 @@
 //   ARCHCORE_EXPORT_CHECK(UnZipCheckArchive, check)
 //   ARCHCORE_EXPORT_EXTRACT(Tar, archcore::CommandForm::Standard, extract)
 //   ARCHCORE_EXPORT_EXTRACT_NO_OWNER(IshEx, archcore::CommandForm::Ish, extract)
+//   ARCHCORE_EXPORT_PROGRESS(TarSetProgress)               (progress.h)
 //
 // Each library links its own copy of the core with hidden symbols, so the
 // busy flag is per library.
 #pragma once
 
 #include "archivers/core/outcome.h"
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/include/command_line.h"
 

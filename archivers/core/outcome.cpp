@@ -36,6 +36,8 @@ std::string_view describeCode(int32_t code) {
         return "a different file exists and was kept";
     case ARC_ERROR_INTERNAL:
         return "internal failure";
+    case ARC_ERROR_CANCELLED:
+        return "stopped at the caller's request";
     case ARC_ERROR_ALREADY_RUNNING:
         return "already running";
     default:
@@ -62,6 +64,8 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why) 
         diskFull_ = true;
     else if (code == ARC_ERROR_CANNOT_WRITE)
         cannotWrite_ = true;
+    else if (code == ARC_ERROR_CANCELLED)
+        cancelled_ = true;
     else if (firstFailure_ == 0)
         firstFailure_ = code;
     std::string line = "error";
@@ -76,6 +80,7 @@ void Outcome::merge(const Outcome &other) {
     skipped_ += other.skipped_;
     diskFull_ = diskFull_ || other.diskFull_;
     cannotWrite_ = cannotWrite_ || other.cannotWrite_;
+    cancelled_ = cancelled_ || other.cancelled_;
     if (firstFailure_ == 0)
         firstFailure_ = other.firstFailure_;
     if (namesCharset_.empty())
@@ -89,6 +94,8 @@ int32_t Outcome::code() const {
         return ARC_ERROR_DISK_FULL;
     if (cannotWrite_)
         return ARC_ERROR_CANNOT_WRITE;
+    if (cancelled_)
+        return ARC_ERROR_CANCELLED;
     if (firstFailure_ != 0)
         return firstFailure_;
     return static_cast<int32_t>(std::min<uint32_t>(skipped_, 32767));

@@ -2,7 +2,7 @@
 // and the result code that follows from them.
 //
 // Result code rule: a full disk comes first, then an unwritable destination,
-// then the first other failure; without a failure the code is the number of
+// then a stop the caller asked for, then the first other failure; without a failure the code is the number of
 // skipped entries (capped at 32767), and 0 when nothing was skipped.
 // "Skipped" is only for entries whose loss loses nothing: refused as hostile,
 // or already on disk with the same content. Content that could not be written
@@ -35,8 +35,10 @@ class Outcome {
     uint32_t extractedCount() const { return extracted_; }
     uint32_t skippedCount() const { return skipped_; }
     bool hasFailure() const { return firstFailure_ != 0; }
-    // True once a full disk or an unwritable destination was met: readers stop.
-    bool fatal() const { return diskFull_ || cannotWrite_; }
+    // True once a full disk or an unwritable destination was met, or the
+    // caller asked to stop (ARC_ERROR_CANCELLED): readers stop.
+    bool fatal() const { return diskFull_ || cannotWrite_ || cancelled_; }
+    bool cancelled() const { return cancelled_; }
 
     // The report for the output area: a summary line, then the first details.
     std::string report() const;
@@ -48,6 +50,7 @@ class Outcome {
     uint32_t skipped_ = 0;
     bool diskFull_ = false;
     bool cannotWrite_ = false;
+    bool cancelled_ = false;
     int32_t firstFailure_ = 0;
     std::string namesCharset_;
     std::vector<std::string> details_;

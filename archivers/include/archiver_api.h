@@ -27,6 +27,23 @@ typedef int32_t(ARCHIVER_CALL *ArchiverExtractFn)(intptr_t owner, const char *cm
 typedef int32_t(ARCHIVER_CALL *ArchiverExtractNoOwnerFn)(const char *cmdLine, char *output,
                                                          uint32_t size); /* IshEx */
 
+/* Progress of an extraction call, reported at every chunk of entry data the
+ * library writes (and before each entry): done is the number of entry bytes
+ * written so far in this call, total the number the archive's entries hold in
+ * all, or 0 when the library cannot know it before the end (a compressed
+ * stream); entryName is the entry being written (UTF-8), valid only during the
+ * call. A non-zero return asks the library to stop: the entry being written
+ * leaves no file, the entries already complete stay, and the extraction call
+ * returns ARC_ERROR_CANCELLED. The callback may be called from the library's
+ * worker threads, several at once. */
+typedef int32_t(ARCHIVER_CALL *ArchiverProgressCallback)(void *context, uint64_t done, uint64_t total,
+                                                         const char *entryName);
+/* Registers the callback for this library's later extraction calls (null:
+ * none, the default); context is handed back to it. Returns 1. Exported as
+ * UnlhaSetProgress, UnZipSetProgress, IshSetProgress, UnarjSetProgress,
+ * TarSetProgress and CabSetProgress. */
+typedef int32_t(ARCHIVER_CALL *ArchiverSetProgressFn)(ArchiverProgressCallback callback, void *context);
+
 /* Result codes. 1..32767 is the number of entries skipped (refused as hostile,
  * or already on disk with the same content); everything above 0x8000 fails the
  * call. docs/archivers.md says which library returns which. */
@@ -43,6 +60,7 @@ enum {
     ARC_ERROR_VOLUME = 0x8016,          /* 32790: a volume part, or a volume is missing */
     ARC_ERROR_FILE_EXISTS = 0x8017,     /* 32791: a different file of that name exists and was kept */
     ARC_ERROR_INTERNAL = 0x8018,        /* 32792: out of memory or another internal failure */
+    ARC_ERROR_CANCELLED = 0x8019,       /* 32793: the progress callback asked the call to stop */
     ARC_ERROR_ALREADY_RUNNING = 0x801F  /* 32799: set by the program when a library is busy */
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace archcore {
 namespace {
 
@@ -25,10 +27,18 @@ std::vector<std::string> splitTokens(std::string_view text) {
     return tokens;
 }
 
+// "/m", "-o", "/MO": a "/" or "-" and switch letters only. A path has a
+// second "/" or a "." (every queued ISH archive ends in ".ish" or ".log").
 bool isIshOptionToken(std::string_view token) {
-    if (token.empty() || (token[0] != '/' && token[0] != '-'))
+    if (token.size() < 2 || (token[0] != '/' && token[0] != '-'))
         return false;
-    return token.find('/', 1) == std::string_view::npos;
+    return std::all_of(token.begin() + 1, token.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+bool namesFile(std::string_view path) {
+    struct stat st;
+    return ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -76,7 +86,9 @@ std::optional<CommandLine> parseIshCommandLine(std::string_view text, std::strin
         if (end == std::string_view::npos)
             end = head.size();
         const std::string_view token = head.substr(pos, end - pos);
-        if (!isIshOptionToken(token))
+        // A file in the root whose name looks like a switch ("/data x.ish",
+        // "/readme") is still that file.
+        if (!isIshOptionToken(token) || (token[0] == '/' && namesFile(head.substr(pos))))
             break;
         line.switches.emplace_back(token);
         pos = end;

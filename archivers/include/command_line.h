@@ -11,11 +11,11 @@
 //   a fifth quote, so the parse fails instead of naming something else.
 // - ISH form: [option tokens] ARCHIVE /F=DESTINATION. The destination is what
 //   follows the last " /F=". Before it, the option tokens are the leading
-//   space-separated tokens that start with "/" or "-" and hold no further "/"
-//   (so "/m" is an option, "/home/u/a.ish" is not); everything after them is
-//   the archive, spaces included. Consequently an archive given as a bare name
-//   that starts with "-", or one directly in the POSIX root ("/a.ish"), is read
-//   as an option; the program always passes full paths below a folder.
+//   space-separated tokens made of a "/" or "-" and letters only ("/m", "-o");
+//   everything after them is the archive, spaces included. A path holds a
+//   second "/" or a "." and so is never an option ("/rootlevel.ish" in the
+//   POSIX root is the archive), and so is a "/" token from which the rest
+//   names an existing file ("/data x.ish", "/readme").
 // - In every form the archive and the destination must not be empty.
 #pragma once
 

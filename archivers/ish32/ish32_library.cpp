@@ -84,3 +84,4 @@ bool check(const char *path) {
 ARCHCORE_EXPORT_COMMON(IshGetVersion, IshSetBackGroundMode, IshGetRunning, 100)
 ARCHCORE_EXPORT_CHECK(IshCheckArchive, check)
 ARCHCORE_EXPORT_EXTRACT_NO_OWNER(IshEx, archcore::CommandForm::Ish, extract)
+ARCHCORE_EXPORT_PROGRESS(IshSetProgress)

@@ -43,6 +43,18 @@ bool looksLikeGzip(const archcore::InputFile &file) {
     return file.readAt(0, magic, 3) == 3 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 8;
 }
 
+uint64_t statedGzipLength(const archcore::InputFile &file) {
+    unsigned char t[4];
+    if (file.size() < 18 || file.readAt(file.size() - 4, t, 4) != 4)
+        return 0;
+    uint64_t length = uint64_t(t[0]) | uint64_t(t[1]) << 8 | uint64_t(t[2]) << 16 | uint64_t(t[3]) << 24;
+    // Stored deflate blocks add a little to incompressible data: allow for it.
+    const uint64_t floor = file.size() - file.size() / 64;
+    while (length < floor)
+        length += uint64_t(1) << 32;
+    return length;
+}
+
 GzipStream::GzipStream(const archcore::InputFile &file, bool checkOnly)
     : file_(file), block_(checkOnly ? kCheckBlock : kBlock), checkOnly_(checkOnly) {
     // All at once on the calling thread when libdeflate can; a worker only
@@ -230,6 +242,8 @@ void GzipStream::runStreaming() {
                 status = ARC_ERROR_DAMAGED;
                 why = "the gzip data is truncated";
                 finished = true;
+                std::lock_guard<std::mutex> lock(mutex_);
+                cutShort_ = true;
                 break;
             }
             const int rc = inflate(&zs, Z_NO_FLUSH);
@@ -254,6 +268,8 @@ void GzipStream::runStreaming() {
                 if (!onlyZerosFrom(file_, rest)) {
                     status = ARC_ERROR_DAMAGED;
                     why = "damaged gzip data: the bytes after a member are neither a member nor padding";
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    verifiedToEnd_ = true;
                 }
                 finished = true;
                 break;

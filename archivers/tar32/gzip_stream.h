@@ -22,6 +22,11 @@ namespace tar32 {
 
 bool looksLikeGzip(const archcore::InputFile &file);
 
+// The decompressed length the last member's trailer states, as an estimate of
+// the whole stream's: the format keeps it modulo 4 GiB, so the smallest value
+// not below the compressed size is taken. 0 when the file is too short.
+uint64_t statedGzipLength(const archcore::InputFile &file);
+
 class GzipStream {
   public:
     // checkOnly: only to check the stream, in a small block and never in one
@@ -43,6 +48,13 @@ class GzipStream {
     // CRC32 and length matched, else ARC_ERROR_DAMAGED (or INTERNAL) and why.
     int32_t status() const { return status_; }
     const std::string &why() const { return why_; }
+    // After next() returned false: the data just ended before a member's
+    // trailer (the file is cut short). Nothing wrong was seen in the data
+    // handed out, but no CRC32 covers it either.
+    bool cutShort() const { return cutShort_; }
+    // After next() returned false: every member matched its CRC32 and length,
+    // and only the bytes after the last one are neither a member nor padding.
+    bool verifiedToEnd() const { return verifiedToEnd_; }
     // The modification time of the first member's header, when it has one.
     std::optional<int64_t> mtime() const;
 
@@ -74,6 +86,8 @@ class GzipStream {
     bool cancelled_ = false;
     int32_t status_ = 0;
     std::string why_;
+    bool cutShort_ = false;
+    bool verifiedToEnd_ = false;
     std::optional<int64_t> mtime_;
     // Whole-file mode: all of the output at once, handed out in slices.
     char *whole_ = nullptr; // an anonymous mapping of wholeSize_ bytes

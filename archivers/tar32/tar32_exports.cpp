@@ -44,3 +44,4 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
 
 ARCHCORE_EXPORT_COMMON(TarGetVersion, TarSetBackGroundMode, TarGetRunning, 100)
 ARCHCORE_EXPORT_EXTRACT(Tar, archcore::CommandForm::Standard, extract)
+ARCHCORE_EXPORT_PROGRESS(TarSetProgress)

@@ -2,6 +2,7 @@
 
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
 
@@ -49,12 +50,27 @@ ArchivePtr newTarReader(bool filters) {
     return a;
 }
 
+// The gzip stream as libarchive reads it, and whether the tar reader read it
+// to its end before anything of the archive failed: how a file that is cut
+// short looks, where a stream whose damage sent the inflater astray makes the
+// tar reader stumble over garbage first.
+struct GzipFeed {
+    GzipStream &stream;
+    const archcore::Outcome &outcome;
+    bool ended = false;
+    bool endBeforeFailure = false;
+};
+
 la_ssize_t gzipRead(archive *, void *data, const void **buffer) {
-    auto *stream = static_cast<GzipStream *>(data);
+    auto *feed = static_cast<GzipFeed *>(data);
     const char *block = nullptr;
     size_t size = 0;
-    if (!stream->next(&block, &size))
+    if (!feed->stream.next(&block, &size)) {
+        if (!feed->ended)
+            feed->endBeforeFailure = feed->outcome.code() < 0x8000;
+        feed->ended = true;
         return 0;
+    }
     *buffer = block;
     return static_cast<la_ssize_t>(size);
 }
@@ -128,6 +144,7 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
 
     ArchivePtr a = newTarReader(compression != Compression::None);
     std::unique_ptr<GzipStream> gzip;
+    std::unique_ptr<GzipFeed> feed;
     std::unique_ptr<archcore::FileWindow> window;
     int rc;
     if (compression == Compression::Gzip) {
@@ -142,12 +159,17 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
             decoder.decideFrom(headerNames(nullptr, gzip->whole()));
             streaming = false;
         }
-        archive_read_set_callback_data(a.get(), gzip.get());
+        feed = std::make_unique<GzipFeed>(GzipFeed{*gzip, outcome});
+        archive_read_set_callback_data(a.get(), feed.get());
         archive_read_set_read_callback(a.get(), gzipRead);
         rc = archive_read_open1(a.get());
     } else {
         rc = archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window);
     }
+    if (compression == Compression::None)
+        archcore::expectTotal(file.size());
+    else if (gzip)
+        archcore::expectTotal(gzip->whole().empty() ? statedGzipLength(file) : gzip->whole().size());
     if (rc != ARCHIVE_OK) {
         if (gzip) {
             // Tell a broken gzip stream from a gzip file that holds no tar.
@@ -188,20 +210,40 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
             e.linkTarget = decoder.decode(e.linkTarget);
     });
     if (gzip) {
-        const bool complete = readToEnd && !session.stopped();
         archive_read_close(a.get());
-        if (!complete)
+        if (session.stopped())
             gzip->cancel();
-        // The stream goes on past the end-of-archive blocks: inflate it to
-        // its trailer, whose CRC32 and length decide whether the files stay.
+        // The stream goes on past the end-of-archive blocks (or past damage
+        // in the tar): inflate it to its trailer, whose CRC32 and length
+        // decide whether the files stay.
         drain(*gzip);
-        if (!complete)
-            session.discardPending(gzip->status() ? gzip->status() : outcome.code(),
-                                   gzip->status() ? gzip->why() : "the archive could not be read to its end");
-        else if (gzip->status() != 0)
-            session.discardPending(gzip->status(), gzip->why());
-        else
+        if (outcome.cancelled() && gzip->status() == 0) {
+            session.commitPending(); // stopped by the caller: what was read whole stays
+        } else if (session.stopped()) {
+            session.discardPending(outcome.code(), "the extraction stopped");
+        } else if (gzip->status() == 0 || gzip->verifiedToEnd() ||
+                   (gzip->cutShort() && feed->endBeforeFailure)) {
+            // Every finished file was decoded whole: verified by the trailer
+            // when the stream reached it (only foreign bytes after the last
+            // member, or damage in the tar itself), or read before the file
+            // was cut short, where no CRC32 covers it but the tar read well
+            // up to the cut. They stay; the call still fails.
             session.commitPending();
+            if (gzip->cutShort())
+                outcome.failed(gzip->status(), "",
+                               gzip->why() +
+                                   "; the files read before it are kept, unverified by the gzip CRC32");
+            else if (gzip->status() != 0)
+                outcome.failed(gzip->status(), "",
+                               gzip->why() + "; the files before it are whole and verified");
+            else if (!readToEnd)
+                outcome.failed(ARC_ERROR_DAMAGED, "", "the archive could not be read to its end");
+        } else {
+            // A deflate error, a CRC32 or length that does not match, or a
+            // stream that ran to the end of the file through garbage: the
+            // data is wrong somewhere, and no file can be told good.
+            session.discardPending(gzip->status(), gzip->why());
+        }
     }
     session.finish();
     return outcome.code();
@@ -238,6 +280,7 @@ int32_t extractSingleFile(const archcore::InputFile &file, const std::string &ou
 
     if (compression == Compression::Gzip) {
         GzipStream gzip(file);
+        archcore::expectTotal(gzip.whole().empty() ? statedGzipLength(file) : gzip.whole().size());
         const char *data;
         size_t n;
         bool first = true;

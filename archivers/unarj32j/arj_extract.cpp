@@ -7,6 +7,7 @@
 #include "archivers/arj/entry_time.h"
 #include "archivers/core/entry.h"
 #include "archivers/core/input_file.h"
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unarj32j/arj_names.h"
 #include "archivers/unarj32j/input_file_source.h"
@@ -132,8 +133,12 @@ void extractArchive(const std::string &archive, const std::string &destination, 
         arj::ArchiveReader scan(source);
         scan.open();
         arj::LocalHeader header;
-        while (scan.next(header) == arj::ReadStatus::Ok)
+        uint64_t total = 0;
+        while (scan.next(header) == arj::ReadStatus::Ok) {
             charset.add(scan.mainHeader(), header);
+            total += header.originalSize;
+        }
+        expectTotal(total);
     }
     const NameDecoder names = charset.decoder();
     names.report(outcome);

@@ -25,3 +25,4 @@ bool checkArj(const char *path) {
 ARCHCORE_EXPORT_COMMON(UnarjGetVersion, UnarjSetBackGroundMode, UnarjGetRunning, 100)
 ARCHCORE_EXPORT_CHECK(UnarjCheckArchive, checkArj)
 ARCHCORE_EXPORT_EXTRACT(Unarj, archcore::CommandForm::Standard, extractArj)
+ARCHCORE_EXPORT_PROGRESS(UnarjSetProgress)

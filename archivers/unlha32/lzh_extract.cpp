@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unlha32/lzh_data_source.h"
 #include "archivers/unlha32/lzh_directory.h"
@@ -63,6 +64,11 @@ void extractArchive(const std::string &archive, const std::string &destination, 
     }
     const NameDecoder decoder = nameDecoderFor(dir.entries);
     decoder.report(outcome);
+    uint64_t total = 0;
+    for (const Header &h : dir.entries)
+        if (!h.isDirectory())
+            total += h.originalSize;
+    expectTotal(total);
 
     // Folders first, in one session that restores their times after the
     // files are in; then the files, by one or more workers.

@@ -25,3 +25,4 @@ bool checkLzh(const char *path) {
 ARCHCORE_EXPORT_COMMON(UnlhaGetVersion, UnlhaSetBackGroundMode, UnLhaGetRunning, 100)
 ARCHCORE_EXPORT_CHECK(UnlhaCheckArchive, checkLzh)
 ARCHCORE_EXPORT_EXTRACT(Unlha, archcore::CommandForm::Standard, extractLzh)
+ARCHCORE_EXPORT_PROGRESS(UnlhaSetProgress)

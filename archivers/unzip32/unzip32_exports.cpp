@@ -52,3 +52,4 @@ bool check(const char *path) {
 ARCHCORE_EXPORT_COMMON(UnZipGetVersion, UnZipSetBackGroundMode, UnZipGetRunning, 100)
 ARCHCORE_EXPORT_CHECK(UnZipCheckArchive, check)
 ARCHCORE_EXPORT_EXTRACT(UnZip, archcore::CommandForm::Standard, extract)
+ARCHCORE_EXPORT_PROGRESS(UnZipSetProgress)

@@ -52,9 +52,15 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
         return std::nullopt;
     uint64_t recordPos = endPos; // what the central directory ends at
     uint64_t stated = 0;         // the Zip64 end record's offset as its locator gives it
-    if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
-        unsigned char loc[20];
-        if (endPos < 20 || file.readAt(endPos - 20, loc, 20) != 20 || le32(loc) != kZip64LocatorSig)
+    // A Zip64 locator right before the end record means Zip64 end records,
+    // whether or not a field of the end record overflowed: writers that do
+    // not know the sizes in advance (zip reading a pipe) add them while the
+    // end record still holds the real counts. The Zip64 record then decides.
+    unsigned char loc[20];
+    const bool hasLocator =
+        endPos >= 20 && file.readAt(endPos - 20, loc, 20) == 20 && le32(loc) == kZip64LocatorSig;
+    if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF || hasLocator) {
+        if (!hasLocator)
             return std::nullopt;
         stated = le64(loc + 8);
         unsigned char z[56];
@@ -155,10 +161,59 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
         name.size = le32(&cd[pos + 24]);
         name.crc = le32(&cd[pos + 16]);
         name.localOffset = le32(&cd[pos + 42]);
+        if (pos + 46 + nameLen + extraLen <= cd.size())
+            name.mtime = extraFieldTime(&cd[pos + 46 + nameLen], extraLen);
         names.push_back(std::move(name));
         pos += 46 + nameLen + extraLen + commentLen;
     }
     return names;
+}
+
+std::optional<archcore::Timestamp> extraFieldTime(const unsigned char *extra, size_t size) {
+    // 100 ns intervals between 1601-01-01 and 1970-01-01, both UTC.
+    constexpr uint64_t kNtfsEpoch = 116444736000000000ull;
+    std::optional<archcore::Timestamp> stamp, ntfs, unix;
+    for (size_t pos = 0; pos + 4 <= size;) {
+        const uint16_t id = le16(extra + pos);
+        const size_t length = le16(extra + pos + 2);
+        const unsigned char *field = extra + pos + 4;
+        if (pos + 4 + length > size)
+            break;
+        if (id == 0x5455 && length >= 5 && (field[0] & 1) != 0) {
+            // Extended timestamp: flags, then the modification time first.
+            stamp = archcore::Timestamp{static_cast<int64_t>(le32(field + 1)), 0};
+        } else if (id == 0x000a && length >= 4) {
+            // NTFS: reserved, then tagged attributes; tag 1 holds mtime, atime, ctime.
+            for (size_t at = 4; at + 4 <= length;) {
+                const uint16_t tag = le16(field + at), tagSize = le16(field + at + 2);
+                if (at + 4 + tagSize > length)
+                    break;
+                if (tag == 1 && tagSize >= 24) {
+                    const uint64_t ticks = le64(field + at + 4);
+                    if (ticks >= kNtfsEpoch) {
+                        const uint64_t since = ticks - kNtfsEpoch;
+                        ntfs = archcore::Timestamp{static_cast<int64_t>(since / 10000000),
+                                                   static_cast<uint32_t>(since % 10000000) * 100};
+                    } else {
+                        const uint64_t before = kNtfsEpoch - ticks;
+                        const int64_t seconds = -static_cast<int64_t>((before + 9999999) / 10000000);
+                        ntfs = archcore::Timestamp{
+                            seconds, static_cast<uint32_t>((10000000 - before % 10000000) % 10000000) * 100};
+                    }
+                }
+                at += 4 + tagSize;
+            }
+        } else if ((id == 0x5855 || id == 0x000d) && length >= 8 && !unix) {
+            // Old Info-ZIP Unix and PKWARE Unix: access time, then modification time.
+            unix = archcore::Timestamp{static_cast<int64_t>(le32(field + 4)), 0};
+        }
+        pos += 4 + length;
+    }
+    if (stamp)
+        return stamp;
+    if (ntfs)
+        return ntfs;
+    return unix;
 }
 
 std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file) {
@@ -189,34 +244,62 @@ std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, ui
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a ZIP record starts at offset (a local or central header, an end
+// record, a data descriptor, ...), or the file ends there.
+bool recordOrEndAt(const archcore::InputFile &file, uint64_t offset) {
+    unsigned char sig[4];
+    const size_t got = file.readAt(offset, sig, 4);
+    if (got == 0)
+        return true;
+    if (got < 4 || sig[0] != 'P' || sig[1] != 'K')
+        return false;
+    const unsigned pair = sig[2] << 8 | sig[3];
+    return pair == 0x0304 || pair == 0x0102 || pair == 0x0506 || pair == 0x0606 || pair == 0x0607 ||
+           pair == 0x0708 || pair == 0x0505 || pair == 0x0608;
+}
+
+} // namespace
+
 bool localHeaderLacksData(const archcore::InputFile &file, uint64_t offset) {
     unsigned char h[30];
     if (file.readAt(offset, h, 30) != 30 || le32(h) != kLocalSig)
         return false;
     const uint16_t flags = le16(h + 6);
-    if ((flags & 0x0008) != 0 || le32(h + 14) == 0)
+    if ((flags & 0x0008) != 0)
         return false;
+    const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
     uint64_t compressed = le32(h + 18);
     if (compressed == 0xFFFFFFFF) {
         // The sizes are in the Zip64 extra field: uncompressed first, when
         // its local field says so, then compressed.
-        const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
         std::vector<unsigned char> extra(extraLen);
         if (file.readAt(offset + 30 + nameLen, extra.data(), extra.size()) != extra.size())
             return false;
-        for (size_t pos = 0; pos + 4 <= extra.size();) {
+        bool found = false;
+        for (size_t pos = 0; pos + 4 <= extra.size() && !found;) {
             const uint16_t id = le16(&extra[pos]), size = le16(&extra[pos + 2]);
             if (pos + 4 + size > extra.size())
                 return false;
             if (id == 0x0001) {
                 const size_t at = pos + 4 + (le32(h + 22) == 0xFFFFFFFF ? 8 : 0);
-                return at + 8 <= pos + 4 + size && le64(&extra[at]) == 0;
+                if (at + 8 > pos + 4 + size)
+                    return false;
+                compressed = le64(&extra[at]);
+                found = true;
             }
             pos += 4 + size;
         }
-        return false;
+        if (!found)
+            return false;
     }
-    return compressed == 0;
+    if (compressed != 0)
+        return false;
+    // No data: a CRC32 other than that of empty data, or bytes after the
+    // header that start no record, say that the sizes (and the CRC32 with
+    // them) were damaged.
+    return le32(h + 14) != 0 || !recordOrEndAt(file, offset + 30 + nameLen + extraLen);
 }
 
 } // namespace unzip32

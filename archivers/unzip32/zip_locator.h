@@ -4,6 +4,7 @@
 // and the first local header before it is believed.
 #pragma once
 
+#include "archivers/core/entry.h"
 #include "archivers/core/input_file.h"
 
 #include <cstdint>
@@ -31,7 +32,13 @@ struct CentralName {
     uint64_t size = 0;        // uncompressed size (0xFFFFFFFF for Zip64 entries)
     uint32_t crc = 0;         // CRC32 of the data
     uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
+    // The exact modification time of its extra fields, when one holds it
+    // (extended timestamp, NTFS, then Unix); otherwise the DOS time applies.
+    std::optional<archcore::Timestamp> mtime;
 };
+
+// The best modification time in a central directory record's extra fields.
+std::optional<archcore::Timestamp> extraFieldTime(const unsigned char *extra, size_t size);
 
 // The validated layout, or nothing when the file holds no complete ZIP.
 std::optional<ZipLayout> locateZip(const archcore::InputFile &file);
@@ -49,8 +56,9 @@ std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, ui
                                              const std::string &raw);
 
 // Whether the local header at offset stores no data (compressed size 0, no
-// data descriptor) but a CRC32 that empty data cannot have. Such an entry
-// ends at once, unchecked by the reader: its size fields are damaged.
+// data descriptor) but a CRC32 that empty data cannot have, or is followed by
+// bytes that start no ZIP record. Such an entry ends at once, unchecked by
+// the reader: its size fields are damaged.
 bool localHeaderLacksData(const archcore::InputFile &file, uint64_t offset);
 
 } // namespace unzip32

@@ -1,5 +1,7 @@
 #include "archivers/unzip32/zip_reader.h"
 
+#include "archivers/core/progress.h"
+
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
@@ -77,8 +79,9 @@ using Refuse = std::function<bool(const archcore::Entry &, archcore::ExtractSess
 void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::ExtractSession &session) {
     archcore::Entry named = e;
     decode(named);
-    session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-                             "CRC error: the entry has no data but a CRC32 (damaged sizes)");
+    session.outcome().failed(
+        ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
+        "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
 }
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive
@@ -175,6 +178,10 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         // Every path written once and no hard links in ZIP: the writer need
         // not remember the names of its files.
         options.namesOnce = unique && byOffset.size() == layout->entries;
+        uint64_t total = 0;
+        for (const CentralName &name : byOffset)
+            total = total == UINT64_MAX || name.size == 0xFFFFFFFF ? UINT64_MAX : total + name.size;
+        archcore::expectTotal(total == UINT64_MAX ? 0 : total); // Zip64 sizes are not read here
     }
     // The UTF-8 flag of an entry: from its own record (libarchive hands the
     // entries out in local header order), or by name when the two disagree.
@@ -211,6 +218,9 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         if (!e.linkTarget.empty())
             e.linkTarget = decoder.decodeUtf8Flagged(e.linkTarget);
+        // The central directory's best time (libarchive reads no NTFS field).
+        if (e.index < byOffset.size() && byOffset[e.index].mtime && byOffset[e.index].raw == e.rawName)
+            e.mtime = byOffset[e.index].mtime;
     };
 
     if (!layout) {

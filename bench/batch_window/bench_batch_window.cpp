@@ -4,13 +4,16 @@
 #include "engine/app_settings.h"
 #include "engine/archiver_library.h"
 #include "mainwin/frmMain.h"
+#include "mainwin/run_progress.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -30,7 +33,8 @@ QStringList makeArchives(const QString &folder, int count) {
     return paths;
 }
 
-double runWindow(const QStringList &archives, const QString &out, int *left, QString *last) {
+double runWindow(const QStringList &archives, const QString &out, int *left, QString *last,
+                 bool *progressShown) {
     resetAppSettings();
     setArchiverLibraries(nullptr);
     frmMain win;
@@ -39,6 +43,14 @@ double runWindow(const QStringList &archives, const QString &out, int *left, QSt
     win.dlbDirOut->setPath(out);
     win.ltbKaitouIn->addItems(archives);
     win.RunButton_Check();
+    // The progress bar and caption are shown as in every run; check that they were.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (win.runProgress->bar()->isVisible() && win.windowTitle().contains(u'/'))
+            *progressShown = true;
+    });
+    watch.start();
     QElapsedTimer timer;
     timer.start();
     win.btnTrivo[0]->click();
@@ -93,6 +105,7 @@ int main(int argc, char **argv) {
     // Alternate the two, each into a fresh output folder; the best round of each counts.
     double window = 0, batch = 0;
     int exitCode = 0, left = 0;
+    bool progressShown = false;
     QString last;
     for (int round = 0; round < rounds; ++round) {
         const QString outWindow = work.path() + QStringLiteral("/out-window-%1").arg(round);
@@ -100,15 +113,16 @@ int main(int argc, char **argv) {
         QDir().mkpath(outWindow);
         QDir().mkpath(outBatch);
         const double b = runBatchProgram(program, archives, outBatch, &exitCode);
-        const double w = runWindow(archives, outWindow, &left, &last);
+        const double w = runWindow(archives, outWindow, &left, &last, &progressShown);
         batch = round == 0 ? b : std::min(batch, b);
         window = round == 0 ? w : std::min(window, w);
         QDir(outWindow).removeRecursively();
         QDir(outBatch).removeRecursively();
     }
-    std::printf(
-        "batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\"), pelimoor-batch %.1f ms "
-        "(exit %d), ratio %.2f (bar 1.20)\n",
-        count, rounds, window, left, qPrintable(last), batch, exitCode, window / batch);
+    std::printf("batch_window: %d archives, best of %d: window %.1f ms (%d left, \"%s\", progress %s), "
+                "pelimoor-batch "
+                "%.1f ms (exit %d), ratio %.2f (bar 1.20)\n",
+                count, rounds, window, left, qPrintable(last), progressShown ? "shown" : "NOT shown", batch,
+                exitCode, window / batch);
     return window / batch <= 1.2 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 //   damage_test --family lzh --replay FILE [--original FIXTURE [--minimise KIND]]
 #include "fuzz/damage/case_runner.h"
 #include "fuzz/damage/damage_maker.h"
+#include "fuzz/damage/expected_codes.h"
 #include "fuzz/damage/family_table.h"
 #include "fuzz/damage/tree_audit.h"
 
@@ -150,8 +151,10 @@ public:
     };
 
     // Extracts `bytes` as the archive `fixture` (its volumes beside it) and
-    // judges the result against `ref` (null: no content comparison).
-    Outcome run(const fs::path &fixture, const std::string &bytes, const Reference *ref) {
+    // judges the result against `ref` (null: no content comparison) and,
+    // when `kind` names the damage, the code against what it may give.
+    Outcome run(const fs::path &fixture, const std::string &bytes, const Reference *ref,
+                const std::string &kind = {}) {
         const fs::path caseDir = work_ / "case";
         fs::remove_all(caseDir);
         const fs::path in = caseDir / "in";
@@ -184,6 +187,10 @@ public:
         if (r.finished) {
             if (!documentedCode(r.code))
                 o.findings.push_back({"bad-code", "code " + std::to_string(r.code) + ": " + r.output});
+            else if (ref && !kind.empty())
+                if (const std::string why = codeProblem(kind, r.code, ref->code, family_.name); !why.empty())
+                    o.findings.push_back({"wrong-code", "code " + std::to_string(r.code) + " after " + kind +
+                                                            ": " + why + ": " + r.output});
             if (r.checkValue != 0 && r.checkValue != 1 && !family_.check.empty())
                 o.findings.push_back({"bad-check", "check answered " + std::to_string(r.checkValue)});
             if (r.output.size() >= 4096)
@@ -234,6 +241,10 @@ private:
                 // A damaged directory can name a new entry; what it holds
                 // cannot be compared with anything.
                 o.findings.push_back({"new-entry", what + " (no such entry)", true});
+            else if (failed && o.result.output.find("unverified by the gzip CRC32") != std::string::npos)
+                // Kept from a .tar.gz whose file ended before the trailer, and
+                // said to be unverified: damage before the cut cannot be seen.
+                o.findings.push_back({"unverified-left", what + " differs", true});
             else if (failed)
                 o.findings.push_back({"damaged-left", what + " differs"});
             else
@@ -286,7 +297,10 @@ Reference makeReference(Runner &runner, const Family &family, const fs::path &fi
     ref.files = o.tree.files;
     for (const auto &[rel, hash] : ref.files)
         ref.hashes.insert(hash);
-    ref.checked = contentIsChecked(family, fixture);
+    // A .tar.gz cut short as it stands keeps files that no CRC32 covers:
+    // damage to them before the cut cannot be seen.
+    ref.checked = contentIsChecked(family, fixture) &&
+                  o.result.output.find("unverified by the gzip CRC32") == std::string::npos;
     if (!o.findings.empty()) {
         std::cout << "intact " << fixture.filename().string() << ":";
         for (const Finding &f : o.findings)
@@ -303,7 +317,7 @@ bool hasKind(const std::vector<Finding> &findings, const std::string &kind) {
 
 // Puts back as many of the changed bytes as possible while the symptom stays.
 std::string minimise(Runner &runner, const fs::path &fixture, const std::string &original, std::string bytes,
-                     const Reference &ref, const std::string &kind) {
+                     const Reference &ref, const std::string &kind, const std::string &damageKind) {
     std::vector<size_t> diffs;
     for (size_t i = 0; i < bytes.size() && i < original.size(); ++i)
         if (bytes[i] != original[i])
@@ -317,7 +331,7 @@ std::string minimise(Runner &runner, const fs::path &fixture, const std::string 
             for (size_t k = start; k < end; ++k)
                 trial[diffs[k]] = original[diffs[k]];
             --budget;
-            if (hasKind(runner.run(fixture, trial, &ref).findings, kind)) {
+            if (hasKind(runner.run(fixture, trial, &ref, damageKind).findings, kind)) {
                 bytes = trial;
                 diffs.erase(diffs.begin() + static_cast<std::ptrdiff_t>(start),
                             diffs.begin() + static_cast<std::ptrdiff_t>(end));
@@ -368,15 +382,18 @@ int replay(const Family &family, const LoadedLibrary &lib, const Options &opt) {
         refp = &ref;
     }
     std::string bytes = readFile(opt.replay);
+    // A copy shorter than its original was cut short; any other had bytes changed.
+    const std::string damageKind =
+        refp ? (bytes.size() < fs::file_size(opt.original) ? "trunc" : "flip") : std::string();
     if (refp && !opt.minimiseKind.empty()) {
         const std::string original = readFile(opt.original);
-        bytes = minimise(runner, opt.original, original, bytes, ref, opt.minimiseKind);
+        bytes = minimise(runner, opt.original, original, bytes, ref, opt.minimiseKind, damageKind);
         const fs::path smaller = opt.out / ("min-" + opt.replay.filename().string());
         writeFile(smaller, bytes);
         std::cout << smaller.string() << ": " << describeChange(original, bytes) << "\n";
     }
     // The copy is extracted under the fixture's name, as in the run that found it.
-    Runner::Outcome o = runner.run(fixture, bytes, refp);
+    Runner::Outcome o = runner.run(fixture, bytes, refp, damageKind);
     std::cout << "code " << o.result.code << " check " << o.result.checkValue << "\n" << o.result.output << "\n";
     for (const Finding &f : o.findings)
         std::cout << "[" << f.kind << "] " << f.detail << "\n";
@@ -414,7 +431,7 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
             const Damage d = makeDamage(originals[i], name, opt.seed, round);
             if (d.kind == "none")
                 continue;
-            Runner::Outcome o = runner.run(fixtures[i], d.bytes, &refs[i]);
+            Runner::Outcome o = runner.run(fixtures[i], d.bytes, &refs[i], d.kind);
             ++cases;
             ++codes[o.result.code];
             std::set<std::string> seen;
@@ -430,7 +447,7 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
                 ++n;
                 std::string bytes = d.bytes;
                 if (!f.note && f.kind != "hang")
-                    bytes = minimise(runner, fixtures[i], originals[i], bytes, refs[i], f.kind);
+                    bytes = minimise(runner, fixtures[i], originals[i], bytes, refs[i], f.kind, d.kind);
                 const std::string base = f.kind + "-r" + std::to_string(round) + "-" + fixtures[i].filename().string();
                 writeFile(findingsDir / base, bytes);
                 std::ofstream txt(findingsDir / (base + ".txt"));

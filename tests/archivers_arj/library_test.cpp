@@ -22,6 +22,7 @@
 #include "arj_builder.h"
 #include "fixture_table.h"
 #include "tests/archivers_core/library_harness.h"
+#include "tests/archivers_core/small_tmpfs.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(ArjLibrary, CommandWordsAndSwitches) {
     EXPECT_FALSE(QFileInfo::exists(out + "/docs"));
 }
 
-TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly) {
+TEST_F(ArjLibrary, CheckAcceptsArjBehindAnyStubOnly) {
     const QString empty = work.path() + "/empty.arj";
     ASSERT_TRUE(writeFile(empty.toStdString(), ""));
     const QString stubOnly = work.path() + "/stub.exe";
@@ -292,11 +293,12 @@ TEST_F(ArjLibrary, CheckAcceptsArjAndStubbedArjOnly) {
     };
     const Case cases[] = {{fixture("m1.arj"), 1},
                           {fixture("sfx.exe"), 1},
+                          {fixture("elf_sfx.exe"), 1}, // arj -je: behind an ELF program
                           {fixture("garbled.arj"), 1},
                           {fixture("MANIFEST.tsv"), 0},
                           {empty, 0},
                           {stubOnly, 0},
-                          {prefixed, 0},
+                          {prefixed, 1}, // any stub, as extraction finds it
                           {work.path() + "/missing.arj", 0},
                           {work.path(), 0}};
     for (const Case &c : cases)
@@ -441,6 +443,21 @@ TEST_F(ArjLibrary, FuzzInputsFailWithTheirCodes) {
         for (const QString &p : treeOf(dir.path() + "/out"))
             EXPECT_TRUE(p.endsWith("/")) << "a damaged entry left a file: " << p.toStdString();
     }
+}
+
+// A full disk (a 256 KB tmpfs, as root) stops the call with its code: the
+// small file that fits is there, the 1 MiB one that does not leaves nothing.
+TEST_F(ArjLibrary, AFullDiskStopsWithItsCodeAndLeavesNoPartialFile) {
+    const QString disk = work.path() + "/disk";
+    testutil::SmallTmpfs tmpfs(disk.toStdString(), "size=256k");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const CallResult run = extract(fixture("big_zeros.arj"), disk + "/out/");
+    EXPECT_EQ(run.code, ARC_ERROR_DISK_FULL) << run.output;
+    EXPECT_EQ(treeOf(disk + "/out"), QSet<QString>({"small.txt"}));
+    QFile small(disk + "/out/small.txt");
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    EXPECT_EQ(small.readAll(), QByteArray("fits\n"));
 }
 
 } // namespace

@@ -138,16 +138,13 @@ TEST(ArjReader, SymlinkEntryCarriesItsTarget) {
     EXPECT_TRUE(found);
 }
 
-TEST(ArjReader, CheckAcceptsPlainArchivesAndStubbedOnesOnly) {
+TEST(ArjReader, CheckAcceptsArchivesBehindAnyStub) {
     struct Case {
         const char *file;
         bool accepted;
     };
-    const Case cases[] = {{"m1.arj", true},
-                          {"sfx.exe", true},
-                          {"multivol.a01", true},
-                          {"MANIFEST.tsv", false},
-                          {"README.md", false}};
+    const Case cases[] = {{"m1.arj", true},       {"sfx.exe", true},       {"elf_sfx.exe", true},
+                          {"multivol.a01", true}, {"MANIFEST.tsv", false}, {"README.md", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         arj::FileSource source;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/archivers_core/small_tmpfs.h"
 #include "tests/archivers_lzh/archiver_under_test.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
 
@@ -184,6 +185,21 @@ TEST(CabPatched, UnsupportedCompressionAndContinuedFilesFailWithTheirCodes) {
         for (const std::string &name : c.absent)
             EXPECT_FALSE(fs::exists(out / name)) << c.what << ": " << name;
     }
+}
+
+// A full disk (a 256 KB tmpfs, as root) stops the call with its code: the
+// small file that fits is there, the 1 MiB one that does not leaves nothing.
+TEST_F(CabCommand, AFullDiskStopsWithItsCodeAndLeavesNoPartialFile) {
+    const fs::path disk = scratch_.path() / "disk";
+    testutil::SmallTmpfs tmpfs(disk, "size=256k");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const CallResult r =
+        lib_.extract("-x -n", (kData / "cab/big_zeros.cab").string(), (disk / "out").string() + "/");
+    EXPECT_EQ(r.code, ARC_ERROR_DISK_FULL) << r.output;
+    EXPECT_EQ(readFile(disk / "out/small.txt"), "fits\n");
+    for (const auto &[path, entry] : readTree(disk / "out"))
+        EXPECT_EQ(path, "small.txt") << "left behind: " << path;
 }
 
 } // namespace

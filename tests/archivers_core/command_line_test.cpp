@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using archcore::parseIshCommandLine;
@@ -85,6 +87,11 @@ const Parsed kIshOk[] = {
     {" /in/a.ish /F=/out/", {}, "/in/a.ish", "/out/"},
     {"/m /in/a /F=b.ish /F=/out/", {"/m"}, "/in/a /F=b.ish", "/out/"},
     {"/m /in/x -y.ish /F=/out/", {"/m"}, "/in/x -y.ish", "/out/"},
+    // Archives in the POSIX root are never switches.
+    {"/m /rootlevel.ish /F=/out/rootlevel/", {"/m"}, "/rootlevel.ish", "/out/rootlevel/"},
+    {"/m /ROOT.LOG /F=/out/", {"/m"}, "/ROOT.LOG", "/out/"},
+    {"/m -o /a.ish /F=/out/", {"/m", "-o"}, "/a.ish", "/out/"},
+    {"/m /my file.ish /F=/out/", {"/m", "/my"}, "file.ish", "/out/"},
 };
 
 TEST(CommandLine, IshFormsParse) {
@@ -113,6 +120,23 @@ TEST(CommandLine, IshFormsRefused) {
         EXPECT_FALSE(parseIshCommandLine(text, &error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A file in the root whose first word looks like a switch is still the archive
+// (root only: nobody else may make files there).
+TEST(CommandLine, IshRootFileWithASwitchLikeWordIsTheArchive) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file in /";
+    const std::string path = "/pmroot " + std::to_string(::getpid()) + ".ish";
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    if (!f)
+        GTEST_SKIP() << "the root folder cannot be written here";
+    std::fclose(f);
+    const auto line = parseIshCommandLine("/m " + path + " /F=/out/");
+    std::remove(path.c_str());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->switches, std::vector<std::string>{"/m"});
+    EXPECT_EQ(line->archive, path);
 }
 
 } // namespace

@@ -108,6 +108,14 @@ TEST(ExtractSession, HostileNamesAndLinks) {
          {"outlink/", "outlink/escape.txt"}},
         {"absolute symlink refused", {symlink("abs", "/etc/passwd")}, 1, {}},
         {"symlink that climbs after descending", {dir("a"), symlink("a/l", "b/../../..")}, 1, {"a/"}},
+        // ".." after a named part is refused even where the count stays
+        // inside: b may itself be a link that leads elsewhere.
+        {"symlink with .. after a named part",
+         {dir("a"), dir("a/b"), symlink("a/l", "b/../x")},
+         1,
+         {"a/", "a/b/"}},
+        {"symlink up to the destination kept", {dir("a"), symlink("a/b", "..")}, 0, {"a/", "a/b -> .."}},
+        {"symlink above the destination refused", {dir("a"), symlink("a/b", "../..")}, 1, {"a/"}},
         {"symlink inside kept",
          {file("d/t.txt", "t"), symlink("d/l", "t.txt"), symlink("up", "d/t.txt")},
          0,

@@ -29,6 +29,10 @@ TEST(Outcome, CodePriority) {
         {{{ARC_ERROR_FILE_EXISTS}, {ARC_ERROR_CANNOT_WRITE}}, ARC_ERROR_CANNOT_WRITE},
         {{{ARC_ERROR_CANNOT_WRITE}, {ARC_ERROR_DISK_FULL}, {ARC_ERROR_DAMAGED}}, ARC_ERROR_DISK_FULL},
         {{{ARC_ERROR_DISK_FULL}, {ARC_ERROR_CANNOT_WRITE}}, ARC_ERROR_DISK_FULL},
+        // A stop the caller asked for: after the disk, before any entry's failure.
+        {{{ARC_ERROR_DAMAGED}, {ARC_ERROR_CANCELLED}}, ARC_ERROR_CANCELLED},
+        {{{0}, {ARC_ERROR_CANCELLED}}, ARC_ERROR_CANCELLED},
+        {{{ARC_ERROR_CANCELLED}, {ARC_ERROR_DISK_FULL}}, ARC_ERROR_DISK_FULL},
     };
     for (const PriorityCase &c : cases) {
         Outcome outcome;
@@ -39,6 +43,10 @@ TEST(Outcome, CodePriority) {
                 outcome.failed(e.code, "x", "why");
         }
         EXPECT_EQ(outcome.code(), c.expected);
+        // Every one of these stops the readers.
+        EXPECT_EQ(outcome.fatal(), c.expected == ARC_ERROR_DISK_FULL ||
+                                       c.expected == ARC_ERROR_CANNOT_WRITE ||
+                                       c.expected == ARC_ERROR_CANCELLED);
     }
 }
 

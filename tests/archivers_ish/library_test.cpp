@@ -4,6 +4,7 @@
 
 #include "archivers/include/archiver_api.h"
 #include "tests/archivers_core/library_harness.h"
+#include "tests/archivers_core/small_tmpfs.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,28 @@ TEST_F(IshLibrary, ASmallOutputAreaIsNotOverrun) {
     EXPECT_EQ(library().extract(command.c_str(), area, 8), ARC_ERROR_BAD_COMMAND);
     EXPECT_EQ(area[7], '\0');
     EXPECT_EQ(area[8], 'Z');
+}
+
+// A full disk (a 256 KB tmpfs, as root) stops the call with its code: the
+// small file that fits is there, the 1 MiB one that does not leaves nothing.
+TEST_F(IshLibrary, AFullDiskStopsWithItsCodeAndLeavesNoPartialFile) {
+    const fs::path disk = dir.path() / "disk";
+    testutil::SmallTmpfs tmpfs(disk, "size=256k");
+    if (!tmpfs.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    EncodeOptions small;
+    small.base = "SMALL";
+    small.extension = "TXT";
+    EncodeOptions big;
+    big.base = "ZEROS";
+    const std::string text =
+        encodeFile({'f', 'i', 't', 's', '\n'}, small) + encodeFile(std::vector<uint8_t>(1 << 20, 0), big);
+    const fs::path archive = dir.path() / "big.ish";
+    testutil::writeFile(archive, text);
+    const Result run = extract("/m", archive, disk / "out");
+    EXPECT_EQ(run.code, ARC_ERROR_DISK_FULL) << run.output;
+    EXPECT_EQ(filesIn(disk / "out"), std::vector<std::string>{"SMALL.TXT"});
+    EXPECT_EQ(testutil::readFile(disk / "out/SMALL.TXT"), "fits\n");
 }
 
 } // namespace

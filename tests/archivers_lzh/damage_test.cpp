@@ -1,12 +1,15 @@
 // Damaged archives: every fixture with random bytes changed, and cut at
-// random lengths, many times over. Each call must return a documented code,
-// write nothing outside the destination and leave no temporary file.
+// random lengths, many times over. Each call must return a code that this
+// kind of damage may give (a copy cut short: the intact archive's code, fewer
+// skipped entries, damaged data or not an archive), write nothing outside the
+// destination and leave no temporary file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 #include <set>
 
+#include "fuzz/damage/expected_codes.h"
 #include "tests/archivers_lzh/archiver_under_test.h"
 #include "tests/archivers_lzh/fixture_manifest.h"
 
@@ -29,6 +32,40 @@ bool documented(int32_t code) {
     return (code >= 0 && code <= 32767) || failures.count(code);
 }
 
+TEST(DamageCodes, WhatEachKindOfDamageMayGive) {
+    struct Case {
+        const char *kind;
+        int32_t code, original;
+        const char *family;
+        bool allowed;
+    } cases[] = {
+        {"trunc", ARC_ERROR_DAMAGED, 0, "lzh", true},
+        {"trunc", ARC_ERROR_NOT_ARCHIVE, 0, "cab", true},
+        {"trunc", 0, 0, "lzh", true},
+        {"trunc", 1, 2, "lzh", true},                     // the cut took a refused entry
+        {"trunc", 3, 2, "lzh", false},                    // more refusals than the original has
+        {"trunc", 0, ARC_ERROR_DAMAGED, "lzh", true},     // the cut took the damage away
+        {"trunc", ARC_ERROR_FILE_EXISTS, 1, "zip", true}, // a link read from a local header
+        {"trunc", ARC_ERROR_UNSUPPORTED, 0, "lzh", false},
+        {"trunc", ARC_ERROR_UNSUPPORTED, ARC_ERROR_UNSUPPORTED, "lzh", true},
+        {"trunc", ARC_ERROR_FILE_EXISTS, 0, "cab", false},
+        {"trunc", ARC_ERROR_VOLUME, 0, "ish", true}, // volumes in one text
+        {"trunc", ARC_ERROR_VOLUME, 0, "cab", false},
+        {"flip", ARC_ERROR_UNSUPPORTED, 0, "lzh", true},
+        {"flip", ARC_ERROR_VOLUME, 0, "cab", true},
+        {"flip", ARC_ERROR_FILE_EXISTS, 0, "zip", true}, // two names damaged into one
+        {"flip", ARC_ERROR_ENCRYPTED, 0, "zip", true},
+        {"flip", ARC_ERROR_ENCRYPTED, 0, "lzh", false},
+        {"zero", ARC_ERROR_DISK_FULL, 0, "lzh", false},
+        {"few", ARC_ERROR_CANNOT_WRITE, 0, "cab", false},
+        {"flip", ARC_ERROR_INTERNAL, 0, "cab", true}, // a name damaged to more than 255 bytes
+        {"trunc", ARC_ERROR_CANNOT_OPEN, 0, "tar", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(damage::codeProblem(c.kind, c.code, c.original, c.family).empty(), c.allowed)
+            << c.kind << " " << c.code << " " << c.original << " " << c.family;
+}
+
 TEST_P(Damage, ChangedAndCutArchivesGiveACodeAndStayInside) {
     const Family family = GetParam();
     ArchiverUnderTest lib(*family.library);
@@ -41,9 +78,15 @@ TEST_P(Damage, ChangedAndCutArchivesGiveACodeAndStayInside) {
         const std::string original = readFile(data / row.fixture);
         if (original.empty())
             continue;
+        const fs::path intactOut = scratch.path() / "intact";
+        const int32_t intact =
+            lib.extract(family.options, (data / row.fixture).string(), intactOut.string() + "/").code;
+        std::error_code removed;
+        fs::remove_all(intactOut, removed);
         for (int round = 0; round < 30; ++round, ++rounds) {
             std::string bytes = original;
-            if (round % 3 == 2) {
+            const bool cut = round % 3 == 2;
+            if (cut) {
                 bytes.resize(rng() % bytes.size());
             } else {
                 const int changes = 1 + static_cast<int>(rng() % 8);
@@ -55,6 +98,9 @@ TEST_P(Damage, ChangedAndCutArchivesGiveACodeAndStayInside) {
             const fs::path out = scratch.path() / "inside" / "out";
             const CallResult r = lib.extract(family.options, archive.string(), out.string() + "/");
             EXPECT_TRUE(documented(r.code)) << row.fixture << " round " << round << ": " << r.code;
+            EXPECT_EQ(damage::codeProblem(cut ? "trunc" : "flip", r.code, intact, family.folder), "")
+                << row.fixture << " round " << round << ": " << r.code << "\n"
+                << r.output;
             lib.check(archive.string());
             std::error_code ec;
             for (const auto &[path, entry] : readTree(out))

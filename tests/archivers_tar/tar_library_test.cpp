@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <thread>
 
@@ -46,6 +48,17 @@ CallResult extractFixture(const std::string &fixture, const fs::path &dest, cons
                        standardCommand(options.empty() ? "-xfo" : options, archive, dest));
 }
 
+// Every file that some fixture's row names with its content: what a failed
+// extraction may leave behind (whole files only).
+Tree goodFiles() {
+    Tree all;
+    for (const char *manifest : {"MANIFEST.tsv", "LOCAL_MANIFEST.tsv"})
+        for (const ManifestRow &row : readManifest(kData / manifest))
+            for (const auto &[path, value] : expectedTree(kData, row.expected))
+                all[path] = value;
+    return all;
+}
+
 void checkManifest(const fs::path &manifest) {
     for (const ManifestRow &row : readManifest(manifest)) {
         SCOPED_TRACE(row.fixture + ": " + row.what);
@@ -67,9 +80,19 @@ void checkManifest(const fs::path &manifest) {
                 EXPECT_EQ(it->second, value) << path;
             }
         } else {
-            // A failed stream leaves no file: the names wait for its checksum.
-            for (const auto &[path, value] : got)
-                EXPECT_EQ(value, "-") << path << " left behind";
+            // A failed run leaves whole files only: those it names must be
+            // there, any other must be a file of some good extraction.
+            const Tree good = goodFiles();
+            for (const auto &[path, value] : want) {
+                auto it = got.find(path);
+                ASSERT_NE(it, got.end()) << path << " missing; got:\n" << describe(got);
+                EXPECT_EQ(it->second, value) << path;
+            }
+            for (const auto &[path, value] : got) {
+                auto it = good.find(path);
+                EXPECT_TRUE(value == "-" || (it != good.end() && it->second == value))
+                    << path << " is damaged or unknown";
+            }
         }
         expectNothingOutside(scratch, got);
     }
@@ -117,31 +140,73 @@ TEST_F(TarLibrary, TimesAndModesAreRestored) {
 }
 
 // After a gzip member only another member or zero padding may follow: any
-// other bytes (a member whose header is damaged) fail the run and leave no
-// file, in the tar form and the single-file form alike.
+// other bytes (a member whose header is damaged) fail the run. The files of
+// the members before them are whole and verified, and stay; the single-file
+// form leaves no output file.
 TEST_F(TarLibrary, BytesAfterTheLastGzipMember) {
     struct Case {
         std::string fixture;
         int32_t code;
-        std::string file; // present on success, absent on failure
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
     } cases[] = {
-        {"second_member_magic_damaged.tar.gz", ARC_ERROR_DAMAGED, "first.txt"},
-        {"second_member_damaged.txt.gz", ARC_ERROR_DAMAGED, "second_member_damaged.txt"},
-        {"trailing_text.txt.gz", ARC_ERROR_DAMAGED, "trailing_text.txt"},
-        {"padded.tar.gz", 0, "second.txt"},
-        {"padded.txt.gz", 0, "padded.txt"},
-        {"two_members.tar.gz", 0, "second.txt"},
+        {"second_member_magic_damaged.tar.gz", ARC_ERROR_DAMAGED, {"first.txt"}, {"second.txt"}},
+        {"trailing_garbage.tar.gz", ARC_ERROR_DAMAGED, {"part1.txt", "part2.txt", "part3.txt"}, {}},
+        {"second_member_damaged.txt.gz", ARC_ERROR_DAMAGED, {}, {"second_member_damaged.txt"}},
+        {"trailing_text.txt.gz", ARC_ERROR_DAMAGED, {}, {"trailing_text.txt"}},
+        {"padded.tar.gz", 0, {"second.txt"}, {}},
+        {"padded.txt.gz", 0, {"padded.txt"}, {}},
+        {"two_members.tar.gz", 0, {"second.txt"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);
         ScratchDir scratch;
         const CallResult r = extractFixture(c.fixture, scratch.path());
         EXPECT_EQ(r.code, c.code) << r.output;
-        EXPECT_EQ(fs::exists(scratch.path() / c.file), c.code == 0) << describe(actualTree(scratch.path()));
-        if (c.code != 0) {
+        for (const std::string &file : c.present)
+            EXPECT_TRUE(fs::exists(scratch.path() / file)) << file << "\n"
+                                                           << describe(actualTree(scratch.path()));
+        for (const std::string &file : c.absent)
+            EXPECT_FALSE(fs::exists(scratch.path() / file)) << file;
+        if (c.code != 0)
             EXPECT_NE(r.output.find("neither a member nor padding"), std::string::npos) << r.output;
-            EXPECT_TRUE(actualTree(scratch.path()).empty()) << describe(actualTree(scratch.path()));
+    }
+}
+
+// A stream cut short keeps the files decoded whole before the cut,
+// unverified by the CRC32, and the call fails; the entry it cut leaves no
+// file. A deflate error, or a CRC32 or length that does not match, proves the
+// data wrong somewhere before it: no file stays.
+TEST_F(TarLibrary, ABrokenStreamKeepsTheFilesReadWhole) {
+    struct Case {
+        std::string fixture;
+        std::vector<std::string> kept;
+        std::vector<std::string> absent;
+        std::string report; // in the output area
+    } cases[] = {
+        {"cut_in_third.tar.gz", {"part1.txt", "part2.txt"}, {"part3.txt"}, "error part3.txt: Truncated"},
+        {"truncated.tar.gz", {}, {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}, "truncated"},
+        {"corrupt.tar.gz", {}, {"readme.txt", "empty.txt", "dir1/sub/deep.txt"}, "CRC error"},
+        {"deflate_error.tar.gz", {}, {"part1.txt", "part2.txt", "part3.txt"}, "invalid"},
+        {"bad_length.tar.gz", {}, {"first.txt", "second.txt"}, "length"},
+    };
+    const Tree good = goodFiles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extractFixture(c.fixture, scratch.path());
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
+        EXPECT_NE(r.output.find(c.report), std::string::npos) << r.output;
+        const Tree got = actualTree(scratch.path());
+        for (const std::string &file : c.kept) {
+            ASSERT_TRUE(got.count(file)) << file << "\n" << describe(got);
+            EXPECT_EQ(got.at(file), good.at(file)) << file;
         }
+        for (const std::string &file : c.absent)
+            EXPECT_FALSE(got.count(file)) << file;
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const auto &e) { return e.second != "-"; }),
+                  static_cast<long>(c.kept.size()))
+            << describe(got);
     }
 }
 

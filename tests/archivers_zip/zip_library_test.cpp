@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <ctime>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -94,7 +94,7 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
 
 // An end record or a locator that no longer matches the archive, a directory
 // whose entries the reader cannot all find, an entry whose data is shorter
-// than its header states or that has no data but a CRC32: the run fails, the
+// than its header states or that has no data but a CRC32 or data after it: the run fails, the
 // entries that can be read come out whole, the damaged one leaves no file.
 TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
     struct Case {
@@ -109,6 +109,7 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
         {"shared_local_offset.zip", {"readme.txt"}, {3360}, "dir1/sub/deep.txt"},
         {"empty_sizes_with_crc.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
         {"empty_sizes_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
+        {"empty_sizes_and_crc_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
         {"zip64_empty_sizes_no_directory.zip", {}, {}, "readme.txt"},
     };
     for (const Case &c : cases) {
@@ -121,6 +122,35 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
             EXPECT_EQ(readFile(scratch.path() / fs::u8path(c.whole[i])).size(), c.sizes[i]) << c.whole[i];
         if (!c.absent.empty())
             EXPECT_FALSE(fs::exists(scratch.path() / c.absent)) << describe(actualTree(scratch.path()));
+    }
+}
+
+// The exact time of the extra fields wins over the DOS time (two-second
+// steps, nothing before 1980), in the order extended timestamp, NTFS, Unix.
+TEST_F(ZipLibrary, TimesComeFromTheBestExtraField) {
+    struct Case {
+        const char *fixture;
+        const char *path;
+        int64_t seconds; // UTC
+        long nanoseconds;
+    } cases[] = {
+        {"times_ntfs.zip", "odd.txt", 1614834367, 0}, // 2021-03-04 05:06:07, NTFS (7-Zip)
+        {"times_ntfs.zip", "old.txt", 170856000, 0},  // 1975-06-01 12:00:00
+        {"times_ut.zip", "odd.txt", 1614834367, 0},   // extended timestamp (Info-ZIP)
+        {"times_ut.zip", "old.txt", 170856000, 0},
+        {"times_unix.zip", "odd.txt", 1614834367, 0}, // old Info-ZIP Unix field
+        {"times_unix.zip", "old.txt", 170856000, 0},
+        {"times_unix.zip", "all_three.txt", 1041379201, 0},             // 2003: the extended timestamp
+        {"times_unix.zip", "ntfs_and_unix.txt", 1009843201, 123456700}, // 2002: NTFS, to 100 ns
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.path);
+        ScratchDir scratch;
+        ASSERT_EQ(extractFixture(c.fixture, scratch.path()).code, 0);
+        struct stat st;
+        ASSERT_EQ(::stat((scratch.path() / c.path).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, c.seconds);
+        EXPECT_EQ(st.st_mtim.tv_nsec, c.nanoseconds);
     }
 }
 
@@ -144,8 +174,7 @@ TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads) {
     EXPECT_EQ(actualTree(damaged.path()).size(), 7u) << describe(actualTree(damaged.path()));
 }
 
-TEST_F(ZipLibrary, BusyWhileExtracting)
-{
+TEST_F(ZipLibrary, BusyWhileExtracting) {
     const auto running = library->get<ArchiverRunningFn>("UnZipGetRunning");
     bool seen = false;
     for (int attempt = 0; attempt < 20 && !seen; ++attempt) {
@@ -181,6 +210,7 @@ TEST_F(ZipLibrary, CheckAcceptsOnlyZip) {
         {kData / "sfx_66k_adjusted.exe", 1},
         {kData / "sfx_200k.exe", 1},
         {kData / "zip64.zip", 1},
+        {kData / "zip64_real_counts.zip", 1},
         {kData / "trailing_data.zip", 1},
         {kData / "empty_archive.zip", 1},
         {kData / "encrypted.zip", 1},

@@ -2,13 +2,18 @@
 // the extracted trees, exit codes, relative paths, and a settings store that
 // is read and never written.
 #include "engine/archiver_family.h"
+#include "tests/support/long_tar_gz.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -200,8 +205,9 @@ TEST_F(PelimoorBatch, AnUnwritableOutputStopsTheRunExitTwo) {
                                   "　解凍先が書き込みできません", kFail, "中断しました"}));
 }
 
-// Ctrl-C: the archive being extracted is finished, no later one is started.
-TEST_F(PelimoorBatch, InterruptFinishesTheCurrentArchiveAndStops) {
+// Ctrl-C between or during small archives: no later archive is started; the
+// one being extracted is either finished or stopped (and then failed).
+TEST_F(PelimoorBatch, InterruptStopsTheRun) {
     if (!built(ArchiverFamily::Lzh))
         GTEST_SKIP() << "libunlha32.so is not built";
     // Mode 0: every archive gets a folder of its own, so none logs skipped files
@@ -223,10 +229,141 @@ TEST_F(PelimoorBatch, InterruptFinishesTheCurrentArchiveAndStops) {
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.last(), QStringLiteral("中断しました"));
-    EXPECT_EQ(lines[lines.size() - 2], kOk); // the archive in progress was finished
+    EXPECT_TRUE(lines[lines.size() - 2] == kOk || lines[lines.size() - 2] == kFail)
+        << lines[lines.size() - 2].toStdString();
     const qsizetype headers = lines.filter(QStringLiteral("[ ")).size();
     EXPECT_LT(headers, 300) << headers;
     EXPECT_EQ(lines.size(), headers * 3 + 1);
+}
+
+// What a process has written so far (/proc/PID/io), 0 when it cannot be read.
+qint64 bytesWritten(qint64 pid) {
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// Everything under folder, hidden files included, relative to it.
+QStringList treeOf(const QString &folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(folder).relativeFilePath(it.next()));
+    found.sort();
+    return found;
+}
+
+// SIGTERM and SIGINT in the middle of a 3 GiB entry: the entry stops at its
+// next chunk and leaves no file, the entry completed before it stays, the
+// archive fails, no later archive is tried, and the exit status is 2.
+TEST_F(PelimoorBatch, StopSignalStopsTheArchiveAtItsNextChunk) {
+    if (!built(ArchiverFamily::Tar) || !built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libtar32.so or libunlha32.so is not built";
+    const QString longArchive = in + QStringLiteral("long.tar.gz");
+    testutil::writeLongTarGz(longArchive.toStdString(), 48);
+    const QString after = archive(QStringLiteral("h1_tree.lzh"));
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        const QString dest = out + QString::number(sig);
+        ASSERT_TRUE(QDir().mkpath(dest));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PELIMOOR_BATCH), {"--mode", "0", "--out", dest, longArchive, after});
+        ASSERT_TRUE(p.waitForStarted());
+        // Well into the big entry: 256 MiB written.
+        QElapsedTimer waited;
+        waited.start();
+        while (bytesWritten(p.processId()) < (qint64(256) << 20) && p.state() == QProcess::Running &&
+               waited.elapsed() < 30000)
+            QThread::msleep(5);
+        ASSERT_EQ(p.state(), QProcess::Running) << "the extraction ended before the signal";
+        QElapsedTimer stop;
+        stop.start();
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const qint64 stopMs = stop.elapsed();
+        RecordProperty(sig == SIGTERM ? "sigterm_stop_ms" : "sigint_stop_ms", static_cast<int>(stopMs));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        const QStringList lines =
+            QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_TRUE(lines[0].startsWith(u"[ ") && lines[0].endsWith(u"long.tar.gz ]"))
+            << lines[0].toStdString();
+        EXPECT_EQ(lines.mid(1), (QStringList{"　ＴＡＲ解凍中です", kFail, "中断しました"}));
+        // Only the entry completed before the stop; no trace of big.bin.
+        EXPECT_EQ(treeOf(dest), (QStringList{"LONG", "LONG/first.txt"}));
+        QFile first(dest + QStringLiteral("/LONG/first.txt"));
+        ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+        EXPECT_EQ(first.readAll(), QByteArray("first\n"));
+        EXPECT_TRUE(QFileInfo::exists(longArchive));
+        std::printf("stop after the signal: %lld ms\n", static_cast<long long>(stopMs));
+    }
+}
+
+// --verbose prints the library's report of a failed archive to standard
+// error; the log on standard output stays as it is without the switch.
+TEST_F(PelimoorBatch, VerbosePrintsTheLibraryReportOfAFailedArchive) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    const QString good = archive(QStringLiteral("h1_tree.lzh"));
+    const QString bad = in + QStringLiteral("broken.lzh");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is no archive at all");
+    }
+    ASSERT_TRUE(QDir(out).mkpath(QStringLiteral("a")) && QDir(out).mkpath(QStringLiteral("b")));
+    const BatchRun plain = run({"--out", out + "a", good, bad});
+    const BatchRun verbose = run({"--verbose", "--out", out + "b", good, bad});
+    EXPECT_EQ(plain.exit, 1);
+    EXPECT_EQ(verbose.exit, 1);
+    for (QString &line : const_cast<QStringList &>(plain.out))
+        line.replace(out + "a", out + "b");
+    EXPECT_EQ(verbose.out, plain.out);
+    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+    const QStringList err = verbose.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(err.size(), 2) << verbose.err.toStdString();
+    EXPECT_EQ(err[0], bad); // only the failed archive
+    EXPECT_TRUE(err[1].startsWith(QStringLiteral("  failed (32786, not an archive of this kind)")))
+        << err[1].toStdString();
+}
+
+// --progress draws its line only on a terminal: through a pipe the output is
+// the log alone; under script(1) the line shows which archive of how many.
+TEST_F(PelimoorBatch, ProgressLineOnlyOnATerminal) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    const QString a = archive(QStringLiteral("h1_tree.lzh"));
+    const BatchRun piped = run({"--progress", "--out", out, a});
+    EXPECT_EQ(piped.exit, 0);
+    EXPECT_EQ(piped.out.mid(1), (QStringList{"　ＬＺＨ解凍中です", kOk, "全て終了しました"}));
+    EXPECT_FALSE(piped.out.join(QString()).contains(u'\r'));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        GTEST_SKIP() << "script(1) is not installed";
+    const QString longArchive = in + QStringLiteral("long.tar.gz");
+    testutil::writeLongTarGz(longArchive.toStdString(), 4);
+    ASSERT_TRUE(QDir(out).mkpath(QStringLiteral("tty")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+    p.setProcessEnvironment(env);
+    const QString command = QStringLiteral("'%1' --progress --out '%2' '%3'")
+                                .arg(QStringLiteral(PELIMOOR_BATCH), out + "tty", longArchive);
+    p.start(QStringLiteral("script"), {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString tty = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(tty.contains(QStringLiteral("\r[1/1]"))) << tty.toStdString();
+    EXPECT_TRUE(tty.contains(QStringLiteral("全て終了しました")));
 }
 
 // A full disk: a small memory file system as the output folder (needs root).
@@ -250,6 +387,41 @@ TEST_F(PelimoorBatch, AFullDiskStopsTheRunExitTwo) {
     EXPECT_TRUE(left.isEmpty() || (left == QStringList({"ZEROS"}) && !made.isEmpty()))
         << left.join(u',').toStdString();
     EXPECT_TRUE(QFileInfo::exists(zeros) && QFileInfo::exists(lzh));
+}
+
+// The README's folder names: capitals by default, the archive's own spelling
+// with UCase=False written into the settings file by hand.
+TEST_F(PelimoorBatch, FolderNamesAsTheReadmeSays) {
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libunlha32.so is not built";
+    const struct {
+        QByteArray settings; // "" for a first run
+        QString mode;
+        QString archive;
+        QString folder;
+    } rows[] = {
+        {"", "0", "data.lzh", "DATA"},
+        {"", "2", "disk12.lzh", "DISK"},
+        {"", "3", "data.lzh", "DATA.LZH"},
+        {"[Pelimoor%20Win32]\nUCase=False\n", "0", "data.lzh", "data"},
+        {"[Pelimoor%20Win32]\nucase=false\n", "3", "data.lzh", "data.lzh"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE((row.settings + ' ' + row.mode.toUtf8() + ' ' + row.archive.toUtf8()).toStdString());
+        QFile::remove(ini);
+        if (!row.settings.isEmpty()) {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.settings);
+        }
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        QFile::remove(in + row.archive);
+        const QString path = archive(QStringLiteral("h1_tree.lzh"), row.archive);
+        const BatchRun r = run({"--mode", row.mode, "--out", out, path});
+        EXPECT_EQ(r.exit, 0) << r.out.join(u'\n').toStdString();
+        EXPECT_EQ(entries(out), QStringList{row.folder});
+    }
 }
 
 } // namespace

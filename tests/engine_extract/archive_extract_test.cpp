@@ -156,6 +156,7 @@ const std::vector<ExtractCase> &cases() {
         {"x_not_offered", "data.x", 0, false, none, 1, {header("data.x"), kFail}, {}, {}},
         {"log_checked_ish_form", "news.log", 0, false, [](auto &s, auto &, auto &) { s.ish.log = true; }, 0,
          {header("news.log"), kIshCheck, kIsh, kOk}, {"check ISH %A", "extract ISH /m %A /F=%Onews/"}, {"news/"}},
+        {"log_not_offered", "news.log", 0, false, none, 1, {header("news.log"), kFail}, {}, {}},
         {"log_refused", "news.log", 0, false,
          [](auto &s, auto &l, auto &) {
              s.ish.log = true;
@@ -189,6 +190,10 @@ const std::vector<ExtractCase> &cases() {
          {header("data.zip"), kFail}, {}, {}},
         {"tar_family_disabled", "data.tgz", 0, false, [](auto &s, auto &, auto &) { s.tar.enabled = false; }, 1,
          {header("data.tgz"), kFail}, {}, {}},
+        {"tar_family_unavailable", "data.tar", 0, false, [](auto &s, auto &, auto &) { s.tar.available = false; }, 1,
+         {header("data.tar"), kFail}, {}, {}},
+        {"tar_gz_unavailable", "file.gz", 0, false, [](auto &s, auto &, auto &) { s.tar.available = false; }, 1,
+         {header("file.gz"), kFail}, {}, {}},
         {"unknown_extension", "data.rar", 0, false, none, 1, {header("data.rar"), kFail}, {}, {}},
         {"no_extension", "README", 0, false, none, 1, {header("README"), kFail}, {}, {}},
         {"upper_case_extension_as_queued", "DATA.LZH", 0, false, none, 0, {header("DATA.LZH"), kLzh, kOk},
@@ -235,14 +240,15 @@ const std::vector<ExtractCase> &cases() {
         {"made_folder_not_empty_kept", "data.lzh", 0, false,
          [](auto &, auto &l, auto &) { writeInto(l.lzh(), QStringLiteral("part.txt"), 32787); }, 1,
          {header("data.lzh"), kLzh, kFail}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/part.txt"}},
+        // A file holding the target folder's name: the library answers "file
+        // exists" for this archive alone, and the run goes on.
         {"file_in_the_way", "data.lzh", 0, false,
          [](auto &, auto &l, auto &o) {
-             l.lzh().extractResult = 32774;
+             l.lzh().extractResult = 32791;
              QFile f(o + QStringLiteral("data"));
              f.open(QIODevice::WriteOnly);
          },
-         -1, {header("data.lzh"), kLzh, QStringLiteral("　解凍先が書き込みできません"), kFail},
-         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data"}},
+         1, {header("data.lzh"), kLzh, kFail}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data"}},
         // The result table.
         {"code_skipped_5", "data.lzh", 0, false, [](auto &, auto &l, auto &) { l.lzh().extractResult = 5; }, 0,
          {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 5あります"), kOk},

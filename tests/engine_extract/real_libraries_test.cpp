@@ -3,15 +3,18 @@
 // the post actions. A family whose library is not built is skipped.
 #include "engine/archive_extract.h"
 #include "engine/archiver_qlibrary.h"
+#include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/sys_dir.h"
 #include "engine_fixture.h"
 
 #include "engine/path_rules.h"
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTextStream>
+
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,6 +332,92 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
     EXPECT_TRUE(QFileInfo::exists(archive) ||
                 QFileInfo::exists(outDir + QStringLiteral("h1_tree/h1_tree.lzh")));
     EXPECT_EQ(treeOf(outDir + QStringLiteral("h1_tree")).filter(QStringLiteral("readme.txt")).size(), 1);
+}
+
+// A target folder whose name a plain file holds (mode 0 beside a file of the
+// base name; mode 3 into the archive's own folder, where the target is the
+// archive itself) fails that archive alone: the run goes on with the next.
+TEST_F(RealLibraries, ATargetHeldByAFileFailsOnlyThatArchive) {
+    struct Sample {
+        QString file;
+        ArchiverFamily family;
+    };
+    const Sample samples[] = {{"h1_tree.lzh", ArchiverFamily::Lzh}, {"tree_deflate.zip", ArchiverFamily::Zip},
+                              {"tree.tgz", ArchiverFamily::Tar},    {"tree_mszip.cab", ArchiverFamily::Cab},
+                              {"m1.arj", ArchiverFamily::Arj},      {"one_sjis.ish", ArchiverFamily::Ish}};
+    if (!built(ArchiverFamily::Zip))
+        GTEST_SKIP() << "libunzip32.so is not built";
+    BatchHooks hooks;
+    for (const Sample &sample : samples) {
+        if (!built(sample.family))
+            continue;
+        for (const int16_t mode : {int16_t(0), int16_t(3)}) {
+            SCOPED_TRACE(QStringLiteral("%1 mode %2").arg(sample.file).arg(mode).toStdString());
+            for (const QString &dir : {inDir, outDir}) {
+                QDir(dir).removeRecursively();
+                QDir().mkpath(dir);
+            }
+            appSettings().extract.upperCaseFolders = true;
+            // Mode 3 extracts into the input folder, which holds the archive:
+            // the folder DATA.LZH would be the archive DATA.LZH itself.
+            const QString name = mode == 3 ? sample.file.toUpper() : sample.file;
+            const QString out = mode == 3 ? inDir : outDir;
+            ASSERT_TRUE(QFile::copy(dataDir() + sample.file, inDir + name));
+            const QString next = inDir + QStringLiteral("NEXT.zip");
+            ASSERT_TRUE(QFile::copy(dataDir() + QStringLiteral("tree_deflate.zip"), next));
+            const QString plain = mode == 3 ? inDir + name : outDir + BaseName_Get(inDir + name).toUpper();
+            if (mode == 0) {
+                QFile file(plain);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("a plain file\n");
+            }
+            const QByteArray before = [&] {
+                QFile f(plain);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            log.lines.clear();
+            const BatchResult r = runBatch({inDir + name, next}, out, mode, realHost(), hooks);
+            const std::string report =
+                (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+            EXPECT_EQ(r.succeeded, QList<bool>({false, true})) << report;
+            EXPECT_EQ(r.tried, 2);
+            EXPECT_FALSE(r.cancelled);
+            EXPECT_FALSE(log.lines.contains(QStringLiteral("　解凍先が書き込みできません"))) << report;
+            EXPECT_EQ(log.lines.last(), QStringLiteral("全て終了しました"));
+            QFile f(plain);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before);
+            EXPECT_TRUE(
+                QFileInfo(out + QStringLiteral("NEXT") + (mode == 3 ? QStringLiteral(".ZIP") : QString()))
+                    .isDir());
+        }
+    }
+}
+
+// An archive in the root of the file system goes to its library like any
+// other: its path is never read back as a switch (root only may put it there).
+TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
+    if (!built(ArchiverFamily::Ish) || !built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "libish32.so or libunlha32.so is not built";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to put an archive into /";
+    const QString stamp = QString::number(QCoreApplication::applicationPid());
+    for (const QString &sample : {QStringLiteral("one_sjis.ish"), QStringLiteral("h1_tree.lzh")}) {
+        SCOPED_TRACE(sample.toStdString());
+        const QString archive = QStringLiteral("/rootlevel") + stamp + u'.' + QFileInfo(sample).suffix();
+        if (!QFile::copy(dataDir() + sample, archive))
+            GTEST_SKIP() << "the root folder cannot be written here";
+        log.lines.clear();
+        const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+        QFile::remove(archive);
+        EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+        EXPECT_GT(QDir(outDir + QStringLiteral("rootlevel") + stamp)
+                      .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)
+                      .size(),
+                  0);
+        QDir(outDir + QStringLiteral("rootlevel") + stamp).removeRecursively();
+    }
 }
 
 } // namespace

@@ -297,6 +297,20 @@ TEST_F(SettingsStore, HandEditedValues) {
         {"Lzh_Opt=\"x -+, y\"", u"Lzh_Opt"_qs, u"x -+, y"_qs},
         {"Lzh_Opt=x -+,y", u"Lzh_Opt"_qs, u"x -+,y"_qs},
         {"Lzh_Opt=@Invalid()", u"Lzh_Opt"_qs, u"x -+"_qs},
+        // Option texts as the user wrote them: commas, ";" and surrounding
+        // spaces are text, not INI syntax; a quoted value is INI syntax.
+        {"Zip_Opt=-x, -y", u"Zip_Opt"_qs, u"-x, -y"_qs},
+        {"Arj_Opt=x -+ ;note", u"Arj_Opt"_qs, u"x -+ ;note"_qs},
+        {"Lzh_Opt= x -+ ", u"Lzh_Opt"_qs, u" x -+ "_qs},
+        {"TarGz_Opt=-Gxf\r", u"TarGz_Opt"_qs, u"-Gxf"_qs}, // a CR LF line end
+        {"Cab_Opt=\"-x -n \"", u"Cab_Opt"_qs, u"-x -n "_qs},
+        {"Ish_Opt=/m # not a comment", u"Ish_Opt"_qs, u"/m # not a comment"_qs},
+        {"Dir_Out=/mnt/a;b, c", u"Dir_Out"_qs, u"/mnt/a;b, c"_qs},
+        // Keys in any letter case, as the platform's own store reads them.
+        {"zip_opt=-x -o", u"Zip_Opt"_qs, u"-x -o"_qs},
+        {"LZH=False", u"Lzh"_qs, u"False"_qs},
+        {"ucase=0", u"UCase"_qs, u"False"_qs},
+        {"FONT_SIZE=12", u"Font_Size"_qs, u"12"_qs},
         {"File=3", u"File"_qs, u"3"_qs},
         {"File=4", u"File"_qs, u"0"_qs},
         {"File=-1", u"File"_qs, u"0"_qs},
@@ -327,6 +341,29 @@ TEST_F(SettingsStore, HandEditedValues) {
             if (key != row.key)
                 EXPECT_EQ(fields.value(key), text) << key.toStdString();
     }
+}
+
+// A hand-edited option text survives a save and a load unchanged; the saved
+// file spells each key once, as the table does.
+TEST_F(SettingsStore, HandEditedTextsSurviveASave) {
+    writeSection({"zip_opt=-x, -y", "Arj_Opt=x -+ ;note", "lzh_opt= x -+ ", "Zip_Exe=True", "main_left=300"});
+    Setting_Load();
+    ASSERT_TRUE(Setting_Save());
+    EXPECT_EQ(Setting_ReadText(u"Main_Left"_qs, u"100"_qs), u"300"_qs);
+    ASSERT_TRUE(Setting_WriteText(u"Main_Left"_qs, u"400"_qs));
+    const QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
+    EXPECT_FALSE(stored.contains(u"zip_opt"_qs));
+    EXPECT_FALSE(stored.contains(u"lzh_opt"_qs));
+    EXPECT_FALSE(stored.contains(u"main_left"_qs));
+    EXPECT_EQ(stored.value(u"Main_Left"_qs), u"400"_qs);
+    EXPECT_EQ(stored.value(u"Zip_Opt"_qs), u"\"-x, -y\""_qs);
+    EXPECT_EQ(stored.value(u"Arj_Opt"_qs), u"\"x -+ ;note\""_qs);
+    scramble(appSettings());
+    Setting_Load();
+    EXPECT_EQ(appSettings().extract.zip.option, u"-x, -y"_qs);
+    EXPECT_EQ(appSettings().extract.arj.option, u"x -+ ;note"_qs);
+    EXPECT_EQ(appSettings().extract.lzh.option, u" x -+ "_qs);
+    EXPECT_TRUE(appSettings().extract.zip.exe);
 }
 
 TEST_F(SettingsStore, SaveOverwritesValuesEditedMeanwhile) {
@@ -533,6 +570,181 @@ TEST_F(SettingsStore, ReadOnlyConfigFolderRefusesTheWrite) {
     EXPECT_FALSE(Setting_Save());
     EXPECT_EQ(readRaw(), before);
     chmod(QFile::encodeName(iniPath()).constData(), 0600);
+}
+
+namespace {
+
+// Each key bound to its own field, checked against a table written apart from
+// the code's key list: key, field (reached directly) and default text. A key
+// written by hand must change its field alone; a field set alone must change
+// its key alone. Two keys bound to each other's fields fail here.
+struct BoundKey {
+    const char *key;
+    std::function<bool &(AppSettings &)> flag;      // boolean keys
+    std::function<int16_t &(AppSettings &)> number; // integer keys
+    std::function<QString &(AppSettings &)> text;   // text keys
+    QString byDefault;                              // "" for the folder keys: the current directory
+};
+
+QList<BoundKey> boundKeys() {
+    using A = AppSettings;
+    const auto b = [](const char *key, bool &(*field)(A &), const char *d) {
+        return BoundKey{key, field, {}, {}, QString::fromLatin1(d)};
+    };
+    const auto i = [](const char *key, int16_t &(*field)(A &), const char *d) {
+        return BoundKey{key, {}, field, {}, QString::fromLatin1(d)};
+    };
+    const auto t = [](const char *key, QString &(*field)(A &), const QString &d) {
+        return BoundKey{key, {}, {}, field, d};
+    };
+    return {
+        b(
+            "Lzh", [](A &a) -> bool & { return a.extract.lzh.enabled; }, "True"),
+        b(
+            "Zip", [](A &a) -> bool & { return a.extract.zip.enabled; }, "True"),
+        b(
+            "Ish", [](A &a) -> bool & { return a.extract.ish.enabled; }, "True"),
+        b(
+            "Arj", [](A &a) -> bool & { return a.extract.arj.enabled; }, "True"),
+        b(
+            "Tar", [](A &a) -> bool & { return a.extract.tar.enabled; }, "True"),
+        b(
+            "Cab", [](A &a) -> bool & { return a.extract.cab.enabled; }, "True"),
+        b(
+            "Lzh_Exe", [](A &a) -> bool & { return a.extract.lzh.exe; }, "False"),
+        b(
+            "Zip_Exe", [](A &a) -> bool & { return a.extract.zip.exe; }, "False"),
+        b(
+            "Arj_Exe", [](A &a) -> bool & { return a.extract.arj.exe; }, "False"),
+        b(
+            "Cab_Exe", [](A &a) -> bool & { return a.extract.cab.exe; }, "False"),
+        b(
+            "Lzh_X", [](A &a) -> bool & { return a.extract.lzh.x; }, "False"),
+        b(
+            "Lzh_Lha", [](A &a) -> bool & { return a.extract.lzh.lha; }, "False"),
+        b(
+            "Ish_Log", [](A &a) -> bool & { return a.extract.ish.log; }, "False"),
+        i(
+            "File", [](A &a) -> int16_t & { return a.extract.postAction; }, "0"),
+        b(
+            "Tar_Tar", [](A &a) -> bool & { return a.extract.tar.tar; }, "True"),
+        b(
+            "Tar_Targz", [](A &a) -> bool & { return a.extract.tar.targz; }, "True"),
+        b(
+            "Tar_Tgz", [](A &a) -> bool & { return a.extract.tar.tgz; }, "True"),
+        b(
+            "Tar_Tarz", [](A &a) -> bool & { return a.extract.tar.tarz; }, "True"),
+        b(
+            "Tar_Taz", [](A &a) -> bool & { return a.extract.tar.taz; }, "True"),
+        b(
+            "Tar_Gz", [](A &a) -> bool & { return a.extract.tar.gz; }, "True"),
+        b(
+            "Tar_Z", [](A &a) -> bool & { return a.extract.tar.z; }, "True"),
+        t(
+            "Lzh_Opt", [](A &a) -> QString & { return a.extract.lzh.option; }, u"x -+"_qs),
+        t(
+            "Zip_Opt", [](A &a) -> QString & { return a.extract.zip.option; }, u"-x"_qs),
+        t(
+            "Ish_Opt", [](A &a) -> QString & { return a.extract.ish.option; }, u"/m"_qs),
+        t(
+            "Arj_Opt", [](A &a) -> QString & { return a.extract.arj.option; }, u"x -+"_qs),
+        t(
+            "Cab_Opt", [](A &a) -> QString & { return a.extract.cab.option; }, u"-x -n"_qs),
+        t(
+            "TarTar_Opt", [](A &a) -> QString & { return a.extract.tar.tarOption; }, u"-xfo"_qs),
+        t(
+            "TarTargz_Opt", [](A &a) -> QString & { return a.extract.tar.targzOption; }, u"-xfo"_qs),
+        t(
+            "TarTgz_Opt", [](A &a) -> QString & { return a.extract.tar.tgzOption; }, u"-xfo"_qs),
+        t(
+            "TarTarz_Opt", [](A &a) -> QString & { return a.extract.tar.tarzOption; }, u"-xfo"_qs),
+        t(
+            "TarTaz_Opt", [](A &a) -> QString & { return a.extract.tar.tazOption; }, u"-xfo"_qs),
+        t(
+            "TarGz_Opt", [](A &a) -> QString & { return a.extract.tar.gzOption; }, u"-Gxf"_qs),
+        t(
+            "TarZ_Opt", [](A &a) -> QString & { return a.extract.tar.zOption; }, u"-Gxf"_qs),
+        t(
+            "Dir_In", [](A &a) -> QString & { return a.dirIn; }, QString()),
+        t(
+            "Dir_Out", [](A &a) -> QString & { return a.dirOut; }, QString()),
+        b(
+            "Dir_In_Yuko", [](A &a) -> bool & { return a.dirInEnabled; }, "True"),
+        b(
+            "Dir_Out_Yuko", [](A &a) -> bool & { return a.dirOutEnabled; }, "True"),
+        t(
+            "OldDir_In", [](A &a) -> QString & { return a.lastDirIn; }, QString()),
+        t(
+            "OldDir_Out", [](A &a) -> QString & { return a.lastDirOut; }, QString()),
+        b(
+            "UCase", [](A &a) -> bool & { return a.extract.upperCaseFolders; }, "True"),
+        t(
+            "Font_Name", [](A &a) -> QString & { return a.fontName; }, u"ＭＳ 明朝"_qs),
+        i(
+            "Font_Size", [](A &a) -> int16_t & { return a.fontSize; }, "10"),
+        b(
+            "Font_Bold", [](A &a) -> bool & { return a.fontBold; }, "False"),
+        b(
+            "Font_Italic", [](A &a) -> bool & { return a.fontItalic; }, "False"),
+    };
+}
+
+// The field of a key in its text form, read through the table alone.
+QString boundText(const BoundKey &k, AppSettings &a) {
+    if (k.flag)
+        return k.flag(a) ? u"True"_qs : u"False"_qs;
+    if (k.number)
+        return QString::number(k.number(a));
+    return k.text(a);
+}
+
+// A value other than the key's default, as text.
+QString otherThanDefault(const BoundKey &k) {
+    if (k.flag)
+        return k.byDefault == u"True" ? u"False"_qs : u"True"_qs;
+    if (k.number)
+        return k.byDefault == u"0" ? u"2"_qs : u"12"_qs;
+    return QString::fromLatin1(k.key) + u" edited"_qs;
+}
+
+} // namespace
+
+TEST_F(SettingsStore, EachKeyIsBoundToItsOwnField) {
+    const QString current = QDir::toNativeSeparators(work.path());
+    const QList<BoundKey> table = boundKeys();
+    ASSERT_EQ(table.size(), 44);
+    const auto defaultOf = [&](const BoundKey &k) {
+        return k.byDefault.isEmpty() && k.text ? current : k.byDefault;
+    };
+    for (const BoundKey &row : table) {
+        SCOPED_TRACE(row.key);
+        const QString value = otherThanDefault(row);
+
+        // Loading: the key written by hand reaches its field and no other.
+        writeSection({QByteArray(row.key) + '=' + value.toUtf8()});
+        scramble(appSettings());
+        Setting_Load();
+        for (const BoundKey &k : table)
+            EXPECT_EQ(boundText(k, appSettings()), &k == &row ? value : defaultOf(k)) << "field of " << k.key;
+
+        // Saving: the field set alone reaches its key and no other.
+        QFile::remove(iniPath());
+        resetAppSettings();
+        for (const BoundKey &k : table)
+            if (k.text && k.byDefault.isEmpty())
+                k.text(appSettings()) = current;
+        if (row.flag)
+            row.flag(appSettings()) = value == u"True";
+        else if (row.number)
+            row.number(appSettings()) = static_cast<int16_t>(value.toInt());
+        else
+            row.text(appSettings()) = value;
+        ASSERT_TRUE(Setting_Save());
+        const QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
+        for (const BoundKey &k : table)
+            EXPECT_EQ(stored.value(QString::fromLatin1(k.key)), &k == &row ? value : defaultOf(k))
+                << "key " << k.key;
+    }
 }
 
 TEST(SettingTextForms, Conversions) {

@@ -128,6 +128,37 @@ TEST(MainLayout, MinimiseAndRestoreGiveTheLayoutBack) {
     EXPECT_EQ(MainLayout_Apply(minimised, 7000, 5600), normal);
 }
 
+// The run's progress bar moves nothing: in the gap between the last run
+// button and the cancel button once that is wide enough, else a thin strip
+// below the buttons across the bar.
+TEST(MainLayout, ProgressBarTakesTheFreePartOfTheButtonBar) {
+    struct Case {
+        double clientWidth;
+        TwipsRect bar;
+    };
+    const Case cases[] = {
+        {6240, {120, 510, 6000, 90}},    // design: no gap
+        {7379, {120, 510, 7139, 90}},    // a gap of 899 (cancel at 7379 - 1320)
+        {7380, {5040, 120, 900, 375}},   // a gap of 900
+        {12000, {5040, 120, 5520, 375}}, // wide
+        {3000, {120, 510, 2760, 90}},    // narrower than the buttons
+    };
+    for (const Case &c : cases) {
+        const MainLayout g = MainLayout_Apply(exampleGeometry(), c.clientWidth, 4965);
+        EXPECT_EQ(g.prgRun, c.bar) << c.clientWidth;
+        for (const TwipsRect &button :
+             {g.btnTrivo[0], g.btnTrivo[1], g.btnTrivo[2], g.btnTrivo[3], g.btnCancel}) {
+            const bool apart = g.prgRun.left >= button.left + button.width ||
+                               button.left >= g.prgRun.left + g.prgRun.width ||
+                               g.prgRun.top >= button.top + button.height ||
+                               button.top >= g.prgRun.top + g.prgRun.height;
+            EXPECT_TRUE(apart) << c.clientWidth;
+        }
+        EXPECT_EQ(g.btnTrivo, MainLayout_Design().btnTrivo);
+        EXPECT_LE(g.prgRun.top + g.prgRun.height, g.pnlDown.height);
+    }
+}
+
 TEST(MainLayout, RoundingTakesHalvesToTheEvenNeighbour) {
     const std::pair<double, double> cases[] = {{0.5, 0},        {1.5, 2},      {2.5, 2}, {240.5, 240},
                                                {1033.33, 1033}, {-11.67, -12}, {7.5, 8}};

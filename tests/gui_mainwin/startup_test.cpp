@@ -76,8 +76,12 @@ TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions) {
     EXPECT_EQ(w.mnuLogCopy->text(), QStringLiteral("Log(&C)opy"));
     EXPECT_EQ(w.mnuLogSave->text(), QStringLiteral("Log(&S)ave"));
     EXPECT_EQ(w.mnuLog->actions(), (QList<QAction *>{w.mnuLogCopy, w.mnuLogSave}));
-    for (QAction *dialog : {w.mnuFont, w.mnuDefault, w.mnuOption, w.mnuMkdir, w.mnuAbout})
-        EXPECT_FALSE(dialog->isEnabled()) << dialog->text().toStdString();
+    // A dialog command is offered exactly when its dialog is part of the program.
+    EXPECT_EQ(w.mnuFont->isEnabled(), FontChoice_Built());
+    EXPECT_EQ(w.mnuDefault->isEnabled(), Dialog_Built(DialogKind::Default));
+    EXPECT_EQ(w.mnuOption->isEnabled(), Dialog_Built(DialogKind::Option));
+    EXPECT_EQ(w.mnuMkdir->isEnabled(), Dialog_Built(DialogKind::Mkdir));
+    EXPECT_EQ(w.mnuAbout->isEnabled(), Dialog_Built(DialogKind::About));
     for (QAction *command : {w.mnuExit, w.mnuHelp, w.mnuLogCopy, w.mnuLogSave})
         EXPECT_TRUE(command->isEnabled()) << command->text().toStdString();
 

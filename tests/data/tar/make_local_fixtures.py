@@ -162,6 +162,52 @@ with tempfile.TemporaryDirectory() as tmp:
                         "holes.bin", "front.bin"], check=True)
         expected(name, sparse_names)
 
+# A damaged or truncated .tar.gz keeps the files that were read whole. GNU tar
+# and gzip make a tar of three text files; 27 bytes of garbage follow its one
+# member, and a copy is cut in the middle of the third file's data.
+import random
+
+rng = random.Random(17)
+PARTS = {
+    "part1.txt": "".join(f"line {i} of the first part\n" for i in range(800)).encode(),
+    "part2.txt": "".join(f"{rng.random():.12f}\n" for i in range(3000)).encode(),
+    "part3.txt": "".join(f"{rng.random():.12f} third\n" for i in range(6000)).encode(),
+}
+with tempfile.TemporaryDirectory() as tmp:
+    for name, data in PARTS.items():
+        with open(os.path.join(tmp, name), "wb") as f:
+            f.write(data)
+    subprocess.run(["touch", "-d", "@%d" % MTIME] + list(PARTS), cwd=tmp, check=True)
+    tarred = subprocess.run(["tar", "--format=gnu", "--owner=0", "--group=0", "-cf", "-"] + list(PARTS),
+                            cwd=tmp, check=True, stdout=subprocess.PIPE).stdout
+member = subprocess.run(["gzip", "-9", "-n", "-c"], input=tarred, check=True, stdout=subprocess.PIPE).stdout
+write("trailing_garbage.tar.gz", member + bytes(rng.getrandbits(8) | 1 for _ in range(27)))
+expected("trailing_garbage.tar.gz", PARTS)
+# Cut where the deflate data of part3.txt is: part1 and part2 are whole.
+write("cut_in_third.tar.gz", member[: int(len(member) * 0.7)])
+expected("cut_in_third.tar.gz", {k: v for k, v in PARTS.items() if k != "part3.txt"})
+# One byte of the same member changed where zlib then meets invalid deflate
+# data: the damage lies somewhere before that point, so no file stays.
+import zlib
+
+
+def deflate_error_at(data, start):
+    for pos in range(start, len(data) - 8):
+        for value in (0xFF, 0x00, 0x55):
+            if data[pos] == value:
+                continue
+            bad = bytearray(data)
+            bad[pos] = value
+            try:
+                zlib.decompressobj(31).decompress(bytes(bad))
+            except zlib.error as e:
+                if "invalid" in str(e):
+                    return bytes(bad)
+    raise RuntimeError("no position gives a deflate error")
+
+
+write("deflate_error.tar.gz", deflate_error_at(member, int(len(member) * 0.6)))
+
 # "tar uf" appends a newer copy of a member: the later one is what comes out.
 with tempfile.TemporaryDirectory() as tmp:
     common = ["--format=gnu", "--owner=0", "--group=0", "--numeric-owner", "--mtime=@%d" % MTIME, "-C", tmp]

@@ -203,6 +203,82 @@ z64[44:60] = bytes(16)
 write("zip64_empty_sizes.zip", bytes(z64))
 write("zip64_empty_sizes_no_directory.zip", bytes(z64[:bytes(z64).find(b"PK\x01\x02") + 30]))
 
+# Zip64 end records with real counts in the classic end record: Info-ZIP zip
+# reading a pipe cannot know the size in advance and writes Zip64 records,
+# while no field of the end record overflows. Its entry "-" is renamed "r" in
+# the local and the central header (zipnote would rewrite the archive).
+README = b"Zip64 end records, real counts in the end record.\n" * 8
+with tempfile.TemporaryDirectory() as tmp:
+    piped = os.path.join(tmp, "piped.zip")
+    subprocess.run(["zip", "-q", piped, "-"], input=README, check=True)
+    z = bytearray(open(piped, "rb").read())
+    cd = z.find(b"PK\x01\x02")
+    assert z[26:28] == b"\x01\x00" and z[30:31] == b"-" and z[cd + 46:cd + 47] == b"-"
+    z[30:31] = z[cd + 46:cd + 47] = b"r"
+    assert z.rfind(b"PK\x06\x07") == z.rfind(b"PK\x05\x06") - 20
+    write("zip64_real_counts.zip", bytes(z))
+
+# Exact modification times in the extra fields, where the DOS time is off: an
+# odd second (DOS keeps two-second steps) and 1975 (DOS starts in 1980).
+# 7-Zip writes the NTFS field (0x000a), Info-ZIP zip the extended timestamp
+# (0x5455); the old Info-ZIP Unix field (0x5855) and a record holding several
+# of them are written with Python's zipfile.
+import calendar, struct
+
+
+def utc(*t):
+    return calendar.timegm(t + (0,) * (6 - len(t)))
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    for name, data, when in [("odd.txt", b"odd second\n", "2021-03-04 05:06:07"),
+                             ("old.txt", b"from 1975\n", "1975-06-01 12:00:00")]:
+        with open(os.path.join(tmp, name), "wb") as f:
+            f.write(data)
+        subprocess.run(["touch", "-d", when + " UTC", name], cwd=tmp, check=True)
+    for out, cmd in [("times_ntfs.zip", ["7z", "a", "-bd", "-tzip", "-mtc=on"]), ("times_ut.zip", ["zip", "-q"])]:
+        target = os.path.join(HERE, out)
+        if os.path.exists(target):
+            os.remove(target)
+        subprocess.run(cmd + [target, "odd.txt", "old.txt"], cwd=tmp, check=True, stdout=subprocess.DEVNULL)
+
+
+def ux(mtime):
+    return struct.pack("<HHII", 0x5855, 8, mtime, mtime)
+
+
+def ut(mtime):
+    return struct.pack("<HHBI", 0x5455, 5, 1, mtime)
+
+
+def ntfs(mtime, ticks=0):
+    t = (mtime + 11644473600) * 10**7 + ticks
+    return struct.pack("<HHIHHQQQ", 0x000A, 32, 0, 1, 24, t, t, t)
+
+
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w") as zf:
+    for name, data, dos, extra in [
+        ("odd.txt", b"odd second\n", (2021, 3, 4, 5, 6, 8), ux(utc(2021, 3, 4, 5, 6, 7))),
+        ("old.txt", b"from 1975\n", (1980, 1, 1, 0, 0, 0), ux(utc(1975, 6, 1, 12))),
+        ("all_three.txt", b"x\n", (2010, 1, 1, 0, 0, 0),
+         ux(utc(2001, 1, 1, 0, 0, 1)) + ntfs(utc(2002, 1, 1, 0, 0, 1)) + ut(utc(2003, 1, 1, 0, 0, 1))),
+        ("ntfs_and_unix.txt", b"x\n", (2010, 1, 1, 0, 0, 0),
+         ux(utc(2001, 1, 1, 0, 0, 1)) + ntfs(utc(2002, 1, 1, 0, 0, 1), 1234567)),
+    ]:
+        info = zipfile.ZipInfo(name, dos)
+        info.create_system = 3
+        info.extra = extra
+        zf.writestr(info, data)
+write("times_unix.zip", buf.getvalue())
+
+# The same copy cut in its central directory with readme.txt's CRC32 zeroed
+# too: an empty entry that checks, but its 3,360 bytes of data follow where
+# the next record should start, so it fails and leaves no file.
+sizes_crc = bytearray(intact)
+sizes_crc[14:18] = bytes(4)
+write("empty_sizes_and_crc_no_directory.zip", bytes(sizes_crc[: cd + 30]))
+
 # Writer safety: a name of 32000 folders (a crash once), a name holding a NUL
 # (never cut short into another name), and one name twice (the later wins).
 def small_zip(entries):
