@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -394,7 +395,16 @@ struct ExtractSession::Impl {
     };
 
     // Unnamed files held open for deferred commits; more wait under names.
-    static constexpr size_t kMaxPendingUnnamed = 256;
+    // A quarter of the process's file handles, between 64 and 1024.
+    static size_t maxPendingUnnamed() {
+        static const size_t limit = [] {
+            struct rlimit rl;
+            if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+                return size_t(256);
+            return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 4, 64, 1024);
+        }();
+        return limit;
+    }
 
     Outcome &outcome;
     ExtractOptions options;
@@ -751,7 +761,7 @@ struct ExtractSession::Impl {
     // A new file for an entry, with no name yet where the file system allows.
     Staged createStaged(int dirFd, mode_t mode, int *error) {
         Staged staged;
-        const bool mayHoldOpen = !options.deferCommit || pendingUnnamed < kMaxPendingUnnamed;
+        const bool mayHoldOpen = !options.deferCommit || pendingUnnamed < maxPendingUnnamed();
         if (unnamedFiles && mayHoldOpen) {
             staged.fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             if (staged.fd >= 0) {

@@ -188,9 +188,9 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         return outcome.code();
     if (!streaming)
         decoder.report(outcome);
-    // Once more files wait than can wait unnamed, the stream is checked
-    // apart, so that the rest need not wait under temporary names.
-    constexpr size_t kCheckFrom = 256;
+    // Once many files wait, the stream is checked apart, so that the rest
+    // need not wait (under temporary names, when too many wait unnamed).
+    constexpr size_t kCheckFrom = 64;
     std::unique_ptr<StreamCheck> check;
     bool deferring = gzip && options.deferCommit;
     const bool readToEnd = archcore::extractEntries(a.get(), session, [&](Entry &e) {

@@ -1,8 +1,8 @@
 // Extracting a large tar.gz, ZIP and LZH (-lh5-) of 144 MB of text in 60
 // files, an LZH of 1000 small files, and many small files (a ZIP of 20,000,
 // a Zip64 archive of 70,000 entries, a tar.gz of 20,000): our libraries
-// through their exported functions against bsdtar and 7z, each in a child
-// process, side by side, fresh folders on the same disk, median of several
+// through their exported functions (each call in a fresh process of this
+// program) against bsdtar and 7z, side by side, fresh folders on the same disk, median of several
 // rounds. Prints ours / best of the others (bar 1.05, and 1.00 for the many
 // small files) and each one's peak memory (for the many small files, ours at
 // most 2 x bsdtar's); exit 1 when a bar is missed.
@@ -69,6 +69,8 @@ fs::path binFolder()
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && !std::strcmp(argv[1], "--one"))
+        return runOneExtraction(argv[2], argv[3], argv[4]);
     fs::path work = binFolder().parent_path() / "bench-archivers";
     int runs = 5;
     for (int i = 1; i < argc; ++i) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -24,7 +25,7 @@ std::string replaceAll(std::string text, const std::string &from, const std::str
 class LibraryContender final : public Contender {
 public:
     LibraryContender(const std::string &file, const std::string &exportName, const std::string &options)
-        : file_(file), options_(options)
+        : file_(file), exportName_(exportName), options_(options)
     {
         handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_)
@@ -39,8 +40,9 @@ public:
     std::string name() const override { return "ours"; }
     Run extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
     {
-        // In a child of its own, so that its peak memory is measured alone,
-        // as the programs' is.
+        // In a fresh process of its own (this program again, loading the
+        // library anew), so that its peak memory counts what the programs'
+        // does, loading included. It prints the seconds of the call.
         const std::string line = options_ + " \"" + archive.string() + "\" \"" + out.string() + "/\"";
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
@@ -48,29 +50,26 @@ public:
         const pid_t pid = fork();
         if (pid == 0) {
             close(pipeFds[0]);
-            char output[256] = {};
-            const auto start = Clock::now();
-            const int32_t code = extract_(0, line.c_str(), output, sizeof output);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            const double result = code == 0 ? seconds : -1.0;
-            const ssize_t put = write(pipeFds[1], &result, sizeof result);
-            _exit(put == sizeof result ? 0 : 1);
+            dup2(pipeFds[1], STDOUT_FILENO);
+            execl("/proc/self/exe", "bench_archivers", "--one", file_.c_str(), exportName_.c_str(), line.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
         }
         close(pipeFds[1]);
-        double seconds = -1.0;
-        if (read(pipeFds[0], &seconds, sizeof seconds) != sizeof seconds)
-            seconds = -1.0;
+        char text[64] = {};
+        size_t got = 0;
+        for (ssize_t n; got + 1 < sizeof text && (n = read(pipeFds[0], text + got, sizeof text - 1 - got)) > 0;)
+            got += static_cast<size_t>(n);
         close(pipeFds[0]);
         int status = 0;
         struct rusage usage {};
         wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            seconds = -1.0;
-        return {seconds, usage.ru_maxrss};
+        const double seconds = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(text) : -1.0;
+        return {seconds > 0 ? seconds : -1.0, usage.ru_maxrss};
     }
 
 private:
-    std::string file_, options_;
+    std::string file_, exportName_, options_;
     void *handle_ = nullptr;
     ExtractFn extract_ = nullptr;
 };
@@ -106,6 +105,22 @@ private:
 };
 
 } // namespace
+
+int runOneExtraction(const char *file, const char *exportName, const char *line)
+{
+    void *handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    auto extract = handle ? reinterpret_cast<ExtractFn>(dlsym(handle, exportName)) : nullptr;
+    if (!extract)
+        return 3;
+    char output[256] = {};
+    const auto start = Clock::now();
+    const int32_t code = extract(0, line, output, sizeof output);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (code != 0)
+        return 1;
+    std::printf("%.6f\n", seconds);
+    return 0;
+}
 
 std::unique_ptr<Contender> makeLibraryContender(const std::string &file, const std::string &exportName,
                                                 const std::string &options)

@@ -23,6 +23,10 @@ public:
 // Our library file (in the bin folder), its extraction export and option text.
 std::unique_ptr<Contender> makeLibraryContender(const std::string &file, const std::string &exportName,
                                                 const std::string &options);
+// The child side of a library run: loads file, calls exportName with line,
+// prints the seconds of the call; the exit code 0 when the call succeeded.
+int runOneExtraction(const char *file, const char *exportName, const char *line);
+
 // A shell command; {a} is replaced by the archive, {o} by the output folder.
 std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate);
 

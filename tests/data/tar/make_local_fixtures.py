@@ -233,7 +233,7 @@ write("updated.tar.gz", gz(open(os.path.join(HERE, "updated.tar"), "rb").read())
 expected("updated.tar.gz", {"notes.txt": b"second version, updated\n", "other.txt": b"other\n"})
 
 # 300 small files and 9 MB of zeros: a stream read in blocks whose files
-# pile up waiting for its trailer (checked apart once 256 wait); and the same
+# pile up waiting for its trailer (checked apart once 64 wait); and the same
 # with its trailer's CRC32 damaged (no file may stay).
 many = {f"m/{i:03d}.txt": (b"file %d\n" % i) * 3 for i in range(300)}
 many["zeros.bin"] = bytes(9 << 20)
