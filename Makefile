@@ -10,7 +10,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
             libarchive-dev liblhasa-dev libuchardet-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
-            xvfb xauth util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
+            xvfb xauth openbox xdotool x11-utils \
+            util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
 
 # `make deb` and the package test build the .deb with CPack (dpkg-shlibdeps
 # of dpkg-dev, file) and validate the desktop files (desktop-file-utils,

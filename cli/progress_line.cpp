@@ -71,6 +71,7 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::setArchive(int index) {
     std::lock_guard lock(mutex_);
     archive_ = index;
+    draw(); // at once: an archive shorter than the interval still shows its line
 }
 
 std::unique_lock<std::mutex> ProgressLine::hold() {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace pelimoor {
 
@@ -27,6 +28,17 @@ void DialogForm::keyPressEvent(QKeyEvent *event) {
             cancelButton_->click();
         event->accept();
         return;
+    }
+    // Enter presses the button that has the focus, as on Windows; elsewhere
+    // the default button, if the dialog has one.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (focused && !focused->autoDefault() && focused->isEnabled()) {
+            focused->click();
+            event->accept();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -65,14 +65,16 @@ QList<QRect> screenAreas() {
 // was meant to go, and the client takes the outer size. Once the frame is
 // known, this puts the frame where restore() aimed and sizes the client area
 // so that the frame has the outer size aimed at. It polls briefly after the
-// show, since the frame arrives later than the show, corrects at most a few
-// times (a window manager may keep a window where it wants it), and leaves a
-// form alone that was resized meanwhile.
+// show, since the frame arrives later than the show (and later than the
+// exposure), corrects at most a few times (a window manager may keep a window
+// where it wants it), and leaves a form alone that was moved or resized
+// meanwhile.
 class FrameSettler : public QObject {
   public:
     // sized: the outer size is the stored one; otherwise only the place is settled.
-    FrameSettler(QWidget *form, QRect aimed, bool sized)
-        : QObject(form), form_(form), aimed_(aimed), sized_(sized), client_(form->size()) {
+    // before: the client size before restore() sized the form.
+    FrameSettler(QWidget *form, QRect aimed, bool sized, QSize before)
+        : QObject(form), form_(form), aimed_(aimed), sized_(sized), client_(form->size()), before_(before) {
         form->installEventFilter(this);
         timer_.setInterval(20);
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -81,56 +83,100 @@ class FrameSettler : public QObject {
     }
 
   protected:
+    // The first look is taken when the window is first exposed, which is as
+    // soon as a window manager has framed it; later looks follow a timer.
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == form_ && event->type() == QEvent::Show)
             start();
+        else if (watched == window_ && event->type() == QEvent::Expose && firstLook_)
+            poll();
         return false;
     }
 
   private:
-    static constexpr int kCorrections = 3;
+    static constexpr int kCorrections = 4;
+    static constexpr qint64 kSettleMs = 3000;
 
     void start() {
         clock_.start();
         timer_.start();
+        if (QWindow *window = form_->windowHandle(); window && window != window_) {
+            window_ = window;
+            window->installEventFilter(this);
+        }
     }
     void poll() {
-        if (!form_ || clock_.elapsed() > 2000 || corrections_ >= kCorrections) {
+        if (!form_ || clock_.elapsed() > kSettleMs || corrections_ >= kCorrections) {
             finish();
             return;
         }
         if (!framed(form_))
             return;
-        if (form_->isMaximized() || form_->isMinimized() || form_->isFullScreen() ||
-            form_->size() != client_) {
+        if (form_->isMaximized() || form_->isMinimized() || form_->isFullScreen()) {
             finish();
             return;
         }
-        lastFrameSeen = frameOf(form_);
+        const QMargins margins = frameOf(form_);
+        if (margins.isNull())
+            return; // no frame yet (or none at all: then nothing is off)
+        lastFrameSeen = margins;
+        if (firstLook_ || (sized_ && form_->size() == before_ && before_ != client_)) {
+            // The first frame the window manager gives is its own doing, not
+            // the user's: a manager that was still taking the window over
+            // when it was placed may have dropped the request. Ask again.
+            firstLook_ = false;
+            if (!settled()) {
+                ++corrections_;
+                if (sized_) {
+                    client_ = clientFor(aimed_.size(), margins);
+                    form_->resize(client_);
+                }
+                form_->move(aimed_.topLeft());
+            }
+            return;
+        }
+        // Until the size asked for has arrived the geometry is still moving
+        // (or the form was resized meanwhile): nothing to judge.
+        if (form_->size() != client_)
+            return;
+        if (settled()) {
+            finish();
+            return;
+        }
         const QRect frame = form_->frameGeometry();
-        if (frame.topLeft() == aimed_.topLeft() && (!sized_ || frame.size() == aimed_.size())) {
-            finish();
-            return;
-        }
-        ++corrections_;
         if (sized_ && frame.size() != aimed_.size()) {
-            client_ = clientFor(aimed_.size(), lastFrameSeen);
+            ++corrections_;
+            client_ = clientFor(aimed_.size(), margins);
             form_->resize(client_);
         }
-        if (frame.topLeft() != aimed_.topLeft())
+        // Only the misplacement described above is corrected: the client area
+        // where the frame should be. A form moved meanwhile stays where it is.
+        if (frame.topLeft() != aimed_.topLeft() && form_->geometry().topLeft() == aimed_.topLeft()) {
+            ++corrections_;
             form_->move(aimed_.topLeft());
+        }
+    }
+    bool settled() const {
+        const QRect frame = form_->frameGeometry();
+        return frame.topLeft() == aimed_.topLeft() &&
+               (!sized_ || (frame.size() == aimed_.size() && form_->size() == client_));
     }
     void finish() {
         timer_.stop();
         if (form_)
             form_->removeEventFilter(this);
+        if (window_)
+            window_->removeEventFilter(this);
         deleteLater();
     }
 
     QPointer<QWidget> form_;
+    QPointer<QWindow> window_;
     QRect aimed_;
     bool sized_;
     QSize client_; // as last set here or by restore()
+    QSize before_;
+    bool firstLook_ = true;
     int corrections_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
@@ -218,12 +264,14 @@ void FormPlace::restore(QWidget *form) {
     const QRect aimed(QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp)), outer);
     const QRect kept = keptOnScreen(aimed, screenAreas());
 
+    const QSize before = form->size();
     if (hasWidth() || hasHeight())
         form->resize(clientFor(outer, frame));
     form->move(kept.topLeft()); // a top-level's position is its frame's
     placed_ = kept;
-    if (!framed(form))
-        new FrameSettler(form, kept, hasWidth() || hasHeight()); // after the resize: it takes the client size
+    if (!form->isVisible() || frameOf(form).isNull()) // the frame is not known yet
+        new FrameSettler(form, kept, hasWidth() || hasHeight(),
+                         before); // after the resize: it takes the client size
     new FrameRecorder(form, lastShownFrame_);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/window_geometry.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 
 namespace pelimoor {
 
@@ -17,6 +18,22 @@ constexpr double kClientHeight = 3390;
 
 // The author credit of this program.
 const QString kCredit = QStringLiteral("Pelimoor開発チーム");
+
+// A picture stretched to its frame that looks the same enabled or not (a
+// disabled label would grey it).
+class Picture : public QLabel {
+  public:
+    Picture(const QIcon &icon, QWidget *parent) : QLabel(parent), icon_(icon) {}
+
+  protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        icon_.paint(&painter, rect(), Qt::AlignCenter, QIcon::Normal);
+    }
+
+  private:
+    QIcon icon_;
+};
 
 QFont designFont() {
     QFont font(QStringLiteral("ＭＳ 明朝"));
@@ -93,10 +110,8 @@ void frmAbout::buildControls() {
     lblAboutTitle->setText(QStringLiteral("圧縮ファイル連続解凍ﾌﾟﾛｸﾞﾗﾑ"));
     lblAboutTitle->setAccessibleName(lblAboutTitle->text());
 
-    imgAbout = new QLabel(pnlAbout);
+    imgAbout = new Picture(svgIcon(QStringLiteral("pelimoor")), pnlAbout);
     place(imgAbout, 240, 840, 480, 480);
-    imgAbout->setPixmap(svgIcon(QStringLiteral("pelimoor")).pixmap(imgAbout->size()));
-    imgAbout->setScaledContents(true);
     imgAbout->setEnabled(false); // takes no clicks
     imgAbout->setAccessibleName(QStringLiteral("Pelimoor"));
 

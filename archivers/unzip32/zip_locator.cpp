@@ -161,6 +161,8 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
         name.size = le32(&cd[pos + 24]);
         name.crc = le32(&cd[pos + 16]);
         name.localOffset = le32(&cd[pos + 42]);
+        name.method = le16(&cd[pos + 10]);
+        name.recordOffset = layout.cdStart + pos;
         if (pos + 46 + nameLen + extraLen <= cd.size())
             name.mtime = extraFieldTime(&cd[pos + 46 + nameLen], extraLen);
         names.push_back(std::move(name));

@@ -24,14 +24,16 @@ struct ZipLayout {
 };
 
 struct CentralName {
-    std::string raw;          // name bytes as stored
-    bool utf8 = false;        // general-purpose flag bit 11
-    bool encrypted = false;   // flag bit 0
-    bool symlink = false;     // Unix attributes say symbolic link
-    uint8_t host = 0;         // "version made by" system: 0 MS-DOS, 3 Unix, 11 NTFS ...
-    uint64_t size = 0;        // uncompressed size (0xFFFFFFFF for Zip64 entries)
-    uint32_t crc = 0;         // CRC32 of the data
-    uint64_t localOffset = 0; // of its local header (0xFFFFFFFF for Zip64 entries)
+    std::string raw;           // name bytes as stored
+    bool utf8 = false;         // general-purpose flag bit 11
+    bool encrypted = false;    // flag bit 0
+    bool symlink = false;      // Unix attributes say symbolic link
+    uint8_t host = 0;          // "version made by" system: 0 MS-DOS, 3 Unix, 11 NTFS ...
+    uint64_t size = 0;         // uncompressed size (0xFFFFFFFF for Zip64 entries)
+    uint32_t crc = 0;          // CRC32 of the data
+    uint64_t localOffset = 0;  // of its local header (0xFFFFFFFF for Zip64 entries)
+    uint16_t method = 0;       // compression method
+    uint64_t recordOffset = 0; // file offset of the central record
     // The exact modification time of its extra fields, when one holds it
     // (extended timestamp, NTFS, then Unix); otherwise the DOS time applies.
     std::optional<archcore::Timestamp> mtime;

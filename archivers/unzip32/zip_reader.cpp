@@ -5,6 +5,7 @@
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/unzip32/zip_deflate64_entry.h"
 #include "archivers/unzip32/zip_locator.h"
 
 #include <algorithm>
@@ -238,17 +239,25 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         archcore::ExtractSession session(outcome, options);
         if (!session.openDestination(destination))
             return outcome.code();
-        // Entries come in file order: each empty one's local header is
-        // looked for after the last one found.
+        // Entries come in file order: each file's local header is looked
+        // for after the last one found. Deflate64 entries are decoded from
+        // there (libarchive skips their data); empty ones are checked for
+        // data their sizes lost.
         uint64_t cursor = *localStart;
         const Select screen = [&](const archcore::Entry &e, size_t) {
-            if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.rawName.empty())
+            if (e.kind != archcore::EntryKind::File || e.rawName.empty())
                 return true;
             const std::optional<uint64_t> at = findLocalHeaderNamed(file, cursor, e.rawName);
             if (!at)
                 return true;
             cursor = *at + 30;
-            if (!localHeaderLacksData(file, *at))
+            if (isLocalDeflate64(file, *at)) {
+                archcore::Entry named = e;
+                decode(named);
+                extractDeflate64Local(file, *at, named, session);
+                return false;
+            }
+            if (!e.size || *e.size != 0 || !localHeaderLacksData(file, *at))
                 return true;
             refuseLostData(e, decode, session);
             return false;
@@ -263,7 +272,15 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     }
 
     // An empty file whose directory record or local header holds a CRC32.
+    // Deflate64 entries are taken here too: libarchive cannot decode them,
+    // so their data is decoded from the archive itself and libarchive skips it.
     const Refuse refuse = [&](const archcore::Entry &e, archcore::ExtractSession &session) {
+        if (e.index < byOffset.size() && decodesDeflate64(e, byOffset[e.index])) {
+            archcore::Entry named = e;
+            decode(named);
+            extractDeflate64(file, *layout, byOffset[e.index], named, session);
+            return true;
+        }
         if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.index >= byOffset.size())
             return false;
         const CentralName &record = byOffset[e.index];

@@ -125,6 +125,34 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
     }
 }
 
+// Deflate64 entries that do not decode to their stored CRC32 and size: the
+// call fails as damaged naming the entry, which leaves no file; the other
+// entries come out whole.
+TEST_F(ZipLibrary, DamagedDeflate64EntryLeavesNoFile) {
+    struct Case {
+        std::string fixture;
+        std::string absent;
+        std::string says; // in the output area
+    } cases[] = {
+        {"deflate64_crc.zip", "letter.txt", "CRC"},
+        {"deflate64_cut.zip", "docs/long.bin", "ends before"},
+        {"deflate64_bad_block.zip", "mixed.bin", "block type"},
+        {"deflate64_central_emptied.zip", "letter.txt", "differ"},
+    };
+    const Tree whole = expectedTree(kData, "expected/deflate64.zip.tsv");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extractFixture(c.fixture, scratch.path());
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
+        EXPECT_NE(r.output.find(c.absent), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        Tree want = whole;
+        want.erase(c.absent);
+        EXPECT_EQ(actualTree(scratch.path()), want) << describe(actualTree(scratch.path()));
+    }
+}
+
 // The exact time of the extra fields wins over the DOS time (two-second
 // steps, nothing before 1980), in the order extended timestamp, NTFS, Unix.
 TEST_F(ZipLibrary, TimesComeFromTheBestExtraField) {
@@ -214,6 +242,7 @@ TEST_F(ZipLibrary, CheckAcceptsOnlyZip) {
         {kData / "trailing_data.zip", 1},
         {kData / "empty_archive.zip", 1},
         {kData / "encrypted.zip", 1},
+        {kData / "deflate64.zip", 1},
         {kData / "notzip.zip", 0},
         {kData / "truncated.zip", 0},
         {kData / "end_record_counts_zeroed.zip", 0},

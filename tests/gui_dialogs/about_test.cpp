@@ -87,7 +87,10 @@ TEST_F(AboutTest, LabelsColoursAndTheVersionLabelOfTheProgram) {
                 at(d.lblVer[i], 120, 1320 + 240 * i, 3135, 255);
             at(d.btnOK, 120, 2880, 3135, 375);
             EXPECT_FALSE(d.imgAbout->isEnabled());
-            EXPECT_FALSE(d.imgAbout->pixmap().isNull());
+            // The program's icon, not greyed although disabled.
+            const QImage picture = d.imgAbout->grab().toImage();
+            EXPECT_NE(picture.pixelColor(picture.width() / 2, picture.height() / 2),
+                      d.pnlAbout->palette().color(QPalette::Window));
             // Every line takes the user's font, the empty ones too.
             for (QLabel *line : d.lblVer)
                 EXPECT_EQ(line->font().pointSize(), 10);

@@ -129,7 +129,9 @@ TEST_F(OptionTest, OpeningAndClosingWithoutAClickChangesNothing) {
         EXPECT_FALSE(d.btnOk->isEnabled());
         d.btnOk->click(); // disabled: nothing
         EXPECT_TRUE(d.isVisible());
-        d.btnCancel->click();
+        // Enter on a button that has the focus presses it.
+        d.btnCancel->setFocus();
+        QTest::keyClick(&d, Qt::Key_Return);
         EXPECT_FALSE(d.isVisible());
     }));
     EXPECT_EQ(appSettings().extract.lzh.enabled, before.extract.lzh.enabled);

@@ -1,0 +1,301 @@
+#include "archivers/unzip32/zip_deflate64_entry.h"
+
+#include "archivers/core/little_endian.h"
+#include "archivers/deflate64/inflater64.h"
+#include "archivers/include/archiver_api.h"
+
+#if defined(PELIMOOR_HAVE_LIBDEFLATE)
+#include <libdeflate.h>
+#else
+#include <zlib.h>
+#endif
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace unzip32 {
+namespace {
+
+using archcore::le16;
+using archcore::le32;
+using archcore::le64;
+
+constexpr uint32_t kLocalSig = 0x04034b50;
+constexpr uint32_t kCentralSig = 0x02014b50;
+constexpr size_t kReadChunk = 1 << 20;
+
+uint32_t crc32Update(uint32_t crc, const uint8_t *data, size_t size) {
+#if defined(PELIMOOR_HAVE_LIBDEFLATE)
+    return libdeflate_crc32(crc, data, size);
+#else
+    return static_cast<uint32_t>(crc32_z(crc, data, size));
+#endif
+}
+
+// Where an entry's data lies and what it must give.
+struct StoredData {
+    uint64_t offset = 0;     // file offset of the first compressed byte
+    uint64_t compressed = 0; // compressed size
+    uint64_t size = 0;       // uncompressed size
+    uint32_t crc = 0;
+};
+
+// The central record's sizes and local header offset, the 0xFFFFFFFF ones
+// taken from its Zip64 extra field; then the data offset from the local
+// header. why says what does not fit.
+bool locateData(const archcore::InputFile &file, const ZipLayout &layout, const CentralName &record,
+                StoredData &data, std::string &why) {
+    unsigned char c[46];
+    if (file.readAt(record.recordOffset, c, 46) != 46 || le32(c) != kCentralSig) {
+        why = "the central directory record cannot be read";
+        return false;
+    }
+    data.crc = le32(c + 16);
+    data.compressed = le32(c + 20);
+    data.size = le32(c + 24);
+    uint64_t local = le32(c + 42);
+    const uint16_t nameLen = le16(c + 28), extraLen = le16(c + 30);
+    if (data.compressed == 0xFFFFFFFF || data.size == 0xFFFFFFFF || local == 0xFFFFFFFF) {
+        std::vector<unsigned char> extra(extraLen);
+        if (file.readAt(record.recordOffset + 46 + nameLen, extra.data(), extra.size()) != extra.size()) {
+            why = "the central directory record is cut short";
+            return false;
+        }
+        bool found = false;
+        for (size_t pos = 0; pos + 4 <= extra.size() && !found;) {
+            const uint16_t id = le16(&extra[pos]), size = le16(&extra[pos + 2]);
+            if (pos + 4 + size > extra.size())
+                break;
+            if (id == 0x0001) {
+                // The 64-bit values of the fields that hold 0xFFFFFFFF, in
+                // this order.
+                size_t at = pos + 4;
+                const size_t end = at + size;
+                for (uint64_t *field : {&data.size, &data.compressed, &local}) {
+                    if (*field != 0xFFFFFFFF)
+                        continue;
+                    if (at + 8 > end) {
+                        why = "the Zip64 extra field is too short";
+                        return false;
+                    }
+                    *field = le64(&extra[at]);
+                    at += 8;
+                }
+                found = true;
+            }
+            pos += 4 + size;
+        }
+        if (!found) {
+            why = "the Zip64 extra field is missing";
+            return false;
+        }
+    }
+    unsigned char h[30];
+    const uint64_t header = layout.base + local;
+    if (local > layout.cdStart || file.readAt(header, h, 30) != 30 || le32(h) != kLocalSig ||
+        le16(h + 8) != kMethodDeflate64) {
+        why = "the local header does not match the central directory";
+        return false;
+    }
+    // Without a data descriptor the local header repeats the CRC32 and the
+    // sizes: where they disagree with the central record, one of the two is
+    // damaged (a central record damaged to say "empty" would lose the data).
+    if ((le16(h + 6) & 0x0008) == 0 && le32(h + 18) != 0xFFFFFFFF && le32(h + 22) != 0xFFFFFFFF &&
+        (le32(h + 14) != data.crc || le32(h + 18) != data.compressed || le32(h + 22) != data.size)) {
+        why = "the local header's CRC32 or sizes differ from the central directory's";
+        return false;
+    }
+    data.offset = header + 30 + le16(h + 26) + le16(h + 28);
+    if (data.offset > layout.cdStart || data.compressed > layout.cdStart - data.offset) {
+        why = "the data runs past the end of the archive";
+        return false;
+    }
+    return true;
+}
+
+// What decoding one entry's data gave.
+struct Decoded {
+    bool written = false; // every byte decoded went to the session
+    bool tooLong = false; // more output than the size the header states
+    deflate64::Status status = deflate64::Status::NeedInput;
+    const char *error = "";
+    uint64_t size = 0;        // bytes decoded
+    uint64_t streamBytes = 0; // compressed bytes the stream took (after End)
+    uint32_t crc = 0;
+};
+
+// Decodes the stream at offset, at most available bytes of it, into the
+// session's open file. maxSize bounds the output when the header states a
+// size (UINT64_MAX otherwise).
+Decoded decodeStream(const archcore::InputFile &file, uint64_t offset, uint64_t available, uint64_t maxSize,
+                     archcore::ExtractSession &session) {
+    Decoded d;
+    deflate64::Inflater64 inflater;
+    bool gaveUp = false;
+    const deflate64::Inflater64::Sink sink = [&](const uint8_t *out, size_t n) {
+        if (n > maxSize - inflater.totalOut()) {
+            d.tooLong = true;
+            return false;
+        }
+        d.crc = crc32Update(d.crc, out, n);
+        if (!session.writeData(out, n)) {
+            gaveUp = true;
+            return false;
+        }
+        return true;
+    };
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
+    for (uint64_t done = 0; done < available && d.status == deflate64::Status::NeedInput;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, available - done));
+        const size_t got = file.readAt(offset + done, buffer.get(), want);
+        if (got == 0)
+            break;
+        d.status = inflater.feed(buffer.get(), got, sink);
+        done += got;
+    }
+    if (d.status == deflate64::Status::NeedInput)
+        d.status = inflater.finish(sink);
+    d.written = !gaveUp;
+    d.error = inflater.error();
+    d.size = inflater.totalOut();
+    d.streamBytes = inflater.streamBytes();
+    return d;
+}
+
+// Ends the session's entry by what decoding gave and what it must give.
+void endDecoded(const Decoded &d, uint64_t size, uint32_t crc, archcore::ExtractSession &session) {
+    if (!d.written)
+        return; // the session gave the entry up and recorded why
+    if (d.tooLong)
+        session.endEntry(ARC_ERROR_DAMAGED, "the data is longer than the size its header states");
+    else if (d.status != deflate64::Status::End)
+        session.endEntry(ARC_ERROR_DAMAGED, std::string("damaged Deflate64 data: ") + d.error);
+    else if (d.size != size)
+        session.endEntry(ARC_ERROR_DAMAGED, "the data ends before the size its header states");
+    else if (d.crc != crc)
+        session.endEntry(ARC_ERROR_DAMAGED, "CRC error: the data does not match its CRC32");
+    else
+        session.endEntry(0);
+}
+
+// The sizes of a local header's Zip64 extra field for the 32-bit fields that
+// hold 0xFFFFFFFF (uncompressed first, then compressed).
+bool localZip64Sizes(const archcore::InputFile &file, uint64_t header, const unsigned char *h, uint64_t &size,
+                     uint64_t &compressed) {
+    const uint16_t nameLen = le16(h + 26), extraLen = le16(h + 28);
+    std::vector<unsigned char> extra(extraLen);
+    if (file.readAt(header + 30 + nameLen, extra.data(), extra.size()) != extra.size())
+        return false;
+    for (size_t pos = 0; pos + 4 <= extra.size();) {
+        const uint16_t id = le16(&extra[pos]), fieldSize = le16(&extra[pos + 2]);
+        if (pos + 4 + fieldSize > extra.size())
+            return false;
+        if (id == 0x0001) {
+            size_t at = pos + 4;
+            for (uint64_t *field : {&size, &compressed}) {
+                if (*field != 0xFFFFFFFF)
+                    continue;
+                if (at + 8 > pos + 4 + fieldSize)
+                    return false;
+                *field = le64(&extra[at]);
+                at += 8;
+            }
+            return true;
+        }
+        pos += 4 + fieldSize;
+    }
+    return false;
+}
+
+} // namespace
+
+bool decodesDeflate64(const archcore::Entry &entry, const CentralName &record) {
+    return record.method == kMethodDeflate64 && !record.encrypted &&
+           entry.kind == archcore::EntryKind::File && (entry.rawName.empty() || entry.rawName == record.raw);
+}
+
+void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, const CentralName &record,
+                      const archcore::Entry &entry, archcore::ExtractSession &session) {
+    const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+    StoredData data;
+    std::string why;
+    if (!locateData(file, layout, record, data, why)) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, why);
+        return;
+    }
+    archcore::Entry sized = entry;
+    sized.size = data.size;
+    if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
+        return;
+    // Even an empty file takes a few bytes of Deflate64 (one empty block):
+    // no compressed bytes at all are damaged sizes, not an empty file.
+    endDecoded(decodeStream(file, data.offset, data.compressed, data.size, session), data.size, data.crc,
+               session);
+}
+
+bool isLocalDeflate64(const archcore::InputFile &file, uint64_t header) {
+    unsigned char h[30];
+    return file.readAt(header, h, 30) == 30 && le32(h) == kLocalSig && le16(h + 8) == kMethodDeflate64 &&
+           (le16(h + 6) & 0x0001) == 0;
+}
+
+void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, const archcore::Entry &entry,
+                           archcore::ExtractSession &session) {
+    const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+    unsigned char h[30];
+    if (file.readAt(header, h, 30) != 30 || le32(h) != kLocalSig) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, "the local header cannot be read");
+        return;
+    }
+    const uint64_t offset = header + 30 + le16(h + 26) + le16(h + 28);
+    if (offset > file.size()) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, "the archive ends inside the local header");
+        return;
+    }
+    const bool descriptor = (le16(h + 6) & 0x0008) != 0;
+    uint64_t size = le32(h + 22), compressed = le32(h + 18);
+    const uint32_t crc = le32(h + 14);
+    const bool zip64 = size == 0xFFFFFFFF || compressed == 0xFFFFFFFF;
+    if (zip64 && !localZip64Sizes(file, header, h, size, compressed)) {
+        session.outcome().failed(ARC_ERROR_DAMAGED, display, "the Zip64 extra field is missing or too short");
+        return;
+    }
+    archcore::Entry sized = entry;
+    if (!descriptor)
+        sized.size = size;
+    if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
+        return;
+    if (!descriptor) {
+        endDecoded(decodeStream(file, offset, std::min(compressed, file.size() - offset), size, session),
+                   size, crc, session);
+        return;
+    }
+    // Sizes and CRC32 follow the data, which ends where its stream ends: a
+    // data descriptor, with or without its signature, with 32-bit or (Zip64)
+    // 64-bit sizes; the form whose compressed size is the stream's is taken,
+    // the 64-bit one first when the local header has a Zip64 field.
+    const Decoded d = decodeStream(file, offset, file.size() - offset, UINT64_MAX, session);
+    if (!d.written)
+        return;
+    if (d.status != deflate64::Status::End) {
+        endDecoded(d, 0, 0, session);
+        return;
+    }
+    unsigned char t[24];
+    const size_t got = file.readAt(offset + d.streamBytes, t, sizeof t);
+    const size_t skip = got >= 4 && le32(t) == 0x08074b50 ? 4 : 0;
+    for (const bool wide : {zip64, !zip64}) {
+        if (got < skip + (wide ? 20 : 12))
+            continue;
+        const uint64_t stated = wide ? le64(t + skip + 4) : le32(t + skip + 4);
+        if (stated != d.streamBytes)
+            continue;
+        endDecoded(d, wide ? le64(t + skip + 12) : le32(t + skip + 8), le32(t + skip), session);
+        return;
+    }
+    session.endEntry(ARC_ERROR_DAMAGED, "no data descriptor matches the data");
+}
+
+} // namespace unzip32

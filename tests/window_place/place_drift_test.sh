@@ -1,0 +1,118 @@
+#!/bin/sh
+# Starts and closes the real program three times under a real window manager
+# (Xvfb with openbox) and checks that the stored places of the main window and
+# of the Option and About dialogs do not move: a window that was not moved
+# writes back what it read. A second part moves the main window and the
+# Option dialog once and checks that their new places then hold across the
+# restarts.
+#
+# usage: place_drift_test.sh PROGRAM
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
+set -u
+program=$(realpath "$1")
+for tool in Xvfb openbox xdotool xprop; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+wm_pid=$!
+# Ready once it announces what it supports.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTED 2> /dev/null | grep -q _NET_ACTIVE_WINDOW && break
+    sleep 0.1
+done
+sleep 0.3
+
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME" "$work/home"
+export QT_QPA_PLATFORM=xcb
+ini="$XDG_CONFIG_HOME/TRIVO.ini"
+
+# The window of the given name once it is visible (10 s at most).
+window() {
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1)
+        [ -n "$found" ] && { echo "$found"; return; }
+        sleep 0.1
+    done
+}
+places() {
+    grep -E '^(Main|Option|About)_' "$ini" | sort
+}
+# One run: the main window, the Option dialog (closed with its close box),
+# the About box (hidden with Enter, unloaded at shut-down), then Exit. The
+# optional arguments move the main window and the Option dialog first.
+run() {
+    (cd "$work/home" && exec "$program") > "$work/run.log" 2>&1 &
+    pid=$!
+    main=$(window "^Pelimoor for Win32$")
+    [ -n "$main" ] || { echo "the main window did not open"; cat "$work/run.log"; kill $pid; return 1; }
+    sleep 0.8
+    [ -n "${1:-}" ] && { xdotool windowmove "$main" $1; sleep 0.5; }
+    xdotool windowactivate --sync "$main" key alt+o
+    option=$(window "^Option$")
+    [ -n "$option" ] || { echo "the Option dialog did not open"; kill $pid; return 1; }
+    sleep 0.5
+    [ -n "${2:-}" ] && { xdotool windowmove "$option" $2; sleep 0.5; }
+    xdotool windowactivate --sync "$option" key alt+F4
+    sleep 0.3
+    xdotool windowactivate --sync "$main" key alt+a
+    about=$(window "^About$")
+    [ -n "$about" ] || { echo "the About box did not open"; kill $pid; return 1; }
+    sleep 0.5
+    xdotool windowactivate --sync "$about" key Return
+    sleep 0.3
+    xdotool windowactivate --sync "$main" key alt+x
+    for _ in $(seq 50); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2> /dev/null; then
+        echo "the program did not end"
+        kill $pid
+        return 1
+    fi
+    wait $pid
+}
+
+fail=0
+check_stable() {
+    what=$1
+    first=$(places)
+    for i in 2 3; do
+        run || exit 1
+        now=$(places)
+        if [ "$now" != "$first" ]; then
+            echo "FAIL ($what): the stored places moved at start $i"
+            echo "before:"; echo "$first"; echo "after:"; echo "$now"
+            fail=1
+        fi
+    done
+    echo "$what: stable"
+    echo "$first"
+}
+
+run || exit 1
+grep -q '^Main_Left=100$' "$ini" && grep -q '^Main_Top=100$' "$ini" && grep -q '^Main_Height=6400$' "$ini" &&
+    grep -q '^Option_Left=100$' "$ini" && grep -q '^About_Top=100$' "$ini" ||
+    { echo "FAIL: the first run did not store the defaults"; places; fail=1; }
+check_stable "default places"
+
+run "300 200" "420 330" || exit 1
+grep -q '^Option_Left=100$' "$ini" && { echo "FAIL: the moved Option dialog did not store its place"; fail=1; }
+check_stable "moved main window and Option dialog"
+exit $fail
