@@ -33,42 +33,39 @@ constexpr double kMemoryBar = 2.0; // ours / bsdtar, peak resident memory
 
 struct Case {
     std::string title;
-    std::string archive;       // file name under the work folder
-    std::string source;        // the folder it is built from
-    std::string buildCommand;  // run inside the source folder; {a} the archive
-    std::string tool;          // program the build needs
-    std::string library;       // our library file
+    std::string archive;      // file name under the work folder
+    std::string source;       // the folder it is built from
+    std::string buildCommand; // run inside the source folder; {a} the archive
+    std::string tool;         // program the build needs
+    std::string library;      // our library file
     std::string exportName;
-    std::string options;       // our option text
-    std::string sevenZip;      // the 7z command template
-    double bar = kBar;         // ours / best of the others, at most
-    bool memoryBar = false;    // ours at most kMemoryBar x bsdtar's peak memory
+    std::string options;    // our option text
+    std::string sevenZip;   // the 7z command template
+    double bar = kBar;      // ours / best of the others, at most
+    bool memoryBar = false; // ours at most kMemoryBar x bsdtar's peak memory
 };
 
-std::string replaceAll(std::string text, const std::string &from, const std::string &to)
-{
+std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? -1.0 : v[v.size() / 2];
 }
 
-fs::path binFolder()
-{
+fs::path binFolder() {
     std::vector<char> buf(4096);
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path() : fs::current_path();
+    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path()
+                 : fs::current_path();
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (argc == 5 && !std::strcmp(argv[1], "--one"))
         return runOneExtraction(argv[2], argv[3], argv[4]);
     fs::path work = binFolder().parent_path() / "bench-archivers";
@@ -98,16 +95,16 @@ int main(int argc, char **argv)
     const std::vector<Case> cases = {
         {"tar.gz, 60 files, 144 MB", "large.tar.gz", "large", "tar -czf {a} d0*", "tar", "libtar32.so", "Tar",
          "-xfo", "7z x -so {a} | 7z x -si -ttar -y -o{o}"},
-        {"ZIP, 60 files, 144 MB", "large.zip", "large", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip", "-x",
-         "7z x -y -o{o} {a}"},
+        {"ZIP, 60 files, 144 MB", "large.zip", "large", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip",
+         "-x", "7z x -y -o{o} {a}"},
         {"LZH -lh5-, 60 files, 144 MB", "large.lzh", "large", "jlha ao5q {a} d0*", "jlha", "libunlha32.so",
          "Unlha", "x -+", "7z x -y -o{o} {a}"},
         {"LZH -lh5-, 1000 small files", "small.lzh", "small", "jlha ao5q {a} d0*", "jlha", "libunlha32.so",
          "Unlha", "x -+", "7z x -y -o{o} {a}"},
-        {"ZIP, 20000 small files", "many.zip", "many", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip", "-x",
-         "7z x -y -o{o} {a}", kSmallFilesBar, true},
-        {"Zip64, 70000 entries", "huge.zip", "huge", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip", "-x",
-         "7z x -y -o{o} {a}", kSmallFilesBar, true},
+        {"ZIP, 20000 small files", "many.zip", "many", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip",
+         "-x", "7z x -y -o{o} {a}", kSmallFilesBar, true},
+        {"Zip64, 70000 entries", "huge.zip", "huge", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip",
+         "-x", "7z x -y -o{o} {a}", kSmallFilesBar, true},
         {"tar.gz, 20000 small files", "many.tar.gz", "many", "tar -czf {a} d0*", "tar", "libtar32.so", "Tar",
          "-xfo", "7z x -so {a} | 7z x -si -ttar -y -o{o}", kSmallFilesBar, true},
     };
@@ -125,8 +122,8 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             const fs::path partial = work / (c.archive + ".part");
             fs::remove(partial);
-            if (!runIn(work / c.source, replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") +
-                                            " >/dev/null") ||
+            if (!runIn(work / c.source,
+                       replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") + " >/dev/null") ||
                 !fs::exists(partial)) {
                 std::printf("%s: skipped, the archive could not be built\n", c.title.c_str());
                 continue;
@@ -190,15 +187,16 @@ int main(int argc, char **argv)
             const bool within = ratio <= c.bar;
             allWithin = allWithin && within;
             char line[256];
-            std::snprintf(line, sizeof line, "%-30s ours / %s = %.2f  %s %.2f", c.title.c_str(), bestName.c_str(),
-                          ratio, within ? "within" : "ABOVE", c.bar);
+            std::snprintf(line, sizeof line, "%-30s ours / %s = %.2f  %s %.2f", c.title.c_str(),
+                          bestName.c_str(), ratio, within ? "within" : "ABOVE", c.bar);
             summary.push_back(line);
             if (c.memoryBar && peakKb["bsdtar"] > 0) {
-                const double memory = static_cast<double>(peakKb["ours"]) / static_cast<double>(peakKb["bsdtar"]);
+                const double memory =
+                    static_cast<double>(peakKb["ours"]) / static_cast<double>(peakKb["bsdtar"]);
                 const bool small = memory <= kMemoryBar;
                 allWithin = allWithin && small;
-                std::snprintf(line, sizeof line, "%-30s peak memory ours / bsdtar = %.2f  %s %.2f", c.title.c_str(),
-                              memory, small ? "within" : "ABOVE", kMemoryBar);
+                std::snprintf(line, sizeof line, "%-30s peak memory ours / bsdtar = %.2f  %s %.2f",
+                              c.title.c_str(), memory, small ? "within" : "ABOVE", kMemoryBar);
                 summary.push_back(line);
             }
         }

@@ -9,7 +9,7 @@
 namespace bench {
 
 class Contender {
-public:
+  public:
     virtual ~Contender() = default;
     virtual std::string name() const = 0;
     struct Run {
