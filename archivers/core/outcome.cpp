@@ -54,6 +54,11 @@ void Outcome::extracted(std::string_view) {
     ++extracted_;
 }
 
+void Outcome::withdrawn() {
+    if (extracted_ > 0)
+        --extracted_;
+}
+
 void Outcome::skipped(std::string_view name, std::string_view why) {
     ++skipped_;
     note("skipped " + std::string(name) + ": " + std::string(why));
