@@ -16,13 +16,15 @@ bool sameEntry(const archcore::Entry &e, const CentralName &record) {
            (e.kind == archcore::EntryKind::Directory && e.rawName == record.raw + "/");
 }
 
-std::string linkProblem(const std::string &target, const CentralName &record) {
+std::string linkProblem(const std::string &target, const CentralName &record, bool paired) {
     if (target.empty())
         return "damaged attributes: a symbolic link without a target (the entry is likely an empty file)";
-    const uint32_t crc =
-        static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef *>(target.data()), target.size()));
-    if ((record.size != 0xFFFFFFFF && target.size() != record.size) || crc != record.crc)
-        return "damaged symbolic link: its target does not match the entry's CRC32 or size";
+    if (paired) {
+        const uint32_t crc =
+            static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef *>(target.data()), target.size()));
+        if ((record.size != 0xFFFFFFFF && target.size() != record.size) || crc != record.crc)
+            return "damaged symbolic link: its target does not match the entry's CRC32 or size";
+    }
     bool control = false;
     for (const char c : target)
         control = control || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
@@ -36,14 +38,19 @@ std::string linkProblem(const std::string &target, const CentralName &record) {
 
 std::string damagedEntryType(const archcore::Entry &e, const CentralName &record) {
     // An encrypted entry fails as such: its data cannot be read here.
-    if (!sameEntry(e, record) || record.encrypted)
+    if (record.encrypted)
         return {};
+    // The record's CRC32 and sizes are compared only when it is this entry's
+    // (a damaged name or offset can pair it with another); what the entry
+    // itself shows is checked in any case.
+    const bool paired = sameEntry(e, record);
     if (e.kind == archcore::EntryKind::Symlink)
-        return linkProblem(e.linkTarget, record);
+        return linkProblem(e.linkTarget, record, paired);
     if (e.kind == archcore::EntryKind::Directory) {
-        // A Zip64 record states 0xFFFFFFFF; libarchive has read the real size.
-        const uint64_t size = record.size != 0xFFFFFFFF ? record.size : e.size.value_or(0);
-        if (size != 0 || record.crc != 0)
+        // A Zip64 record states 0xFFFFFFFF; libarchive gives the size it read.
+        const bool data = (e.size && *e.size != 0) ||
+                          (paired && ((record.size != 0 && record.size != 0xFFFFFFFF) || record.crc != 0));
+        if (data)
             return "damaged attributes: a folder entry that holds data (the entry is likely a file)";
     }
     return {};

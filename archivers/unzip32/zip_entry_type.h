@@ -12,13 +12,14 @@
 namespace unzip32 {
 
 // Why the entry cannot be of the type libarchive gives it, or empty when it
-// can (or when record is not this entry's central record). e is the entry as
-// libarchive hands it out, before its names are decoded.
-// - A symbolic link's target is its data: it must match the record's CRC32
-//   and size (libarchive cuts a target at a NUL), and be a path: not empty,
-//   at most 4095 bytes, without control characters (a line break says text).
-// - A folder holds no data: a record with a size or a CRC32 other than those
-//   of empty data is a file's.
+// can. e is the entry as libarchive hands it out, before its names are
+// decoded; record is the central record at its position, compared only when
+// it names the same entry.
+// - A symbolic link's target is its data: it must be a path (not empty, at
+//   most 4095 bytes, without control characters: a line break says text) and
+//   match the record's CRC32 and size (libarchive cuts a target at a NUL).
+// - A folder holds no data: a size, or a record with a CRC32 other than that
+//   of empty data, is a file's.
 std::string damagedEntryType(const archcore::Entry &e, const CentralName &record);
 
 } // namespace unzip32

@@ -126,6 +126,7 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
          {54},
          {"表.txt"},
          "error 表.txt/: damaged attributes: a folder entry that holds data"},
+        {"folder_name_cut.zip", {"safe.txt"}, {5}, {}, "a folder entry that holds data"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -360,3 +360,10 @@ counts[end + 8:end + 16] = bytes(8)
 assert counts[:4] == b"PK\x03\x04" and counts[26:28] == b"\x07\x00"
 counts[26:28] = bytes(2)
 write("end_record_empty_name_zeroed.zip", bytes(counts))
+
+# evil_abs.zip with a NUL in the name "/tmp/abs.txt" (local and central): cut
+# there, the name is "/", which libarchive takes for a folder that holds the
+# file's 28 bytes.
+cut = open(os.path.join(HERE, "evil_abs.zip"), "rb").read()
+assert cut.count(b"/tmp/abs.txt") == 2
+write("folder_name_cut.zip", cut.replace(b"/tmp/abs.txt", b"/\x00mp/abs.txt"))
