@@ -367,3 +367,24 @@ write("end_record_empty_name_zeroed.zip", bytes(counts))
 cut = open(os.path.join(HERE, "evil_abs.zip"), "rb").read()
 assert cut.count(b"/tmp/abs.txt") == 2
 write("folder_name_cut.zip", cut.replace(b"/tmp/abs.txt", b"/\x00mp/abs.txt"))
+
+# Writer safety: a name of 32000 folders (a crash once), a name holding a NUL
+# (never cut short into another name), and one name twice (the later wins).
+def small_zip(entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as zf:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            zf.writestr(info, data)
+    return buf.getvalue()
+
+
+write("deep_name.zip", small_zip([("d/" * 32000 + "x.txt", b"deep\n"), ("ok.txt", b"ok\n")]))
+nul = small_zip([("subX/../../v/pn.txt", b"nul\n"), ("ok.txt", b"ok\n")])
+assert nul.count(b"subX/../../v/pn.txt") == 2
+write("nul_name.zip", nul.replace(b"subX/../../v/pn.txt", b"sub\x00/../../v/pn.txt"))
+import warnings
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")  # zipfile warns of the repeated name
+    write("duplicate_names.zip", small_zip([("a.txt", b"old\n"), ("b.txt", b"b\n"), ("a.txt", b"newer copy\n")]))
