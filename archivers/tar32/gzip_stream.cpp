@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <sys/mman.h>
 #include <zlib.h>
 
@@ -13,11 +15,12 @@
 
 namespace tar32 {
 namespace {
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlock = 128 << 10;
 constexpr size_t kBlocks = 4;
-constexpr size_t kInput = 1 << 20;
-// Largest output decompressed in one piece (memory held at once).
-constexpr uint64_t kWholeLimit = 256u << 20;
+constexpr size_t kCheckBlock = 64 << 10; // a stream inflated only to check it
+// Largest output decompressed in one piece (memory held at once: the input
+// and the output). Larger files stream in blocks, in about as little time.
+constexpr uint64_t kWholeLimit = 8u << 20;
 
 // Whether [from, end of file) holds only zero bytes: the padding that may
 // follow the last member. Anything else is a damaged member or foreign data.
@@ -52,10 +55,11 @@ uint64_t statedGzipLength(const archcore::InputFile &file) {
     return length;
 }
 
-GzipStream::GzipStream(const archcore::InputFile &file) : file_(file) {
+GzipStream::GzipStream(const archcore::InputFile &file, bool checkOnly)
+    : file_(file), block_(checkOnly ? kCheckBlock : kBlock), checkOnly_(checkOnly) {
     // All at once on the calling thread when libdeflate can; a worker only
     // for streaming, where it inflates while the reader writes.
-    if (!runWhole())
+    if (checkOnly || !runWhole())
         worker_ = std::thread([this] {
             try {
                 runStreaming();
@@ -96,7 +100,7 @@ bool GzipStream::next(const char **data, size_t *size) {
         if (wholePos_ >= wholeSize_)
             return false;
         *data = whole_ + wholePos_;
-        *size = std::min(kBlock, wholeSize_ - wholePos_);
+        *size = std::min(block_, wholeSize_ - wholePos_);
         wholePos_ += *size;
         return true;
     }
@@ -128,11 +132,12 @@ bool GzipStream::runWhole() {
         trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
     if (declared > kWholeLimit)
         return false;
-    void *map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file_.fd(), 0);
-    if (map == MAP_FAILED)
+    // Read, not mapped: another process truncating the file must give a
+    // short read (a damaged archive), never SIGBUS.
+    std::unique_ptr<unsigned char[]> input(new (std::nothrow) unsigned char[size]);
+    if (!input || file_.readAt(0, input.get(), size) != size)
         return false;
-    ::madvise(map, size, MADV_SEQUENTIAL);
-    const auto *in = static_cast<const unsigned char *>(map);
+    const unsigned char *in = input.get();
     // The output lives in its own mapping: no zero-filling, and huge pages
     // where the kernel offers them.
     const size_t outSize = std::max<size_t>(static_cast<size_t>(declared), 1);
@@ -163,7 +168,7 @@ bool GzipStream::runWhole() {
         if (!ok)
             ::munmap(outMap, outSize);
     }
-    ::munmap(map, size);
+    input.reset();
     if (!ok)
         return false;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -181,9 +186,11 @@ bool GzipStream::runWhole() {
 void GzipStream::runStreaming() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        buffers_.resize(kBlocks);
-        for (size_t i = 0; i < kBlocks; ++i) {
-            buffers_[i].reset(new char[kBlock]);
+        // Checking only: one block, inflated into again and again.
+        const size_t blocks = checkOnly_ ? 1 : kBlocks;
+        buffers_.resize(blocks);
+        for (size_t i = 0; i < blocks; ++i) {
+            buffers_[i].reset(new char[block_]);
             free_.push_back(i);
         }
     }
@@ -199,13 +206,13 @@ void GzipStream::runStreaming() {
     inflateGetHeader(&zs, &header);
     bool firstHeader = true;
 
-    std::unique_ptr<unsigned char[]> input(new unsigned char[kInput]);
+    std::unique_ptr<unsigned char[]> input(new unsigned char[block_]);
     uint64_t inputOffset = 0;
     bool inputEnd = false;
     auto refill = [&]() {
         if (zs.avail_in > 0 || inputEnd)
             return;
-        const size_t got = file_.readAt(inputOffset, input.get(), kInput);
+        const size_t got = file_.readAt(inputOffset, input.get(), block_);
         inputOffset += got;
         zs.next_in = input.get();
         zs.avail_in = static_cast<uInt>(got);
@@ -228,7 +235,7 @@ void GzipStream::runStreaming() {
         }
         char *out = buffers_[index].get();
         zs.next_out = reinterpret_cast<Bytef *>(out);
-        zs.avail_out = static_cast<uInt>(kBlock);
+        zs.avail_out = static_cast<uInt>(block_);
         while (zs.avail_out > 0) {
             refill();
             if (zs.avail_in == 0 && inputEnd) {
@@ -287,9 +294,9 @@ void GzipStream::runStreaming() {
             }
             // Z_OK or Z_BUF_ERROR (needs more input): go on.
         }
-        const size_t produced = kBlock - zs.avail_out;
+        const size_t produced = block_ - zs.avail_out;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (produced > 0)
+        if (produced > 0 && !checkOnly_)
             ready_.emplace_back(index, produced);
         else
             free_.push_back(index);
