@@ -179,18 +179,11 @@ class FrameSettler : public QObject {
         return frame.topLeft() == aimed_.topLeft() &&
                (!sized_ || (frame.size() == aimed_.size() && form_->size() == client_));
     }
-    void confirm() {
-        record_->confirmed = true;
-        record_->frame = form_->frameGeometry();
-    }
+    void confirm() { record_->confirmed = true; }
     // After the settling the geometry Qt reports is the window's, wherever
     // the window manager keeps it.
     void finish() {
-        if (!record_->confirmed) {
-            record_->confirmed = true;
-            if (form_ && framed(form_))
-                record_->frame = form_->frameGeometry();
-        }
+        confirm();
         timer_.stop();
         if (form_)
             form_->removeEventFilter(this);
@@ -212,9 +205,8 @@ class FrameSettler : public QObject {
     QElapsedTimer clock_;
 };
 
-// Keeps the frame of a form while it is on screen, framed and its place
-// confirmed; a move or resize that shows the frame where it was aimed
-// confirms the place.
+// Keeps the frame of a form while it is on screen and framed; a move or
+// resize that shows the frame where it was aimed confirms the place.
 class FrameRecorder : public QObject {
   public:
     FrameRecorder(QWidget *form, std::shared_ptr<FrameRecord> record)
@@ -229,12 +221,9 @@ class FrameRecorder : public QObject {
         const QEvent::Type type = event->type();
         if (watched != form_)
             return false;
-        if (!record_->confirmed) {
-            if ((type != QEvent::Move && type != QEvent::Resize) || !framed(form_) ||
-                !record_->atAim(form_->frameGeometry()))
-                return false;
+        if ((type == QEvent::Move || type == QEvent::Resize) && framed(form_) &&
+            record_->atAim(form_->frameGeometry()))
             record_->confirmed = true;
-        }
         if (((type == QEvent::Move || type == QEvent::Resize) && framed(form_)) ||
             (type == QEvent::Hide && form_->windowHandle()))
             record_->frame = form_->frameGeometry();
@@ -317,13 +306,12 @@ void FormPlace::restore(QWidget *form) {
 }
 
 QRect FormPlace::storedFrame(const QWidget *form) const {
-    if (form->isVisible() && record_->confirmed)
-        return form->frameGeometry();
-    if (!record_->frame.isNull())
-        return record_->frame;
-    // Never seen settled on screen: closed before the window manager had
-    // framed it where it was put, so it is still meant to be there.
-    return placed_ ? *placed_ : form->frameGeometry();
+    if (form->isVisible()) {
+        // Closed before its frame was seen where it was put: still meant to
+        // be there, whatever stale geometry Qt holds.
+        return record_->confirmed || !placed_ ? form->frameGeometry() : *placed_;
+    }
+    return record_->frame.isNull() ? form->frameGeometry() : record_->frame;
 }
 
 void FormPlace::store(const QWidget *form) const {

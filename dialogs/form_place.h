@@ -30,15 +30,15 @@ struct FormPlaceKeys {
 // What is known of a form's frame on screen, shared by the form's place and
 // the helpers that watch the window.
 struct FrameRecord {
-    // The frame as last seen while the form was on screen and its place was
-    // confirmed: a hidden form has no frame (a window manager hands the window
-    // back unframed), and the dialogs are always hidden when they are unloaded.
+    // The frame as last seen while the form was on screen: a hidden form has
+    // no frame (a window manager hands the window back unframed), and the
+    // dialogs are always hidden when they are unloaded.
     QRect frame;
     // False from the place until the window manager's frame has been seen
-    // where it belongs. Until then the geometry Qt reports may be stale (the
-    // window manager has framed the window but Qt still holds the client
-    // position it asked for, or the place the manager chose before it was
-    // settled), so it is not stored.
+    // where it belongs. Until then the geometry Qt reports for the shown form
+    // may be stale (the manager has framed the window but Qt still holds the
+    // client position it asked for, or the place the manager chose before it
+    // was settled), so it is not stored.
     bool confirmed = true;
     // The frame restore() aimed at; with `sized`, its size too.
     QRect aimed;
@@ -61,8 +61,8 @@ class FormPlace {
     // framed the window.
     void restore(QWidget *form);
     // Writes the keys from the form's frame; for a hidden form, the frame it
-    // had when it was last on screen. While the frame is not yet confirmed
-    // (a form closed as soon as it was shown), the place restore() aimed at.
+    // had when it was last on screen. For a shown form whose frame is not yet
+    // confirmed (closed as soon as it was shown), the place restore() aimed at.
     void store(const QWidget *form) const;
 
     // The values as restore() read them (the form's own outer size where no
