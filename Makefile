@@ -7,7 +7,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Build and test dependencies, and the format tools the benchmarks and
 # fixture checks compare against.
-PACKAGES := cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
+PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-dev libgl-dev \
             libarchive-dev liblhasa-dev libuchardet-dev zlib1g-dev libdeflate-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
             xvfb xauth openbox xdotool x11-utils \
@@ -25,7 +25,7 @@ BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab python3 co
 
 deps bench-deps: LIST = $(if $(filter bench-deps,$@),$(PACKAGES) $(BENCH_PACKAGES),$(PACKAGES))
 deps bench-deps:
-	@missing=$$(for p in $(LIST); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	@missing=$$(for p in $(LIST); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -qE '^install ok (installed|triggers-pending|triggers-awaited)' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
