@@ -1,11 +1,11 @@
-// Decompression of a gzip file on a worker thread, with the CRC32 and the
-// length of every member checked against its trailer. A single-member file
-// of moderate size is decompressed at once with libdeflate (much faster than
-// zlib) when the build has it; otherwise, and for concatenated members, zlib
-// inflates it in blocks that the reader takes while the next ones inflate.
+// Decompression of a gzip file, with the CRC32 and the length of every member
+// checked against its trailer (gzip_members.h). A file of moderate size is
+// decompressed at once when it verifies; otherwise a worker thread inflates
+// it in blocks that the reader takes while the next ones inflate.
 #pragma once
 
 #include "archivers/core/input_file.h"
+#include "archivers/tar32/gzip_members.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -62,6 +62,7 @@ class GzipStream {
     void cancel();
 
   private:
+    class BlockOutput;
     bool runWhole();
     void runStreaming();
     void finishWith(int32_t status, std::string why);
@@ -82,8 +83,9 @@ class GzipStream {
     bool verifiedToEnd_ = false;
     std::optional<int64_t> mtime_;
     // Whole-file mode: all of the output at once, handed out in slices.
-    char *whole_ = nullptr; // an anonymous mapping of wholeSize_ bytes
+    char *whole_ = nullptr; // an anonymous mapping of wholeMapped_ bytes
     size_t wholeSize_ = 0;
+    size_t wholeMapped_ = 0;
     size_t wholePos_ = 0;
     bool wholeMode_ = false;
 };
