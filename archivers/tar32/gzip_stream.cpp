@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace tar32 {
 namespace {
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kBlocks = 4;
-// Largest output decompressed in one piece (memory held at once).
-constexpr uint64_t kWholeLimit = 256u << 20;
+// Largest stream whose names are read first (one more pass of inflate).
+constexpr uint64_t kModerate = 256u << 20;
 
 } // namespace
 
@@ -32,26 +31,32 @@ uint64_t statedGzipLength(const archcore::InputFile &file) {
     return length;
 }
 
+std::optional<uint64_t> moderateGzipLength(const archcore::InputFile &file) {
+    const uint64_t size = file.size();
+    unsigned char t[4];
+    if (size < 18 || size > kModerate || file.readAt(size - 4, t, 4) != 4)
+        return std::nullopt;
+    const uint64_t declared = t[0] | (t[1] << 8) | (t[2] << 16) | (uint64_t(t[3]) << 24);
+    if (declared > kModerate)
+        return std::nullopt;
+    return declared;
+}
+
 GzipStream::GzipStream(const archcore::InputFile &file) : file_(file) {
-    // All at once on the calling thread when the output is of moderate size
-    // and verifies; a worker only for streaming, where it inflates while the
-    // reader writes.
-    if (!runWhole())
-        worker_ = std::thread([this] {
-            try {
-                runStreaming();
-            } catch (...) {
-                finishWith(ARC_ERROR_INTERNAL, "out of memory");
-            }
-        });
+    // A worker inflates while the reader writes.
+    worker_ = std::thread([this] {
+        try {
+            runStreaming();
+        } catch (...) {
+            finishWith(ARC_ERROR_INTERNAL, "out of memory");
+        }
+    });
 }
 
 GzipStream::~GzipStream() {
     cancel();
     if (worker_.joinable())
         worker_.join();
-    if (whole_)
-        ::munmap(whole_, wholeMapped_);
 }
 
 void GzipStream::cancel() {
@@ -73,14 +78,6 @@ bool GzipStream::next(const char **data, size_t *size) {
         changed_.notify_all();
     }
     changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-    if (wholeMode_) {
-        if (wholePos_ >= wholeSize_)
-            return false;
-        *data = whole_ + wholePos_;
-        *size = std::min(kBlock, wholeSize_ - wholePos_);
-        wholePos_ += *size;
-        return true;
-    }
     if (ready_.empty())
         return false;
     auto [index, bytes] = ready_.front();
@@ -98,26 +95,6 @@ void GzipStream::finishWith(int32_t status, std::string why) {
     done_ = true;
     changed_.notify_all();
 }
-
-namespace {
-// The whole output in one mapping, one byte longer than the trailer states:
-// a stream that reaches the extra byte is longer than stated and is not
-// taken whole.
-class WholeOutput : public GzipOutput {
-  public:
-    WholeOutput(uint8_t *data, size_t size) : data_(data), size_(size) {}
-    uint8_t *space(size_t &capacity) override {
-        capacity = size_ - used_;
-        return capacity > 0 ? data_ + used_ : nullptr;
-    }
-    void commit(size_t bytes) override { used_ += bytes; }
-
-  private:
-    uint8_t *data_;
-    size_t size_;
-    size_t used_ = 0;
-};
-} // namespace
 
 // Blocks of output handed to the reader as they fill, while the next ones
 // inflate.
@@ -159,41 +136,6 @@ class GzipStream::BlockOutput : public GzipOutput {
     size_t filled_ = 0;
 };
 
-bool GzipStream::runWhole() {
-    const uint64_t size = file_.size();
-    unsigned char trailer[4];
-    if (size < 18 || size > kWholeLimit || file_.readAt(size - 4, trailer, 4) != 4)
-        return false;
-    const uint64_t declared =
-        trailer[0] | (trailer[1] << 8) | (trailer[2] << 16) | (uint64_t(trailer[3]) << 24);
-    if (declared > kWholeLimit)
-        return false;
-    // The output lives in its own mapping: no zero-filling, and huge pages
-    // where the kernel offers them.
-    const size_t outSize = static_cast<size_t>(declared) + 1;
-    void *outMap = ::mmap(nullptr, outSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (outMap == MAP_FAILED)
-        return false;
-    ::madvise(outMap, outSize, MADV_HUGEPAGE);
-    WholeOutput output(static_cast<uint8_t *>(outMap), outSize);
-    const GzipResult r = decodeGzipMembers(file_, output);
-    // Any failure goes the streaming way, which hands out the data up to it
-    // and says what is wrong.
-    if (r.status != 0 || r.stopped || r.produced != declared) {
-        ::munmap(outMap, outSize);
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    mtime_ = r.mtime;
-    whole_ = static_cast<char *>(outMap);
-    wholeSize_ = static_cast<size_t>(declared);
-    wholeMapped_ = outSize;
-    wholeMode_ = true;
-    done_ = true;
-    changed_.notify_all();
-    return true;
-}
-
 void GzipStream::runStreaming() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -216,6 +158,7 @@ void GzipStream::runStreaming() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cutShort_ = r.cutShort;
+        produced_ = r.produced;
         verifiedToEnd_ = r.verifiedToEnd;
     }
     finishWith(r.status, r.why);

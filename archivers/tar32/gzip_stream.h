@@ -1,7 +1,6 @@
-// Decompression of a gzip file, with the CRC32 and the length of every member
-// checked against its trailer (gzip_members.h). A file of moderate size is
-// decompressed at once when it verifies; otherwise a worker thread inflates
-// it in blocks that the reader takes while the next ones inflate.
+// Decompression of a gzip file on a worker thread, with the CRC32 and the
+// length of every member checked against its trailer (gzip_members.h): the
+// worker inflates blocks that the reader takes while the next ones inflate.
 #pragma once
 
 #include "archivers/core/input_file.h"
@@ -26,6 +25,11 @@ bool looksLikeGzip(const archcore::InputFile &file);
 // the whole stream's: the format keeps it modulo 4 GiB, so the smallest value
 // not below the compressed size is taken. 0 when the file is too short.
 uint64_t statedGzipLength(const archcore::InputFile &file);
+
+// The length the last member's trailer states, when both it and the file
+// are of moderate size (256 MiB at most): a stream whose names a reader may
+// read in a pass of its own before extracting.
+std::optional<uint64_t> moderateGzipLength(const archcore::InputFile &file);
 
 class GzipStream {
   public:
@@ -52,10 +56,10 @@ class GzipStream {
     // The modification time of the first member's header, when it has one.
     std::optional<int64_t> mtime() const;
 
-    // The whole output when it was decompressed in one piece (verified), so
-    // that a reader can look at all of it first; empty otherwise.
-    std::string_view whole() const {
-        return wholeMode_ ? std::string_view(whole_, wholeSize_) : std::string_view();
+    // After next() returned false: the bytes decompressed.
+    uint64_t produced() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return produced_;
     }
 
     // Stops the worker early (the reader gave up).
@@ -63,7 +67,6 @@ class GzipStream {
 
   private:
     class BlockOutput;
-    bool runWhole();
     void runStreaming();
     void finishWith(int32_t status, std::string why);
 
@@ -82,12 +85,7 @@ class GzipStream {
     bool cutShort_ = false;
     bool verifiedToEnd_ = false;
     std::optional<int64_t> mtime_;
-    // Whole-file mode: all of the output at once, handed out in slices.
-    char *whole_ = nullptr; // an anonymous mapping of wholeMapped_ bytes
-    size_t wholeSize_ = 0;
-    size_t wholeMapped_ = 0;
-    size_t wholePos_ = 0;
-    bool wholeMode_ = false;
+    uint64_t produced_ = 0;
 };
 
 } // namespace tar32

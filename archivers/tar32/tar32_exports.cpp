@@ -16,7 +16,8 @@ namespace {
 int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     static const archcore::SwitchGrammar grammar{"xfoGU", {}, true};
     std::string error;
-    const std::optional<archcore::Switches> switches = archcore::parseSwitches(line.switches, grammar, &error);
+    const std::optional<archcore::Switches> switches =
+        archcore::parseSwitches(line.switches, grammar, &error);
     if (!switches) {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", error + "; TAR32 knows x, f, o, G and U");
         return outcome.code();
