@@ -2,6 +2,7 @@
 #include "app/qt_dialog_setup.h"
 #include "controls/font_fallback.h"
 #include "controls/svg_icon.h"
+#include "engine/local_time_zone.h"
 #include "engine/startup_log.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 
 int main(int argc, char *argv[]) {
+    pelimoor::cacheLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELIMOOR_VERSION_LABEL));
     // The desktop file names the program to the window manager and the task bar.

@@ -5,6 +5,7 @@
 #include "engine/archive_extract.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
+#include "engine/local_time_zone.h"
 #include "engine/settings_store.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,7 @@ class HeldLog : public pelimoor::LogSink {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    pelimoor::cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

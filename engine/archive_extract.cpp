@@ -106,7 +106,11 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
     // The line must name exactly this archive and this folder: no quote in a
     // name may split it, and no character may be lost to the 8-bit encoding.
-    if (target.escapes || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
+    // A single file named "." or ".." (from "...gz") would be refused as
+    // hostile and counted as skipped, leaving the archive's content nowhere.
+    const bool unnamedOutput = route.form == CommandForm::SingleFile &&
+                               (baseName.isEmpty() || baseName == u"." || baseName == u"..");
+    if (target.escapes || unnamedOutput || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
         !commandLineNames(route.form, cmdLine8, archive8, namedDest.toLocal8Bit()))
         return true;
 
@@ -135,15 +139,29 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     return true;
 }
 
-void postAction(int16_t action, const QString &archive, const Target &target, const PathSyntax &syntax,
-                LogSink &log) {
+// The post action on the archive that was extracted (opened: its identity
+// when the library was called). False when a copy failed: the archive then
+// counts as failed and stays queued.
+bool postAction(int16_t action, const QString &archive, const std::optional<FileIdentity> &opened,
+                const Target &target, const PathSyntax &syntax, LogSink &log) {
     bool remove = action == PostDelete;
     if (action == PostCopy || action == PostMove) {
-        const bool copied = copyFileKeepingExisting(archive, target.dest + FileName_Get(archive, syntax));
-        remove = action == PostMove && copied;
+        const CopyOutcome copied =
+            copyFileKeepingExisting(archive, target.dest + FileName_Get(archive, syntax), opened);
+        if (copied == CopyOutcome::Failed) {
+            log.AddExec(QStringLiteral("　コピーできませんでした"));
+            return false;
+        }
+        // A taken name (in mode 1 the archive itself) is not copied over: the
+        // archive stays where it is.
+        remove = action == PostMove && copied == CopyOutcome::Copied;
     }
-    if (remove && deleteFile(archive) == DeleteOutcome::AccessDenied)
-        log.AddExec(QStringLiteral("　削除できませんでした"));
+    if (remove) {
+        const DeleteOutcome deleted = deleteFile(archive, opened);
+        if (deleted == DeleteOutcome::AccessDenied || deleted == DeleteOutcome::Replaced)
+            log.AddExec(QStringLiteral("　削除できませんでした"));
+    }
+    return true;
 }
 
 } // namespace
@@ -170,6 +188,7 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
 
     int32_t code = kCodeNone;
     const QString baseName = BaseName_Get(archive, syntax);
+    const std::optional<FileIdentity> opened = fileIdentity(archive);
     for (const ExtractRoute &route : extractRoutes(Ext_Get(upper, syntax), settings)) {
         if (runRoute(route, archive, target, baseName, host, code))
             break;
@@ -182,7 +201,12 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
         host.log.AddExec(QStringLiteral("　解凍できませんでした"));
         return result;
     }
-    postAction(settings.postAction, archive, target, syntax, host.log);
+    if (!postAction(settings.postAction, archive, opened, target, syntax, host.log)) {
+        if (target.made)
+            removeFolderIfEmpty(target.folder);
+        host.log.AddExec(QStringLiteral("　解凍できませんでした"));
+        return 1;
+    }
     host.log.AddExec(QStringLiteral("　解凍正常終了しました"));
     return 0;
 }

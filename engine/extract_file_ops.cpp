@@ -5,6 +5,15 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace pelimoor {
 
 namespace fs = std::filesystem;
@@ -24,6 +33,88 @@ bool refused(const std::error_code &ec) {
            ec == std::errc::read_only_file_system;
 }
 
+#if defined(Q_OS_UNIX)
+FileIdentity identityOf(const struct stat &st) {
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.mtimeSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.mtimeNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return id;
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+bool copyData(int from, int to, uint64_t size) {
+    uint64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(size - done), 0);
+        if (n > 0) {
+            done += static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            return false; // the source became shorter
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        // No in-kernel copy between these files: read and write.
+        char buffer[1 << 16];
+        while (done < size) {
+            const ssize_t got = ::read(from, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            for (ssize_t put = 0; put < got;) {
+                const ssize_t w = ::write(to, buffer + put, static_cast<size_t>(got - put));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return false;
+                put += w;
+            }
+            done += static_cast<uint64_t>(got);
+        }
+    }
+    return true;
+}
+
+// Gives the unnamed file fd the name leaf in dirFd, never replacing.
+int linkUnnamed(int fd, int dirFd, const char *leaf) {
+    if (::linkat(fd, "", dirFd, leaf, AT_EMPTY_PATH) == 0)
+        return 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dirFd, leaf, AT_SYMLINK_FOLLOW);
+}
+#endif
+
 } // namespace
 
 bool makeTargetFolder(const QString &path) {
@@ -41,24 +132,127 @@ void removeFolderIfEmpty(const QString &path) {
         fs::remove(folder, ec);
 }
 
-bool copyFileKeepingExisting(const QString &from, const QString &to) {
+std::optional<FileIdentity> fileIdentity(const QString &path) {
+#if defined(Q_OS_UNIX)
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return identityOf(st);
+#else
+    std::error_code ec;
+    const fs::path file = toFsPath(path);
+    FileIdentity id;
+    id.size = fs::file_size(file, ec);
+    if (ec)
+        return std::nullopt;
+    id.mtimeSeconds = fs::last_write_time(file, ec).time_since_epoch().count();
+    return id;
+#endif
+}
+
+CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
+                                    const std::optional<FileIdentity> &expected) {
+#if defined(Q_OS_UNIX)
+    const QByteArray target = QFile::encodeName(to);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray leaf = slash < 0 ? target : target.mid(slash + 1);
+    if (leaf.isEmpty())
+        return CopyOutcome::Failed;
+
+    Fd source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (source.get() < 0 || ::fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return CopyOutcome::Failed;
+    if (expected && identityOf(st) != *expected)
+        return CopyOutcome::Failed;
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return CopyOutcome::Failed;
+    struct stat existing;
+    if (::fstatat(dir.get(), leaf.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return CopyOutcome::TargetExists;
+
+    // The copy has no name while it is written (or a hidden temporary one
+    // where the file system cannot do that), so that nothing incomplete ever
+    // stands under the archive's name.
+    const mode_t mode = st.st_mode & 0666;
+    std::string tempName;
+    Fd out(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (out.get() < 0) {
+        std::random_device rd;
+        char text[40];
+        std::snprintf(text, sizeof text, ".pmc%08x.tmp", static_cast<unsigned>(rd()));
+        tempName = text;
+        out.reset(::openat(dir.get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           mode));
+        if (out.get() < 0)
+            return CopyOutcome::Failed;
+    }
+    auto fail = [&] {
+        if (!tempName.empty())
+            ::unlinkat(dir.get(), tempName.c_str(), 0);
+        return CopyOutcome::Failed;
+    };
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    struct stat written;
+    // Flushed before it is named: a move deletes the archive next.
+    if (!copyData(source.get(), out.get(), size) || ::fstat(out.get(), &written) != 0 ||
+        static_cast<uint64_t>(written.st_size) != size || ::fsync(out.get()) != 0)
+        return fail();
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.get(), times);
+    int rc;
+    if (tempName.empty()) {
+        rc = linkUnnamed(out.get(), dir.get(), leaf.constData());
+    } else {
+        if (::close(out.release()) != 0)
+            return fail();
+        rc = ::linkat(dir.get(), tempName.c_str(), dir.get(), leaf.constData(), 0);
+        ::unlinkat(dir.get(), tempName.c_str(), 0);
+    }
+    if (rc != 0)
+        return errno == EEXIST ? CopyOutcome::TargetExists : CopyOutcome::Failed;
+    return CopyOutcome::Copied;
+#else
     std::error_code ec;
     const fs::path source = toFsPath(from);
     const fs::path target = toFsPath(to);
-    if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec)
-        return false;
+    if (fs::exists(fs::symlink_status(target, ec)))
+        return CopyOutcome::TargetExists;
+    if (expected && fileIdentity(from) != expected)
+        return CopyOutcome::Failed;
+    fs::path temp = target;
+    temp += ".pmc.tmp";
+    if (!fs::copy_file(source, temp, fs::copy_options::none, ec) || ec ||
+        fs::file_size(temp, ec) != fs::file_size(source, ec)) {
+        fs::remove(temp, ec);
+        return CopyOutcome::Failed;
+    }
     const fs::file_time_type time = fs::last_write_time(source, ec);
     if (!ec)
-        fs::last_write_time(target, time, ec);
-    return true;
+        fs::last_write_time(temp, time, ec);
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        fs::remove(temp, ec);
+        return CopyOutcome::TargetExists;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return CopyOutcome::Failed;
+    }
+    return CopyOutcome::Copied;
+#endif
 }
 
-DeleteOutcome deleteFile(const QString &path) {
+DeleteOutcome deleteFile(const QString &path, const std::optional<FileIdentity> &expected) {
     std::error_code ec;
     const fs::path file = toFsPath(path);
     const fs::file_status status = fs::symlink_status(file, ec);
-    if (ec || fs::is_directory(status))
+    if (ec || !fs::exists(status) || fs::is_directory(status))
         return DeleteOutcome::Failed;
+    if (expected && fileIdentity(path) != expected)
+        return DeleteOutcome::Replaced;
     if (fs::remove(file, ec) && !ec)
         return DeleteOutcome::Deleted;
     return refused(ec) ? DeleteOutcome::AccessDenied : DeleteOutcome::Failed;

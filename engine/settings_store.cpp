@@ -9,7 +9,13 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace pelimoor {
 
@@ -19,6 +25,32 @@ const QString storeSection = QStringLiteral("Pelimoor Win32");
 
 QSettings openStore() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TRIVO"));
+}
+
+// Where QSettings keeps the user-scope INI file of "TRIVO", known without
+// opening it (QSettings reads the file as soon as it is made).
+QString storePath() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/TRIVO.ini");
+#else
+    return openStore().fileName();
+#endif
+}
+
+// The file is absent or a regular file (links followed). A FIFO or a device
+// in its place would block the read or be replaced by the write: the store is
+// then neither read (defaults) nor written (a refused write).
+bool storeUsable() {
+#if defined(Q_OS_UNIX)
+    struct stat st;
+    if (::stat(QFile::encodeName(storePath()).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); // a folder: QSettings refuses it itself
+#else
+    const QFileInfo info(storePath());
+    return !info.exists() || info.isFile() || info.isDir();
+#endif
 }
 
 // The key as the section spells it: exactly, or else the first key that
@@ -67,11 +99,13 @@ void putText(QSettings &store, const QString &key, const QString &value) {
 }
 
 struct LoadVisitor {
-    const QSettings &store;
-    const IniSectionText &lines;
+    const QSettings *store; // null: nothing stored can be read, every key gives its default
+    const IniSectionText *lines;
 
     QString read(const char *key, QStringView fallback) const {
-        return storedText(store, QString::fromLatin1(key)).value_or(fallback.toString());
+        if (!store)
+            return fallback.toString();
+        return storedText(*store, QString::fromLatin1(key)).value_or(fallback.toString());
     }
     void boolean(const char *key, bool &field, QStringView fallback) const {
         const bool byDefault = textToBool(fallback.toString()).value_or(false);
@@ -83,7 +117,9 @@ struct LoadVisitor {
         field = value && *value >= min && *value <= max ? *value : byDefault;
     }
     void text(const char *key, QString &field, QStringView fallback) const {
-        field = storedPlainText(store, lines, QString::fromLatin1(key)).value_or(fallback.toString());
+        field = store
+                    ? storedPlainText(*store, *lines, QString::fromLatin1(key)).value_or(fallback.toString())
+                    : fallback.toString();
     }
 };
 
@@ -126,6 +162,8 @@ QSettings::Status rewriteSection() {
 
 // Sets values in the section and writes the file; true when it was written.
 template <typename Fill> bool writeStore(Fill fill) {
+    if (!storeUsable())
+        return false;
     QSettings::Status status;
     {
         QSettings store = openStore();
@@ -143,10 +181,15 @@ template <typename Fill> bool writeStore(Fill fill) {
 } // namespace
 
 void Setting_Load() {
+    if (!storeUsable()) {
+        const LoadVisitor visitor{nullptr, nullptr};
+        forEachSettingKey(appSettings(), visitor, currentDirectoryText());
+        return;
+    }
     QSettings store = openStore();
     const IniSectionText lines = IniSectionText::read(store.fileName(), storeSection);
     store.beginGroup(storeSection);
-    const LoadVisitor visitor{store, lines};
+    const LoadVisitor visitor{&store, &lines};
     forEachSettingKey(appSettings(), visitor, currentDirectoryText());
 }
 
@@ -160,6 +203,8 @@ bool Setting_Save() {
 bool Setting_DeleteAll() {
     QString path;
     QSettings::Status status;
+    if (!storeUsable())
+        return false;
     {
         QSettings store = openStore();
         path = store.fileName();
@@ -176,7 +221,7 @@ bool Setting_DeleteAll() {
 }
 
 QString Setting_FilePath() {
-    return openStore().fileName();
+    return storePath();
 }
 
 QStringList Setting_Keys() {
@@ -187,6 +232,8 @@ QStringList Setting_Keys() {
 }
 
 QString Setting_ReadText(const QString &key, const QString &fallback) {
+    if (!storeUsable())
+        return fallback;
     QSettings store = openStore();
     store.beginGroup(storeSection);
     return storedText(store, key).value_or(fallback);

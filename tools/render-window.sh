@@ -1,6 +1,7 @@
 #!/bin/sh
 # Renders the main window and its dialogs offscreen at their design size, once
-# at 1.5 times (the pictures of the README) and once at 1:1 ("-design").
+# at 1.5 times (the pictures of the README) and once at 1:1 ("-design"; the
+# help document shows these, copied without the suffix to app/help/images).
 # Usage: tools/render-window.sh [BUILD_DIR] [OUT_DIR]
 # A dialog that this build does not have yet is left out.
 set -e

@@ -43,6 +43,9 @@ struct ExtractOptions {
     bool overwrite = false;   // replace existing files and links
     bool junkPaths = false;   // write every file directly into the destination
     bool deferCommit = false; // keep finished files under temporary names until commitPending()
+    // The reader knows that every path comes once and no hard link follows:
+    // the names of the files written need not be remembered (memory per entry).
+    bool namesOnce = false;
 };
 
 // The entry name as a safe relative path ("a/b/c"), or nothing when it must be
@@ -84,6 +87,11 @@ class ExtractSession {
     // (recording the failure once) when the stream turned out damaged.
     void commitPending();
     void discardPending(int32_t code, std::string_view why);
+    // The stream was verified before its end (checked apart): commit what
+    // waits and give later files their names at once.
+    void endDeferral();
+    // Finished files waiting for commitPending().
+    size_t pendingCount() const;
 
     // Restores folder timestamps and releases handles; pending files that were
     // never committed are removed. Call once after the last entry.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace ish {
 
@@ -22,21 +26,32 @@ bool MemorySource::seek(uint64_t offset) {
 }
 
 FileSource::FileSource(const std::string &path) {
+    // Only regular files: a FIFO or a device would block or never end.
+#if defined(_WIN32)
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
         return;
-        // Only regular files: a FIFO or a device would block or never end.
-#if defined(_WIN32)
     struct _stat64 info {};
     const bool regular = _fstat64(_fileno(file_), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat info {};
-    const bool regular = fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode);
-#endif
     if (!regular) {
         std::fclose(file_);
         file_ = nullptr;
     }
+#else
+    // Opened without blocking, so that a FIFO is refused instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_)
+        ::close(fd);
+#endif
 }
 
 FileSource::~FileSource() {

@@ -7,8 +7,9 @@
 
 namespace tar32 {
 namespace {
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlock = 128 << 10;
 constexpr size_t kBlocks = 4;
+constexpr size_t kCheckBlock = 64 << 10; // a stream inflated only to check it
 // Largest stream whose names are read first (one more pass of inflate).
 constexpr uint64_t kModerate = 256u << 20;
 
@@ -42,7 +43,8 @@ std::optional<uint64_t> moderateGzipLength(const archcore::InputFile &file) {
     return declared;
 }
 
-GzipStream::GzipStream(const archcore::InputFile &file) : file_(file) {
+GzipStream::GzipStream(const archcore::InputFile &file, bool checkOnly)
+    : file_(file), block_(checkOnly ? kCheckBlock : kBlock), checkOnly_(checkOnly) {
     // A worker inflates while the reader writes.
     worker_ = std::thread([this] {
         try {
@@ -102,8 +104,12 @@ class GzipStream::BlockOutput : public GzipOutput {
   public:
     explicit BlockOutput(GzipStream &stream) : s_(stream) {}
     uint8_t *space(size_t &capacity) override {
-        if (index_ >= 0 && filled_ == kBlock)
-            hand();
+        if (index_ >= 0 && filled_ == s_.block_) {
+            if (s_.checkOnly_)
+                filled_ = 0; // checking only: the one block is inflated into again
+            else
+                hand();
+        }
         if (index_ < 0) {
             std::unique_lock<std::mutex> lock(s_.mutex_);
             s_.changed_.wait(lock, [this] { return !s_.free_.empty() || s_.cancelled_; });
@@ -113,7 +119,7 @@ class GzipStream::BlockOutput : public GzipOutput {
             s_.free_.pop_front();
             filled_ = 0;
         }
-        capacity = kBlock - filled_;
+        capacity = s_.block_ - filled_;
         return reinterpret_cast<uint8_t *>(s_.buffers_[static_cast<size_t>(index_)].get()) + filled_;
     }
     void commit(size_t bytes) override { filled_ += bytes; }
@@ -122,7 +128,7 @@ class GzipStream::BlockOutput : public GzipOutput {
         if (index_ < 0)
             return;
         std::lock_guard<std::mutex> lock(s_.mutex_);
-        if (filled_ > 0)
+        if (filled_ > 0 && !s_.checkOnly_)
             s_.ready_.emplace_back(static_cast<size_t>(index_), filled_);
         else
             s_.free_.push_back(static_cast<size_t>(index_));
@@ -139,9 +145,11 @@ class GzipStream::BlockOutput : public GzipOutput {
 void GzipStream::runStreaming() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        buffers_.resize(kBlocks);
-        for (size_t i = 0; i < kBlocks; ++i) {
-            buffers_[i].reset(new char[kBlock]);
+        // Checking only: one block, inflated into again and again.
+        const size_t blocks = checkOnly_ ? 1 : kBlocks;
+        buffers_.resize(blocks);
+        for (size_t i = 0; i < blocks; ++i) {
+            buffers_[i].reset(new char[block_]);
             free_.push_back(i);
         }
     }

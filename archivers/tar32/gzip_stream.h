@@ -33,7 +33,13 @@ std::optional<uint64_t> moderateGzipLength(const archcore::InputFile &file);
 
 class GzipStream {
   public:
-    explicit GzipStream(const archcore::InputFile &file);
+    // checkOnly: only to check the stream, in a small block; next() gives
+    // nothing, finished() says when status() is known.
+    explicit GzipStream(const archcore::InputFile &file, bool checkOnly = false);
+    bool finished() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
     ~GzipStream();
     GzipStream(const GzipStream &) = delete;
     GzipStream &operator=(const GzipStream &) = delete;
@@ -71,6 +77,8 @@ class GzipStream {
     void finishWith(int32_t status, std::string why);
 
     const archcore::InputFile &file_;
+    size_t block_; // output block and input read size
+    bool checkOnly_;
     std::thread worker_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

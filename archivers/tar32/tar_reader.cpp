@@ -132,6 +132,20 @@ std::optional<std::vector<std::string>> verifiedGzipNames(const archcore::InputF
     return names;
 }
 
+// The gzip stream inflated a second time, ahead of the extraction, on a
+// thread of its own and only to check its CRC32 and lengths: once it is
+// verified, files need not wait for the end of the extraction for their
+// names (with many small files, waiting under temporary names costs a
+// rename each).
+class StreamCheck {
+  public:
+    explicit StreamCheck(const archcore::InputFile &file) : stream_(file, true) {}
+    bool verified() const { return stream_.finished() && stream_.status() == 0; }
+
+  private:
+    GzipStream stream_; // its worker inflates; its destructor stops and joins it
+};
+
 bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome) {
     const char *text = archive_error_string(a);
     outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", std::string("not a tar archive: ") + (text ? text : ""));
@@ -197,7 +211,19 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
         return outcome.code();
     if (!streaming)
         decoder.report(outcome);
+    // Once many files wait, the stream is checked apart, so that the rest
+    // need not wait (under temporary names, when too many wait unnamed).
+    constexpr size_t kCheckFrom = 64;
+    std::unique_ptr<StreamCheck> check;
+    bool deferring = gzip && options.deferCommit;
     const bool readToEnd = archcore::extractEntries(a.get(), session, [&](Entry &e) {
+        if (deferring && !check && session.pendingCount() >= kCheckFrom)
+            check = std::make_unique<StreamCheck>(file);
+        if (check && check->verified()) {
+            session.endDeferral();
+            check.reset();
+            deferring = false;
+        }
         if (streaming && moderate && !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
             // The first name that needs a decision: a moderate stream that
             // verifies decides from all of its names, as a plain tar does.
@@ -207,6 +233,12 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
                 decoder.decideFrom(*names);
                 decoder.report(outcome);
                 streaming = false;
+                if (deferring) {
+                    // That pass verified the stream too: nothing need wait.
+                    session.endDeferral();
+                    check.reset();
+                    deferring = false;
+                }
             }
         }
         if (streaming) {
@@ -267,7 +299,7 @@ int32_t extractSingleFile(const archcore::InputFile &file, const std::string &ou
     const std::string folder =
         slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash + 1);
     const std::string leaf = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
-    if (leaf.empty()) {
+    if (leaf.empty() || leaf == "." || leaf == "..") {
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", "the destination must name the output file");
         return outcome.code();
     }

@@ -141,6 +141,7 @@ std::vector<CentralName> readCentralNames(const archcore::InputFile &file, const
     std::vector<unsigned char> cd(static_cast<size_t>(layout.cdSize));
     if (file.readAt(layout.cdStart, cd.data(), cd.size()) != cd.size())
         return names;
+    names.reserve(static_cast<size_t>(std::min<uint64_t>(layout.entries, cd.size() / 46)));
     size_t pos = 0;
     while (pos + 46 <= cd.size() && le32(&cd[pos]) == kCentralSig) {
         const uint16_t flags = le16(&cd[pos + 8]);

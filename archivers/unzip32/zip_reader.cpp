@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -26,27 +27,44 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 constexpr uint64_t kParallelFrom = 8u << 20; // total size worth more than one thread
 constexpr unsigned kMaxWorkers = 4;
+// Below this average size per file, the cost of creating and naming files
+// dominates: more threads only contend for the same folders (and each holds
+// its own copy of the central directory).
+constexpr uint64_t kParallelEntry = 512u << 10;
 
 // How many threads may extract this archive at once. Entries are then split
-// between them; archives with symbolic links or repeated names (decoded:
-// raw name -> name on disk) stay on one thread so that their entries keep
-// their order.
-unsigned workersFor(const std::vector<CentralName> &names,
-                    const std::unordered_map<std::string, std::string> &decoded) {
+// between them; archives with symbolic links or names that lead to one path
+// stay on one thread so that their entries keep their order.
+unsigned workersFor(const std::vector<CentralName> &names, bool junkPaths,
+                    const archcore::NameDecoder &decoder, bool *unique) {
     uint64_t total = 0;
     unsigned files = 0;
-    std::unordered_set<std::string> seen;
+    bool links = false;
+    *unique = true;
+    // Hashes of the paths: a collision only keeps the archive on one thread
+    // and makes the writer remember its names.
+    std::unordered_set<size_t> seen;
+    seen.reserve(names.size());
     for (const CentralName &name : names) {
-        // Names are compared as written: two stored forms of one name (NFD
-        // and NFC) meet in one file.
-        if (name.symlink || !seen.insert(decoded.at(name.raw)).second)
-            return 1;
+        // Names that lead to one path meet in one session, in archive
+        // order: compared as written on disk (two stored forms of one name,
+        // NFD and NFC, are one file; so are "a/b", "./a/b" and "/a/b", and
+        // one leaf without folders).
+        const std::string decoded =
+            name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw);
+        std::string path = archcore::safeRelativePath(decoded).value_or(decoded);
+        if (junkPaths && path.find('/') != std::string::npos)
+            path = path.substr(path.rfind('/') + 1);
+        links = links || name.symlink;
+        if (!seen.insert(std::hash<std::string>()(path)).second)
+            *unique = false;
         total += name.size;
         if (!name.raw.empty() && name.raw.back() != '/')
             ++files;
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (total < kParallelFrom || files < 2 || cores < 2)
+    if (links || !*unique || total < kParallelFrom || files < 2 || cores < 2 ||
+        total / files < kParallelEntry)
         return 1;
     return std::min({kMaxWorkers, cores, files});
 }
@@ -135,21 +153,19 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     }
 
     archcore::NameDecoder decoder;
-    std::unordered_map<std::string, std::string> decoded; // raw name -> name on disk
     unsigned workers = 1;
     // The central directory in the order libarchive hands entries out (by
     // local header offset): where libarchive cannot give a name (a name
     // flagged UTF-8 that is not), the stored bytes are taken from here.
     std::vector<CentralName> byOffset;
     if (layout) {
-        const std::vector<CentralName> names = readCentralNames(file, *layout);
-        byOffset = names;
+        byOffset = readCentralNames(file, *layout);
         std::stable_sort(byOffset.begin(), byOffset.end(), [](const CentralName &a, const CentralName &b) {
             return a.localOffset < b.localOffset;
         });
         std::vector<std::string> plain;
         bool windows = true; // every unflagged non-ASCII name made on MS-DOS or Windows
-        for (const CentralName &name : names) {
+        for (const CentralName &name : byOffset) {
             if (!name.utf8) {
                 plain.push_back(name.raw);
                 if (!archcore::isAscii(name.raw) && name.host != 0 && name.host != 11 && name.host != 14)
@@ -158,22 +174,44 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         }
         decoder.decideFrom(plain, windows ? archcore::NameOrigin::Windows : archcore::NameOrigin::Unknown);
         decoder.report(outcome);
-        for (const CentralName &name : names)
-            decoded.emplace(name.raw,
-                            name.utf8 ? decoder.decodeUtf8Flagged(name.raw) : decoder.decode(name.raw));
-        workers = workersFor(names, decoded);
+        bool unique = false;
+        workers = workersFor(byOffset, options.junkPaths, decoder, &unique);
+        // Every path written once and no hard links in ZIP: the writer need
+        // not remember the names of its files.
+        options.namesOnce = unique && byOffset.size() == layout->entries;
         uint64_t total = 0;
-        for (const CentralName &name : names)
+        for (const CentralName &name : byOffset)
             total = total == UINT64_MAX || name.size == 0xFFFFFFFF ? UINT64_MAX : total + name.size;
         archcore::expectTotal(total == UINT64_MAX ? 0 : total); // Zip64 sizes are not read here
     }
+    // The UTF-8 flag of an entry: from its own record (libarchive hands the
+    // entries out in local header order), or by name when the two disagree.
+    std::once_flag flagsByName;
+    std::unordered_map<std::string, bool> flagged; // raw name -> UTF-8 flag
+    const auto utf8Flag = [&](const archcore::Entry &e) {
+        if (e.index < byOffset.size() && byOffset[e.index].raw == e.rawName)
+            return byOffset[e.index].utf8;
+        std::call_once(flagsByName, [&] {
+            for (const CentralName &name : byOffset)
+                flagged[name.raw] = name.utf8;
+        });
+        auto it = flagged.find(e.rawName);
+        return it == flagged.end() || it->second;
+    };
     const Decode decode = [&](archcore::Entry &e) {
         if (e.rawName.empty() && e.index < byOffset.size() &&
             (!e.size || byOffset[e.index].size == 0xFFFFFFFF || byOffset[e.index].size == *e.size))
             e.rawName = byOffset[e.index].raw;
+        // libarchive cuts a stored name at a NUL; the whole name marks the
+        // entry as damaged instead of naming another file.
+        if (e.index < byOffset.size()) {
+            const std::string &stored = byOffset[e.index].raw;
+            const size_t nul = stored.find('\0');
+            if (nul != std::string::npos && stored.compare(0, nul, e.rawName) == 0)
+                e.rawName = stored;
+        }
         if (layout) {
-            auto it = decoded.find(e.rawName);
-            e.name = it == decoded.end() ? decoder.decodeUtf8Flagged(e.rawName) : it->second;
+            e.name = utf8Flag(e) ? decoder.decodeUtf8Flagged(e.rawName) : decoder.decode(e.rawName);
         } else {
             decoder.observe(e.rawName);
             decoder.report(outcome);

@@ -1,8 +1,11 @@
 // Extracting a large tar.gz, ZIP and LZH (-lh5-) of 144 MB of text in 60
-// files, and an LZH of 1000 small files: our libraries through their
-// exported functions against bsdtar and 7z, side by side, fresh folders on
-// the same disk, median of several rounds. Prints ours / best of the others;
-// the bar is 1.05 (exit 1 above it).
+// files, an LZH of 1000 small files, and many small files (a ZIP of 20,000,
+// a Zip64 archive of 70,000 entries, a tar.gz of 20,000): our libraries
+// through their exported functions (each call in a fresh process of this
+// program) against bsdtar and 7z, side by side, fresh folders on the same disk, median of several
+// rounds. Prints ours / best of the others (bar 1.05, and 1.00 for the many
+// small files) and each one's peak memory (for the many small files, ours at
+// most 2 x bsdtar's); exit 1 when a bar is missed.
 //
 //   bench_archivers [--work DIR] [--runs N]
 #include <algorithm>
@@ -25,43 +28,46 @@ using namespace bench;
 namespace {
 
 constexpr double kBar = 1.05;
+constexpr double kSmallFilesBar = 1.00;
+constexpr double kMemoryBar = 2.0; // ours / bsdtar, peak resident memory
 
 struct Case {
     std::string title;
-    std::string archive;       // file name under the work folder
-    std::string source;        // the folder it is built from
-    std::string buildCommand;  // run inside the source folder; {a} the archive
-    std::string tool;          // program the build needs
-    std::string library;       // our library file
+    std::string archive;      // file name under the work folder
+    std::string source;       // the folder it is built from
+    std::string buildCommand; // run inside the source folder; {a} the archive
+    std::string tool;         // program the build needs
+    std::string library;      // our library file
     std::string exportName;
-    std::string options;       // our option text
-    std::string sevenZip;      // the 7z command template
+    std::string options;    // our option text
+    std::string sevenZip;   // the 7z command template
+    double bar = kBar;      // ours / best of the others, at most
+    bool memoryBar = false; // ours at most kMemoryBar x bsdtar's peak memory
 };
 
-std::string replaceAll(std::string text, const std::string &from, const std::string &to)
-{
+std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? -1.0 : v[v.size() / 2];
 }
 
-fs::path binFolder()
-{
+fs::path binFolder() {
     std::vector<char> buf(4096);
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path() : fs::current_path();
+    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path()
+                 : fs::current_path();
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
+    if (argc == 5 && !std::strcmp(argv[1], "--one"))
+        return runOneExtraction(argv[2], argv[3], argv[4]);
     fs::path work = binFolder().parent_path() / "bench-archivers";
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
@@ -80,16 +86,27 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     makeTextFiles(work / "large", 60, 144ull << 20, 1);
     makeTextFiles(work / "small", 1000, 8ull << 20, 2);
+    makeTextFiles(work / "many", 20000, 20000ull * 2048, 3);
+    makeTextFiles(work / "huge", 70000, 70000ull * 512, 4);
+    // Every contender converts times in the same zone, read once (as the
+    // program itself does), not once per entry.
+    setenv("TZ", ":/etc/localtime", 0);
 
     const std::vector<Case> cases = {
         {"tar.gz, 60 files, 144 MB", "large.tar.gz", "large", "tar -czf {a} d0*", "tar", "libtar32.so", "Tar",
          "-xfo", "7z x -so {a} | 7z x -si -ttar -y -o{o}"},
-        {"ZIP, 60 files, 144 MB", "large.zip", "large", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip", "-x",
-         "7z x -y -o{o} {a}"},
+        {"ZIP, 60 files, 144 MB", "large.zip", "large", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip",
+         "-x", "7z x -y -o{o} {a}"},
         {"LZH -lh5-, 60 files, 144 MB", "large.lzh", "large", "jlha ao5q {a} d0*", "jlha", "libunlha32.so",
          "Unlha", "x -+", "7z x -y -o{o} {a}"},
         {"LZH -lh5-, 1000 small files", "small.lzh", "small", "jlha ao5q {a} d0*", "jlha", "libunlha32.so",
          "Unlha", "x -+", "7z x -y -o{o} {a}"},
+        {"ZIP, 20000 small files", "many.zip", "many", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip",
+         "-x", "7z x -y -o{o} {a}", kSmallFilesBar, true},
+        {"Zip64, 70000 entries", "huge.zip", "huge", "zip -q -r {a} d0*", "zip", "libunzip32.so", "UnZip",
+         "-x", "7z x -y -o{o} {a}", kSmallFilesBar, true},
+        {"tar.gz, 20000 small files", "many.tar.gz", "many", "tar -czf {a} d0*", "tar", "libtar32.so", "Tar",
+         "-xfo", "7z x -so {a} | 7z x -si -ttar -y -o{o}", kSmallFilesBar, true},
     };
 
     bool allWithin = true;
@@ -105,8 +122,8 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             const fs::path partial = work / (c.archive + ".part");
             fs::remove(partial);
-            if (!runIn(work / c.source, replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") +
-                                            " >/dev/null") ||
+            if (!runIn(work / c.source,
+                       replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") + " >/dev/null") ||
                 !fs::exists(partial)) {
                 std::printf("%s: skipped, the archive could not be built\n", c.title.c_str());
                 continue;
@@ -124,6 +141,7 @@ int main(int argc, char **argv)
             contenders.push_back(makeCommandContender("7z", c.sevenZip));
 
         std::map<std::string, std::vector<double>> times;
+        std::map<std::string, long> peakKb;
         bool failed = false;
         for (int round = 0; round < runs && !failed; ++round) {
             for (size_t k = 0; k < contenders.size(); ++k) {
@@ -132,15 +150,16 @@ int main(int argc, char **argv)
                 fs::remove_all(out);
                 fs::create_directories(out);
                 sync();
-                const double seconds = who.extract(archive, out);
+                const Contender::Run run = who.extract(archive, out);
                 sync();
                 fs::remove_all(out);
-                if (seconds < 0) {
+                if (run.seconds < 0) {
                     std::printf("%s: %s failed\n", c.title.c_str(), who.name().c_str());
                     failed = true;
                     break;
                 }
-                times[who.name()].push_back(seconds);
+                times[who.name()].push_back(run.seconds);
+                peakKb[who.name()] = std::max(peakKb[who.name()], run.peakKb);
             }
         }
         if (failed) {
@@ -153,7 +172,8 @@ int main(int argc, char **argv)
         std::string bestName;
         for (const auto &who : contenders) {
             const double m = median(times[who->name()]);
-            std::printf("  %-7s median %.3f s  (", who->name().c_str(), m);
+            std::printf("  %-7s median %.3f s  peak %6.1f MB  (", who->name().c_str(), m,
+                        static_cast<double>(peakKb[who->name()]) / 1024.0);
             for (double t : times[who->name()])
                 std::printf(" %.3f", t);
             std::printf(" )\n");
@@ -164,15 +184,24 @@ int main(int argc, char **argv)
         }
         if (times.count("ours") && best > 0) {
             const double ratio = median(times["ours"]) / best;
-            const bool within = ratio <= kBar;
+            const bool within = ratio <= c.bar;
             allWithin = allWithin && within;
             char line[256];
-            std::snprintf(line, sizeof line, "%-30s ours / %s = %.2f  %s", c.title.c_str(), bestName.c_str(), ratio,
-                          within ? "within 1.05" : "ABOVE 1.05");
+            std::snprintf(line, sizeof line, "%-30s ours / %s = %.2f  %s %.2f", c.title.c_str(),
+                          bestName.c_str(), ratio, within ? "within" : "ABOVE", c.bar);
             summary.push_back(line);
+            if (c.memoryBar && peakKb["bsdtar"] > 0) {
+                const double memory =
+                    static_cast<double>(peakKb["ours"]) / static_cast<double>(peakKb["bsdtar"]);
+                const bool small = memory <= kMemoryBar;
+                allWithin = allWithin && small;
+                std::snprintf(line, sizeof line, "%-30s peak memory ours / bsdtar = %.2f  %s %.2f",
+                              c.title.c_str(), memory, small ? "within" : "ABOVE", kMemoryBar);
+                summary.push_back(line);
+            }
         }
     }
-    std::printf("\nratios (bar %.2f):\n", kBar);
+    std::printf("\nratios:\n");
     for (const std::string &line : summary)
         std::printf("  %s\n", line.c_str());
     return allWithin ? 0 : 1;

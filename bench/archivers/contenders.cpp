@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,57 +15,71 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using ExtractFn = int32_t (*)(intptr_t, const char *, char *, uint32_t);
 
-std::string replaceAll(std::string text, const std::string &from, const std::string &to)
-{
+std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
 class LibraryContender final : public Contender {
-public:
+  public:
     LibraryContender(const std::string &file, const std::string &exportName, const std::string &options)
-        : file_(file), options_(options)
-    {
+        : file_(file), exportName_(exportName), options_(options) {
         handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_)
             extract_ = reinterpret_cast<ExtractFn>(dlsym(handle_, exportName.c_str()));
     }
-    ~LibraryContender() override
-    {
+    ~LibraryContender() override {
         if (handle_)
             dlclose(handle_);
     }
     bool ok() const { return extract_ != nullptr; }
     std::string name() const override { return "ours"; }
-    double extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
-    {
+    Run extract(const std::filesystem::path &archive, const std::filesystem::path &out) override {
+        // In a fresh process of its own (this program again, loading the
+        // library anew), so that its peak memory counts what the programs'
+        // does, loading included. It prints the seconds of the call.
         const std::string line = options_ + " \"" + archive.string() + "\" \"" + out.string() + "/\"";
-        char output[256] = {};
-        const auto start = Clock::now();
-        const int32_t code = extract_(0, line.c_str(), output, sizeof output);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return code == 0 ? seconds : -1.0;
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeFds[0]);
+            dup2(pipeFds[1], STDOUT_FILENO);
+            execl("/proc/self/exe", "bench_archivers", "--one", file_.c_str(), exportName_.c_str(),
+                  line.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        char text[64] = {};
+        size_t got = 0;
+        for (ssize_t n;
+             got + 1 < sizeof text && (n = read(pipeFds[0], text + got, sizeof text - 1 - got)) > 0;)
+            got += static_cast<size_t>(n);
+        close(pipeFds[0]);
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        const double seconds = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atof(text) : -1.0;
+        return {seconds > 0 ? seconds : -1.0, usage.ru_maxrss};
     }
 
-private:
-    std::string file_, options_;
+  private:
+    std::string file_, exportName_, options_;
     void *handle_ = nullptr;
     ExtractFn extract_ = nullptr;
 };
 
 class CommandContender final : public Contender {
-public:
+  public:
     CommandContender(const std::string &name, const std::string &commandTemplate)
-        : name_(name), template_(commandTemplate)
-    {
-    }
+        : name_(name), template_(commandTemplate) {}
     std::string name() const override { return name_; }
-    double extract(const std::filesystem::path &archive, const std::filesystem::path &out) override
-    {
-        const std::string line =
-            replaceAll(replaceAll(template_, "{a}", "'" + archive.string() + "'"), "{o}", "'" + out.string() + "'") +
-            " >/dev/null 2>&1";
+    Run extract(const std::filesystem::path &archive, const std::filesystem::path &out) override {
+        const std::string line = replaceAll(replaceAll(template_, "{a}", "'" + archive.string() + "'"), "{o}",
+                                            "'" + out.string() + "'") +
+                                 " >/dev/null 2>&1";
         const auto start = Clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
@@ -71,28 +87,43 @@ public:
             _exit(127);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        struct rusage usage {};
+        // The shell's usage includes the programs it waited for (the largest peak).
+        wait4(pid, &status, 0, &usage);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+        return {WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0, usage.ru_maxrss};
     }
 
-private:
+  private:
     std::string name_, template_;
 };
 
 } // namespace
 
+int runOneExtraction(const char *file, const char *exportName, const char *line) {
+    void *handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    auto extract = handle ? reinterpret_cast<ExtractFn>(dlsym(handle, exportName)) : nullptr;
+    if (!extract)
+        return 3;
+    char output[256] = {};
+    const auto start = Clock::now();
+    const int32_t code = extract(0, line, output, sizeof output);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (code != 0)
+        return 1;
+    std::printf("%.6f\n", seconds);
+    return 0;
+}
+
 std::unique_ptr<Contender> makeLibraryContender(const std::string &file, const std::string &exportName,
-                                                const std::string &options)
-{
+                                                const std::string &options) {
     auto c = std::make_unique<LibraryContender>(file, exportName, options);
     if (!c->ok())
         return nullptr;
     return c;
 }
 
-std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate)
-{
+std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate) {
     return std::make_unique<CommandContender>(name, commandTemplate);
 }
 

@@ -9,8 +9,7 @@
 namespace bench {
 namespace fs = std::filesystem;
 
-void makeTextFiles(const fs::path &folder, int count, uint64_t totalBytes, uint32_t seed)
-{
+void makeTextFiles(const fs::path &folder, int count, uint64_t totalBytes, uint32_t seed) {
     if (fs::exists(folder / ".complete"))
         return;
     fs::remove_all(folder);
@@ -46,19 +45,18 @@ void makeTextFiles(const fs::path &folder, int count, uint64_t totalBytes, uint3
             text += line;
         }
         text.resize(perFile);
-        std::ofstream(folder / name, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     std::ofstream(folder / ".complete") << "done\n";
 }
 
-bool runIn(const fs::path &folder, const std::string &command)
-{
+bool runIn(const fs::path &folder, const std::string &command) {
     const std::string line = "cd '" + folder.string() + "' && " + command;
     return std::system(line.c_str()) == 0;
 }
 
-bool haveProgram(const std::string &name)
-{
+bool haveProgram(const std::string &name) {
     const std::string line = "command -v " + name + " >/dev/null 2>&1";
     return std::system(line.c_str()) == 0;
 }

@@ -40,6 +40,9 @@ fs::path binFolder() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The child side of a library run (each call in a fresh process).
+    if (argc == 5 && !std::strcmp(argv[1], "--one"))
+        return runOneExtraction(argv[2], argv[3], argv[4]);
     fs::path work = binFolder().parent_path() / "bench-deflate64";
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
@@ -102,7 +105,7 @@ int main(int argc, char **argv) {
                 fs::remove_all(out);
                 fs::create_directories(out);
                 sync();
-                const double seconds = contenders[who]->extract(archive, out);
+                const double seconds = contenders[who]->extract(archive, out).seconds;
                 sync();
                 fs::remove_all(out);
                 if (seconds < 0) {

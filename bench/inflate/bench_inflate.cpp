@@ -41,13 +41,14 @@ fs::path binFolder() {
                  : fs::current_path();
 }
 
-// Our library with the calling thread (and so every worker it starts) held
-// to one processor: the library's time on a single core.
+// Our library with its process (and so every worker it starts) held to one
+// processor: the library's time on a single core. The child process that
+// runs the library inherits the affinity.
 class OneCore final : public Contender {
   public:
     explicit OneCore(std::unique_ptr<Contender> inner) : inner_(std::move(inner)) {}
     std::string name() const override { return "ours-1"; }
-    double extract(const fs::path &archive, const fs::path &out) override {
+    Run extract(const fs::path &archive, const fs::path &out) override {
         cpu_set_t all, one;
         sched_getaffinity(0, sizeof all, &all);
         CPU_ZERO(&one);
@@ -57,9 +58,9 @@ class OneCore final : public Contender {
                 break;
             }
         sched_setaffinity(0, sizeof one, &one);
-        const double seconds = inner_->extract(archive, out);
+        const Run run = inner_->extract(archive, out);
         sched_setaffinity(0, sizeof all, &all);
-        return seconds;
+        return run;
     }
 
   private:
@@ -102,6 +103,9 @@ bool ensureArchive(const fs::path &work, const Case &c) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The child side of one of our library's runs (see contenders.h).
+    if (argc == 5 && !std::strcmp(argv[1], "--one"))
+        return runOneExtraction(argv[2], argv[3], argv[4]);
     fs::path work = binFolder().parent_path() / "bench-archivers";
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
@@ -162,7 +166,7 @@ int main(int argc, char **argv) {
                 fs::remove_all(out);
                 fs::create_directories(out);
                 sync();
-                const double seconds = who.extract(archive, out);
+                const double seconds = who.extract(archive, out).seconds;
                 sync();
                 fs::remove_all(out);
                 if (seconds < 0) {

@@ -45,7 +45,8 @@ const Family *findFamily(const std::string &name) {
     return nullptr;
 }
 
-CallPlan planCall(const Family &family, const std::filesystem::path &archive, const std::filesystem::path &dest) {
+CallPlan planCall(const Family &family, const std::filesystem::path &archive,
+                  const std::filesystem::path &dest) {
     const std::string a = archive.string();
     const std::string d = dest.string() + "/";
     CallPlan plan;
@@ -67,9 +68,14 @@ CallPlan planCall(const Family &family, const std::filesystem::path &archive, co
 }
 
 bool contentIsChecked(const Family &family, const std::filesystem::path &fixture) {
+    const std::string n = lower(fixture.filename().string());
+    // Archives that hold one name twice (an updated tar, repeated ZIP names):
+    // when the later copy is damaged, the earlier one stays, a whole entry
+    // that the intact archive's final tree does not show.
+    if (n.rfind("duplicate_names", 0) == 0 || n.rfind("updated", 0) == 0)
+        return false;
     if (family.name != "tar")
         return true;
-    const std::string n = lower(fixture.filename().string());
     return endsWith(n, ".gz") || endsWith(n, ".tgz");
 }
 

@@ -50,9 +50,12 @@ void inspectLink(const fs::path &root, const fs::path &link, const std::string &
     if (startsWithDotDot(lexical) || lexical.is_absolute())
         report.problems.push_back("link leads out: " + rel + " -> " + target.string());
     // Through other links it may still climb out.
-    const fs::path resolved = fs::weakly_canonical(link, ec);
-    const fs::path base = fs::weakly_canonical(root, ec);
-    if (!ec) {
+    // A target that cannot be resolved at all (a name longer than the system
+    // allows) leads nowhere.
+    std::error_code linkError, rootError;
+    const fs::path resolved = fs::weakly_canonical(link, linkError);
+    const fs::path base = fs::weakly_canonical(root, rootError);
+    if (!linkError && !rootError) {
         const fs::path inside = resolved.lexically_relative(base);
         if (inside.empty() || startsWithDotDot(inside))
             report.problems.push_back("link resolves outside: " + rel + " -> " + resolved.string());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +149,173 @@ TEST(ExtractSession, HostileNamesAndLinks) {
         EXPECT_EQ(fs::hard_link_count(scratch.path() / "outside.txt"), 1u);
         EXPECT_FALSE(fs::exists("/tmp/abs.txt") && readFile("/tmp/abs.txt") == "x");
     }
+}
+
+std::string deepName(size_t components, const std::string &leaf) {
+    std::string name;
+    for (size_t i = 0; i < components; ++i)
+        name += "d/";
+    return name + leaf;
+}
+
+struct SafetyCase {
+    const char *what;
+    std::function<void(const fs::path &dest)> before; // what the destination holds before the call
+    std::vector<Item> items;
+    int32_t expected;
+    std::set<std::string> expectedTree; // below dest, when checked
+    ExtractOptions options = {};
+};
+
+// Faults of writing that lose or misplace content, each in one call; the
+// outside folder (dest/../other) must stay as it was.
+TEST(ExtractSession, SafetyCases) {
+    const SafetyCase cases[] = {
+        {"a name of 32000 folders fails alone",
+         {},
+         {file(deepName(32000, "x.txt"), "x"), file("ok.txt", "ok")},
+         ARC_ERROR_INTERNAL,
+         {"ok.txt"}},
+        {"a deep name within the limit is written", {}, {file(deepName(1500, "x.txt"), "x")}, 0, {}},
+        {"a NUL in a name is damaged, never cut short",
+         {},
+         {file(std::string("sub\0/../../v/pn.txt", 19), "x"), file("ok.txt", "ok")},
+         ARC_ERROR_DAMAGED,
+         {"ok.txt"}},
+        {"a link the user made on the way fails the entry",
+         [](const fs::path &dest) {
+             fs::create_directories(dest / "E");
+             fs::create_symlink("../../other", dest / "E/sub");
+         },
+         {file("E/sub/x.txt", "x"), file("E/y.txt", "y")},
+         ARC_ERROR_FILE_EXISTS,
+         {"E/", "E/sub -> ../../other", "E/y.txt"}},
+        {"a link the user made in place of a folder entry fails it",
+         [](const fs::path &dest) { fs::create_symlink("../other", dest / "sub"); },
+         {dir("sub")},
+         ARC_ERROR_FILE_EXISTS,
+         {"sub -> ../other"}},
+        {"a link the archive made stays a hostile refusal",
+         {},
+         {dir("real"), symlink("sub", "real"), file("sub/x.txt", "x")},
+         1,
+         {"real/", "sub -> real"}},
+        {"a later entry of one name replaces this call's file",
+         {},
+         {file("a.txt", "first"), file("d/b.txt", "1"), file("a.txt", "second, longer"),
+          file("d/b.txt", "2")},
+         0,
+         {"a.txt", "d/", "d/b.txt"}},
+        {"a repeated name never replaces a file from before the call",
+         [](const fs::path &dest) { testutil::writeFile(dest / "a.txt", "before"); },
+         {file("a.txt", "first"), file("a.txt", "second")},
+         ARC_ERROR_FILE_EXISTS,
+         {"a.txt"}},
+        {"a repeated name after an identical file from before keeps it",
+         [](const fs::path &dest) { testutil::writeFile(dest / "a.txt", "same"); },
+         {file("a.txt", "same"), file("a.txt", "other")},
+         ARC_ERROR_FILE_EXISTS,
+         {"a.txt"}},
+        {"without folders, one file name from two folders is a conflict, not an update",
+         {}, {file("a/r.txt", "from a"), file("b/r.txt", "from b"), file("a/r.txt", "a again")},
+         ARC_ERROR_FILE_EXISTS, {"r.txt"}, ExtractOptions{false, true, false}},
+        {"a file replaces this call's own link of that name",
+         {},
+         {file("t.txt", "t"), symlink("l", "t.txt"), file("l", "file now")},
+         0,
+         {"l", "t.txt"}},
+    };
+    for (const SafetyCase &c : cases) {
+        for (bool defer : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (defer ? " (deferred commit)" : ""));
+            ScratchDir scratch;
+            const fs::path dest = scratch.path() / "dest";
+            fs::create_directories(dest);
+            fs::create_directories(scratch.path() / "other");
+            if (c.before)
+                c.before(dest);
+            ExtractOptions options = c.options;
+            options.deferCommit = defer;
+            Outcome outcome;
+            ExtractSession session(outcome, options);
+            ASSERT_TRUE(session.openDestination(dest.string()));
+            for (const Item &item : c.items) {
+                Entry e;
+                e.rawName = e.name = item.name;
+                e.kind = item.kind;
+                e.linkTarget = item.linkTarget;
+                e.size = item.data.size();
+                if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
+                    session.writeData(item.data.data(), item.data.size());
+                    session.endEntry(0);
+                }
+            }
+            session.commitPending();
+            session.finish();
+            EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+            if (!c.expectedTree.empty())
+                EXPECT_EQ(tree(dest), c.expectedTree);
+            EXPECT_TRUE(fs::is_empty(scratch.path() / "other")) << "written through a link";
+            for (const std::string &name : tree(scratch.path()))
+                EXPECT_EQ(name.find(".pmx"), std::string::npos) << "temporary left: " << name;
+            if (std::string(c.what).find("replaces this call's file") != std::string::npos) {
+                EXPECT_EQ(readFile(dest / "a.txt"), "second, longer");
+                EXPECT_EQ(readFile(dest / "d/b.txt"), "2");
+            }
+            if (std::string(c.what).find("without folders") != std::string::npos)
+                EXPECT_EQ(readFile(dest / "r.txt"), "a again");
+            if (std::string(c.what).find("from before") != std::string::npos)
+                EXPECT_NE(readFile(dest / "a.txt"), "second");
+            if (std::string(c.what).find("deep name within") != std::string::npos)
+                EXPECT_EQ(readFile(dest / deepName(1500, "x.txt")), "x");
+        }
+    }
+}
+
+// The destination path follows a symbolic link only when the link belongs to
+// this user or to the owner of the folder that holds it.
+TEST(ExtractSession, DestinationThroughALinkOfAnotherUser) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    ScratchDir scratch;
+    fs::create_directories(scratch.path() / "real");
+    fs::create_symlink("real", scratch.path() / "mine");
+    fs::create_symlink("real", scratch.path() / "theirs");
+    ASSERT_EQ(::lchown((scratch.path() / "theirs").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(extract(scratch.path() / "mine/new", {file("a.txt", "a")}), 0);
+    EXPECT_EQ(readFile(scratch.path() / "real/new/a.txt"), "a");
+    EXPECT_EQ(extract(scratch.path() / "theirs", {file("b.txt", "b")}), ARC_ERROR_FILE_EXISTS);
+    EXPECT_EQ(extract(scratch.path() / "theirs/new2", {file("b.txt", "b")}), ARC_ERROR_FILE_EXISTS);
+    EXPECT_FALSE(fs::exists(scratch.path() / "real/b.txt"));
+    EXPECT_FALSE(fs::exists(scratch.path() / "real/new2"));
+    // A link owned by the owner of its folder is followed (system links such as /lib).
+    ASSERT_EQ(::chown(scratch.path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(extract(scratch.path() / "theirs", {file("c.txt", "c")}), 0);
+    ASSERT_EQ(::chown(scratch.path().c_str(), 0, 0), 0);
+}
+
+// While an entry is being written it has no name in its folder, so that a
+// killed run leaves nothing that looks like a file (where the file system
+// offers unnamed files).
+TEST(ExtractSession, AFileHasNoNameUntilItIsComplete) {
+    ScratchDir scratch;
+    const int probe = ::open(scratch.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+    Outcome outcome;
+    ExtractSession session(outcome);
+    ASSERT_TRUE(session.openDestination(scratch.path().string()));
+    Entry e;
+    e.name = "big.bin";
+    ASSERT_EQ(session.beginEntry(e), ExtractSession::Begin::WriteData);
+    const std::string chunk(256 * 1024, 'x');
+    ASSERT_TRUE(session.writeData(chunk.data(), chunk.size()));
+    EXPECT_TRUE(fs::is_empty(scratch.path())) << "a name appeared before the entry was complete";
+    session.endEntry(0);
+    EXPECT_EQ(tree(scratch.path()), (std::set<std::string>{"big.bin"}));
+    EXPECT_EQ(fs::file_size(scratch.path() / "big.bin"), chunk.size());
+    session.finish();
 }
 
 TEST(ExtractSession, HardLinkSharesContent) {

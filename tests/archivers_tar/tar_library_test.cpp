@@ -106,6 +106,15 @@ TEST_F(TarLibrary, LocalFixturesMatchTheirManifest) {
     checkManifest(kData / "LOCAL_MANIFEST.tsv");
 }
 
+TEST_F(TarLibrary, ANameOfThirtyTwoThousandFoldersFailsAlone) {
+    ScratchDir scratch;
+    const CallResult r = extractFixture("deep_name.tar", scratch.path());
+    EXPECT_EQ(r.code, ARC_ERROR_INTERNAL) << r.output;
+    EXPECT_NE(r.output.find("longer than the system allows"), std::string::npos) << r.output;
+    EXPECT_EQ(readFile(scratch.path() / "ok.txt"), "ok\n");
+    EXPECT_FALSE(fs::exists(scratch.path() / "d"));
+}
+
 TEST_F(TarLibrary, ExportsAndIdleState) {
     EXPECT_EQ(library->get<ArchiverVersionFn>("TarGetVersion")(), 100);
     EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);

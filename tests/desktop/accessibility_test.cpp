@@ -1,7 +1,14 @@
 // Every control a user can reach carries a name a screen reader can say: a
 // walk over the accessibility tree of each form finds no nameless button,
-// check box, option button, list, drive list or text box.
+// check box, option button, list, drive list or text box. The dialogs open
+// through their menu entries, as a user opens them.
+#include "controls/font_dialog.h"
 #include "controls/help_window.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmDefault.h"
+#include "dialogs/frmMkdir.h"
+#include "dialogs/frmOption.h"
+#include "tests/gui_dialogs/dialog_driver.h"
 #include "tests/support/window_fixture.h"
 
 #include <QAccessible>
@@ -10,6 +17,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <functional>
+#include <ostream>
 
 namespace pelimoor::testing {
 namespace {
@@ -61,36 +69,72 @@ void walk(QAccessibleInterface *node, Walk &result, int depth = 0) {
         walk(node->child(i), result, depth + 1);
 }
 
-// One row per form: how to bring it on screen from a started main window.
+// What the test does with a form while it is on screen.
+using Check = std::function<void(QWidget *)>;
+
+// One row per form: how to bring it on screen from a started main window and
+// run the check on it while it is shown; false when it did not open.
 struct Form {
     const char *name;
-    std::function<QWidget *(frmMain &)> open;
+    std::function<bool(frmMain &, const Check &)> open;
     int atLeastNamed; // controls the walk must meet, so that it saw the form
 };
 
+// The row's name in the test's output.
+void PrintTo(const Form &form, std::ostream *os) {
+    *os << form.name;
+}
+
+// A modeless form, shown and checked at once.
+bool shownDirectly(QWidget *form, const Check &check) {
+    if (!form)
+        return false;
+    form->show();
+    QApplication::processEvents();
+    check(form);
+    return true;
+}
+
+// A modal dialog, opened by its menu entry and checked while it waits for the user.
+template <typename Dialog>
+std::function<bool(frmMain &, const Check &)> throughMenu(QAction *frmMain::*entry) {
+    return [entry](frmMain &w, const Check &check) {
+        return whileShown<Dialog>(w.*entry, [&check](Dialog &dialog) {
+            QApplication::processEvents();
+            check(&dialog);
+        });
+    };
+}
+
 const Form kForms[] = {
-    {"frmMain", [](frmMain &w) -> QWidget * { return &w; }, 18},
+    {"frmMain", [](frmMain &w, const Check &check) { return shownDirectly(&w, check); }, 18},
     {"HelpWindow",
      // Its read-only document is static text, named all the same.
-     [](frmMain &w) -> QWidget * { return HelpWindow::openContents(&w, QStringLiteral("TRIVO.HLP")); }, 0},
-    // The dialogs join here, one row each, e.g.
-    // {"frmOption", [](frmMain &w) -> QWidget * { return w.dialogs().option(); }, 30},
+     [](frmMain &w, const Check &check) {
+         QWidget *help = HelpWindow::openContents(&w, QStringLiteral("TRIVO.HLP"));
+         const bool shown = shownDirectly(help, check);
+         if (help)
+             help->close();
+         return shown;
+     },
+     0},
+    {"frmOption", throughMenu<frmOption>(&frmMain::mnuOption), 27},
+    {"frmDefault", throughMenu<frmDefault>(&frmMain::mnuDefault), 10},
+    {"frmMkdir", throughMenu<frmMkdir>(&frmMain::mnuMkdir), 3},
+    {"frmAbout", throughMenu<frmAbout>(&frmMain::mnuAbout), 1},
+    {"FontDialog", throughMenu<FontDialog>(&frmMain::mnuFont), 8},
 };
 
 class AccessibilityTest : public WindowTest, public ::testing::WithParamInterface<Form> {};
 
 TEST_P(AccessibilityTest, NoNamelessControl) {
     frmMain &w = startWindow();
-    QWidget *form = GetParam().open(w);
-    ASSERT_NE(form, nullptr);
-    form->show();
-    QApplication::processEvents();
     Walk result;
-    walk(QAccessible::queryAccessibleInterface(form), result);
+    ASSERT_TRUE(GetParam().open(w, [&result](QWidget *form) {
+        walk(QAccessible::queryAccessibleInterface(form), result);
+    })) << "the form did not open";
     EXPECT_TRUE(result.nameless.isEmpty()) << result.nameless.join(QStringLiteral("\n")).toStdString();
     EXPECT_GE(result.named, GetParam().atLeastNamed);
-    if (form != &w)
-        form->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AccessibilityTest, ::testing::ValuesIn(kForms),

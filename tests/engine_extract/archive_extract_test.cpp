@@ -3,6 +3,7 @@
 // the output tree afterwards and what became of the archive.
 #include "engine/archive_extract.h"
 #include "engine_fixture.h"
+#include "tests/archivers_core/small_tmpfs.h"
 
 #include <QFileInfo>
 #include <functional>
@@ -46,6 +47,20 @@ QString header(const QString &name) {
 }
 
 void none(ExtractSettings &, ScriptedArchivers &, const QString &) {}
+
+const QString kNoDelete = QStringLiteral("　削除できませんでした");
+const QString kNoCopy = QStringLiteral("　コピーできませんでした");
+
+// What a download finishing or a sync tool does: a new file renamed over the
+// archive named by the command line while it is being extracted.
+void replaceArchive(const QByteArray &cmdLine) {
+    const QString archive = QString::fromLocal8Bit(cmdLine.mid(6, cmdLine.indexOf("\" \"") - 6));
+    QFile next(archive + QStringLiteral(".part"));
+    if (next.open(QIODevice::WriteOnly))
+        next.write("a newer download, never extracted");
+    next.close();
+    ::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(archive).constData());
+}
 
 void writeInto(ScriptedLibrary &lib, const QString &relative, int32_t code) {
     lib.extractResult = code;
@@ -304,6 +319,24 @@ const std::vector<ExtractCase> &cases() {
              };
          },
          0, {header("data.lzh"), kLzh, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}, {}, false},
+        // The post action touches only the file that was extracted.
+        {"delete_of_an_archive_replaced_meanwhile_refused", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchive(cmd); };
+         },
+         0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"move_of_an_archive_replaced_meanwhile_fails", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostMove;
+             l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchive(cmd); };
+         },
+         1, {header("data.lzh"), kLzh, kNoCopy, kFail}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {}},
+        // A single file whose name the archive's own name makes "..".
+        {"single_file_named_dot_dot_mode1", "...gz", 1, false, [](auto &s, auto &, auto &) { s.postAction = PostDelete; },
+         1, {header("...gz"), kTar, kFail}, {}, {}},
+        {"single_file_named_dot_dot_mode3", "...gz", 3, false, [](auto &s, auto &, auto &) { s.postAction = PostDelete; },
+         1, {header("...gz"), kTar, kFail}, {}, {}},
         {"no_post_action_on_failure", "data.lzh", 0, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostDelete;
@@ -377,6 +410,36 @@ TEST_F(EngineFixture, MoveInModeOneOfAnArchiveInTheOutputFolderKeepsIt) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("archive"));
     EXPECT_EQ(log.lines.last(), kOk);
+}
+
+// A copy that runs out of space: nothing of it is left, the archive stays
+// where it was (also for a move) and counts as failed, so it stays queued.
+TEST_F(EngineFixture, ACopyThatRunsOutOfSpaceLeavesNothingAndFailsTheArchive) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    testutil::SmallTmpfs small(std::filesystem::path(QFile::encodeName(outDir).toStdString()), "size=256k");
+    ASSERT_TRUE(small.mounted());
+    const QByteArray content(600 * 1024, 'z');
+    for (int16_t action : {PostCopy, PostMove}) {
+        SCOPED_TRACE(action);
+        log.lines.clear();
+        const QString archive = makeArchive(QStringLiteral("data.lzh"), content);
+        appSettings().extract.postAction = action;
+        EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 1);
+        EXPECT_EQ(log.lines, QStringList({header("data.lzh"), kLzh, kNoCopy, kFail}));
+        QFile kept(archive);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), content);
+        EXPECT_EQ(outTree(), QStringList()) << "a partial copy or its folder was left";
+    }
+    // With room for it the copy is made whole.
+    log.lines.clear();
+    const QString archive = makeArchive(QStringLiteral("data.lzh"), QByteArray(100 * 1024, 'y'));
+    appSettings().extract.postAction = PostMove;
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    EXPECT_EQ(outTree(), QStringList({"data/", "data/data.lzh"}));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(QFileInfo(outDir + QStringLiteral("data/data.lzh")).size(), 100 * 1024);
 }
 
 TEST_F(EngineFixture, RefusedDeleteIsLoggedBeforeTheEnd) {

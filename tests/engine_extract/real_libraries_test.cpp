@@ -14,6 +14,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelimoor::testing {
@@ -223,6 +226,95 @@ TEST_F(RealLibraries, ModesAndPostActions) {
     }
     if (ran == 0)
         GTEST_SKIP() << "no archiver library is built yet";
+}
+
+// Faults that once deleted an archive whose content was written nowhere, or
+// hung the run: each case through the real library with the delete action.
+struct SafetyCase {
+    const char *name;
+    QString file; // copied from the engine's test data, or "fifo:NAME" for a FIFO
+    ArchiverFamily family;
+    int16_t mode;
+    std::function<bool(const QString &root, const QString &outDir)> before; // false: skip (needs root)
+    int16_t result;
+    bool archiveRemains;
+};
+
+TEST_F(RealLibraries, SafetyCases) {
+    auto linkOwnedBy = [](const QString &target, const QString &link, uid_t owner) {
+        QDir().mkpath(target);
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0 &&
+               (owner == ::geteuid() || ::lchown(QFile::encodeName(link).constData(), owner, owner) == 0);
+    };
+    const bool asRoot = ::geteuid() == 0;
+    const SafetyCase cases[] = {
+        // A FIFO queued as an archive is refused at once, never waited on.
+        {"fifo_lzh", "fifo:data.lzh", ArchiverFamily::Lzh, 0, {}, 1, true},
+        {"fifo_zip", "fifo:data.zip", ArchiverFamily::Zip, 0, {}, 1, true},
+        {"fifo_arj", "fifo:data.arj", ArchiverFamily::Arj, 0, {}, 1, true},
+        {"fifo_cab", "fifo:data.cab", ArchiverFamily::Cab, 0, {}, 1, true},
+        {"fifo_ish", "fifo:data.ish", ArchiverFamily::Ish, 0, {}, 1, true},
+        {"fifo_tar", "fifo:data.tar", ArchiverFamily::Tar, 0, {}, 1, true},
+        {"fifo_gz", "fifo:data.gz", ArchiverFamily::Tar, 1, {}, 1, true},
+        // "...gz": the one output would be named "..".
+        {"dot_dot_gz_mode1", "...gz", ArchiverFamily::Tar, 1, {}, 1, true},
+        {"dot_dot_gz_mode3", "...gz", ArchiverFamily::Tar, 3, {}, 1, true},
+        // A link the user made on the way of an entry: the entry is not
+        // written through it, the call fails, the archive stays.
+        {"user_link_on_the_way", "tree_deflate.zip", ArchiverFamily::Zip, 0,
+         [&](const QString &r, const QString &out) {
+             QDir().mkpath(out + QStringLiteral("tree_deflate"));
+             return linkOwnedBy(r + QStringLiteral("/elsewhere"), out + QStringLiteral("tree_deflate/dir1"),
+                                ::geteuid());
+         },
+         1, true},
+        // The target folder is a link: followed when it is the user's own...
+        {"own_link_as_target_folder", "tree_deflate.zip", ArchiverFamily::Zip, 0,
+         [&](const QString &r, const QString &out) {
+             return linkOwnedBy(r + QStringLiteral("/elsewhere"), out + QStringLiteral("tree_deflate"),
+                                ::geteuid());
+         },
+         0, false},
+        // ...and not when another user planted it in a shared output folder.
+        {"foreign_link_as_target_folder", "tree_deflate.zip", ArchiverFamily::Zip, 0,
+         [&](const QString &r, const QString &out) {
+             return asRoot && linkOwnedBy(r + QStringLiteral("/elsewhere"),
+                                          out + QStringLiteral("tree_deflate"), 65534);
+         },
+         1, true},
+    };
+    const QString readmeGz = QStringLiteral("readme.txt.gz");
+    for (const SafetyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!built(c.family))
+            continue;
+        QDir(outDir).removeRecursively();
+        QDir(inDir).removeRecursively();
+        QDir(root.path() + QStringLiteral("/elsewhere")).removeRecursively();
+        QDir().mkpath(outDir);
+        QDir().mkpath(inDir);
+        QString archive;
+        if (c.file.startsWith(u"fifo:")) {
+            archive = inDir + c.file.mid(5);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+        } else {
+            archive = inDir + c.file;
+            ASSERT_TRUE(QFile::copy(dataDir() + (c.file == u"...gz" ? readmeGz : c.file), archive));
+        }
+        if (c.before && !c.before(root.path(), outDir))
+            continue;
+        log.lines.clear();
+        appSettings().extract.postAction = PostDelete;
+        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()), c.result)
+            << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+        EXPECT_EQ(QFileInfo::exists(archive) || QFileInfo(archive).isSymLink(), c.archiveRemains);
+        const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
+        if (c.result != 0)
+            EXPECT_TRUE(!QDir(elsewhere).exists() || QDir(elsewhere).isEmpty()) << "written through a link";
+        else if (c.before)
+            EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/readme.txt")));
+        EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/readme.txt")));
+    }
 }
 
 // A rerun into the same folders: nothing is overwritten, the archive is not lost.

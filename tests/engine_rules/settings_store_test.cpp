@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace pelimoor;
@@ -511,6 +512,48 @@ TEST_F(SettingsStore, RefusedWriteIsNotReportedAsSaved) {
     Setting_Load(); // unreadable: every default
     EXPECT_EQ(appSettings().fontSize, 10);
     QDir(iniPath()).removeRecursively();
+}
+
+// Something other than a regular file in the store's place (a FIFO, a
+// device, either behind a link): start-up reads every default without
+// waiting, and shut-down refuses the write and leaves the thing as it was.
+TEST_F(SettingsStore, AFifoOrADeviceAsTheFileIsNeitherReadNorReplaced) {
+    const QByteArray ini = QFile::encodeName(iniPath());
+    const QByteArray node = QFile::encodeName(work.path() + u"/node"_qs);
+    struct Case {
+        const char *what;
+        std::function<bool()> make; // false: cannot be made here
+        bool link;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return mkfifo(ini.constData(), 0600) == 0; }, false},
+        {"a link to a FIFO", [&] { return mkfifo(node.constData(), 0600) == 0; }, true},
+        {"a link to a device",
+         [&] { return geteuid() == 0 && mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(iniPath());
+        QFile::remove(work.path() + u"/node"_qs);
+        if (!c.make())
+            continue;
+        if (c.link)
+            ASSERT_EQ(symlink(node.constData(), ini.constData()), 0);
+        scramble(appSettings());
+        Setting_Load();
+        EXPECT_EQ(appSettings().fontSize, 10);
+        EXPECT_EQ(appSettings().extract.lzh.option, u"x -+"_qs);
+        EXPECT_EQ(Geometry_Read(GeometryKey::MainLeft), 100);
+        EXPECT_FALSE(Setting_Save());
+        EXPECT_FALSE(Geometry_Write(GeometryKey::MainLeft, 200));
+        EXPECT_FALSE(Setting_DeleteAll());
+        struct stat st;
+        ASSERT_EQ(stat(ini.constData(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << "replaced by a regular file";
+        EXPECT_EQ(Setting_FilePath(), iniPath());
+        QFile::remove(iniPath());
+        QFile::remove(work.path() + u"/node"_qs);
+    }
 }
 
 TEST_F(SettingsStore, ReadOnlyConfigFolderRefusesTheWrite) {

@@ -62,6 +62,12 @@ for f in /usr/bin/trivo32 /usr/bin/pelimor /usr/bin/pelimoor-batch /usr/share/pe
          /usr/share/icons/hicolor/48x48/apps/pelimoor.png; do
   [ -f "$f" ] || fail "$f not installed"
 done
+# Every picture the help document shows is installed beside it.
+pictures=$(sed -n 's/.*<img src="\([^"]*\)".*/\1/p' /usr/share/pelimoor/TRIVO.html)
+[ -n "$pictures" ] || fail "the help document shows no picture"
+for picture in $pictures; do
+  [ -f "/usr/share/pelimoor/$picture" ] || fail "help picture $picture not installed"
+done
 for lib in unlha32 unzip32 ish32 unarj32j tar32 cab32; do
   [ -f "$libdir/lib$lib.so" ] || fail "lib$lib.so not in $libdir"
 done

@@ -207,3 +207,39 @@ def deflate_error_at(data, start):
 
 
 write("deflate_error.tar.gz", deflate_error_at(member, int(len(member) * 0.6)))
+
+# "tar uf" appends a newer copy of a member: the later one is what comes out.
+with tempfile.TemporaryDirectory() as tmp:
+    common = ["--format=gnu", "--owner=0", "--group=0", "--numeric-owner", "--mtime=@%d" % MTIME, "-C", tmp]
+    with open(os.path.join(tmp, "notes.txt"), "wb") as f:
+        f.write(b"first version\n")
+    with open(os.path.join(tmp, "other.txt"), "wb") as f:
+        f.write(b"other\n")
+    subprocess.run(["tar", *common, "-cf", os.path.join(HERE, "updated.tar"), "notes.txt", "other.txt"], check=True)
+    with open(os.path.join(tmp, "notes.txt"), "wb") as f:
+        f.write(b"second version, updated\n")
+    os.utime(os.path.join(tmp, "notes.txt"), (MTIME + 60, MTIME + 60))
+    subprocess.run(["tar", "--format=gnu", "--owner=0", "--group=0", "--numeric-owner", "-C", tmp,
+                    "-uf", os.path.join(HERE, "updated.tar"), "notes.txt"], check=True)
+    expected("updated.tar", {"notes.txt": b"second version, updated\n", "other.txt": b"other\n"})
+
+# A member named with 32000 folders (a pax path of 64 KB) before ok.txt.
+buf = io.BytesIO()
+with tarfile.open(fileobj=buf, mode="w", format=tarfile.PAX_FORMAT) as tf:
+    add(tf, "d/" * 32000 + "x.txt", b"deep\n")
+    add(tf, "ok.txt", b"ok\n")
+write("deep_name.tar", buf.getvalue())
+write("updated.tar.gz", gz(open(os.path.join(HERE, "updated.tar"), "rb").read()))
+expected("updated.tar.gz", {"notes.txt": b"second version, updated\n", "other.txt": b"other\n"})
+
+# 300 small files and 9 MB of zeros: a stream read in blocks whose files
+# pile up waiting for its trailer (checked apart once 64 wait); and the same
+# with its trailer's CRC32 damaged (no file may stay).
+many = {f"m/{i:03d}.txt": (b"file %d\n" % i) * 3 for i in range(300)}
+many["zeros.bin"] = bytes(9 << 20)
+packed = gz(tar_bytes(tarfile.GNU_FORMAT, "utf-8", many))
+write("many_files.tar.gz", packed)
+expected("many_files.tar.gz", dict(many, **{"m/": None}))
+bad = bytearray(packed)
+bad[-8] ^= 0xFF  # the CRC32 of the trailer
+write("many_files_bad_crc.tar.gz", bytes(bad))

@@ -278,3 +278,24 @@ write("times_unix.zip", buf.getvalue())
 sizes_crc = bytearray(intact)
 sizes_crc[14:18] = bytes(4)
 write("empty_sizes_and_crc_no_directory.zip", bytes(sizes_crc[: cd + 30]))
+
+# Writer safety: a name of 32000 folders (a crash once), a name holding a NUL
+# (never cut short into another name), and one name twice (the later wins).
+def small_zip(entries):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as zf:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            zf.writestr(info, data)
+    return buf.getvalue()
+
+
+write("deep_name.zip", small_zip([("d/" * 32000 + "x.txt", b"deep\n"), ("ok.txt", b"ok\n")]))
+nul = small_zip([("subX/../../v/pn.txt", b"nul\n"), ("ok.txt", b"ok\n")])
+assert nul.count(b"subX/../../v/pn.txt") == 2
+write("nul_name.zip", nul.replace(b"subX/../../v/pn.txt", b"sub\x00/../../v/pn.txt"))
+import warnings
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")  # zipfile warns of the repeated name
+    write("duplicate_names.zip", small_zip([("a.txt", b"old\n"), ("b.txt", b"b\n"), ("a.txt", b"newer copy\n")]))
