@@ -18,9 +18,9 @@ extern "C" {
 #define ARCHIVER_CALL
 #endif
 
-typedef uint16_t(ARCHIVER_CALL *ArchiverVersionFn)(void);            /* version x 100 */
-typedef int32_t(ARCHIVER_CALL *ArchiverBackgroundFn)(int32_t on);   /* the program passes -1 */
-typedef int32_t(ARCHIVER_CALL *ArchiverRunningFn)(void);            /* non-zero while extracting */
+typedef uint16_t(ARCHIVER_CALL *ArchiverVersionFn)(void);         /* version x 100 */
+typedef int32_t(ARCHIVER_CALL *ArchiverBackgroundFn)(int32_t on); /* the program passes -1 */
+typedef int32_t(ARCHIVER_CALL *ArchiverRunningFn)(void);          /* non-zero while extracting */
 typedef int32_t(ARCHIVER_CALL *ArchiverCheckFn)(const char *path, int32_t mode); /* 1 accepts */
 typedef int32_t(ARCHIVER_CALL *ArchiverExtractFn)(intptr_t owner, const char *cmdLine, char *output,
                                                   uint32_t size);
@@ -49,19 +49,19 @@ typedef int32_t(ARCHIVER_CALL *ArchiverSetProgressFn)(ArchiverProgressCallback c
  * call. docs/archivers.md says which library returns which. */
 enum {
     ARC_OK = 0,
-    ARC_ERROR_DISK_FULL = 0x8005,       /* 32773: no room on the disk */
-    ARC_ERROR_CANNOT_WRITE = 0x8006,    /* 32774: the destination cannot be written */
-    ARC_ERROR_BAD_COMMAND = 0x8010,     /* 32784: bad command line or unknown switch */
-    ARC_ERROR_CANNOT_OPEN = 0x8011,     /* 32785: the archive cannot be opened or read */
-    ARC_ERROR_NOT_ARCHIVE = 0x8012,     /* 32786: not an archive of this family */
-    ARC_ERROR_DAMAGED = 0x8013,         /* 32787: damaged or truncated data, checksum mismatch */
-    ARC_ERROR_UNSUPPORTED = 0x8014,     /* 32788: unsupported method or entry kind */
-    ARC_ERROR_ENCRYPTED = 0x8015,       /* 32789: encrypted (garbled) entry */
-    ARC_ERROR_VOLUME = 0x8016,          /* 32790: a volume part, or a volume is missing */
-    ARC_ERROR_FILE_EXISTS = 0x8017,     /* 32791: a different file of that name exists and was kept */
-    ARC_ERROR_INTERNAL = 0x8018,        /* 32792: out of memory or another internal failure */
-    ARC_ERROR_CANCELLED = 0x8019,       /* 32793: the progress callback asked the call to stop */
-    ARC_ERROR_ALREADY_RUNNING = 0x801F  /* 32799: set by the program when a library is busy */
+    ARC_ERROR_DISK_FULL = 0x8005,      /* 32773: no room on the disk */
+    ARC_ERROR_CANNOT_WRITE = 0x8006,   /* 32774: the destination cannot be written */
+    ARC_ERROR_BAD_COMMAND = 0x8010,    /* 32784: bad command line or unknown switch */
+    ARC_ERROR_CANNOT_OPEN = 0x8011,    /* 32785: the archive cannot be opened or read */
+    ARC_ERROR_NOT_ARCHIVE = 0x8012,    /* 32786: not an archive of this family */
+    ARC_ERROR_DAMAGED = 0x8013,        /* 32787: damaged or truncated data, checksum mismatch */
+    ARC_ERROR_UNSUPPORTED = 0x8014,    /* 32788: unsupported method or entry kind */
+    ARC_ERROR_ENCRYPTED = 0x8015,      /* 32789: encrypted (garbled) entry */
+    ARC_ERROR_VOLUME = 0x8016,         /* 32790: a volume part, or a volume is missing */
+    ARC_ERROR_FILE_EXISTS = 0x8017,    /* 32791: a different file of that name exists and was kept */
+    ARC_ERROR_INTERNAL = 0x8018,       /* 32792: out of memory or another internal failure */
+    ARC_ERROR_CANCELLED = 0x8019,      /* 32793: the progress callback asked the call to stop */
+    ARC_ERROR_ALREADY_RUNNING = 0x801F /* 32799: set by the program when a library is busy */
 };
 
 #ifdef __cplusplus

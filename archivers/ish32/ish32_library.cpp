@@ -61,8 +61,8 @@ int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
     }
     for (const ish::OrphanLines &orphan : result.orphans)
         outcome.failed(ARC_ERROR_DAMAGED, line.archive,
-                       std::to_string(orphan.lines) + " ish lines from byte " + std::to_string(orphan.offset) +
-                           " follow no readable header");
+                       std::to_string(orphan.lines) + " ish lines from byte " +
+                           std::to_string(orphan.offset) + " follow no readable header");
     if (result.readError)
         outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive, "read error");
     else if (result.files == 0 && result.incomplete.empty() && result.orphans.empty())

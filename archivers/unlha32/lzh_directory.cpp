@@ -51,7 +51,8 @@ std::optional<uint64_t> dosImageEnd(const uint8_t *b, size_t got) {
         return std::nullopt;
     const uint32_t lastPage = le16(b + 2), pages = le16(b + 4);
     const uint64_t pe = le32(b + 0x3C);
-    if (pages == 0 || lastPage >= 512 || (pe >= 0x40 && pe + 4 <= got && std::memcmp(b + pe, "PE\0\0", 4) == 0))
+    if (pages == 0 || lastPage >= 512 ||
+        (pe >= 0x40 && pe + 4 <= got && std::memcmp(b + pe, "PE\0\0", 4) == 0))
         return std::nullopt;
     return uint64_t{pages} * 512 - (lastPage ? 512 - lastPage : 0);
 }
@@ -72,7 +73,8 @@ std::optional<uint64_t> pastDamagedHeader(HeaderBytes &file, uint64_t pos) {
     if (!next || *next < pos + 22 || *next >= file.size())
         return std::nullopt;
     Header h;
-    if (readHeader(file, *next, h) != HeaderStatus::Ok || !knownMethod(h.method) || !followedByArchive(file, h))
+    if (readHeader(file, *next, h) != HeaderStatus::Ok || !knownMethod(h.method) ||
+        !followedByArchive(file, h))
         return std::nullopt;
     return next;
 }
@@ -117,8 +119,9 @@ std::optional<ArchiveStart> locateArchive(const InputFile &input) {
         if (b[2] != '-' && b[6] != '-')
             continue;
         // Cheap filter first: "-xxx-" at +2 and a level byte at +20.
-        if (b[2] == '-' && b[6] == '-' && b[20] <= 3 && b[0] != 0 && readHeader(file, p, h) == HeaderStatus::Ok &&
-            knownMethod(h.method) && h.endOffset() <= file.size()) {
+        if (b[2] == '-' && b[6] == '-' && b[20] <= 3 && b[0] != 0 &&
+            readHeader(file, p, h) == HeaderStatus::Ok && knownMethod(h.method) &&
+            h.endOffset() <= file.size()) {
             if (followedByArchive(file, h)) {
                 if (beforeDamage)
                     return ArchiveStart{*beforeDamage, false};

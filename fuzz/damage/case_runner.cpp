@@ -61,9 +61,11 @@ void writeAll(int fd, const void *data, size_t size) {
     std::memset(output, 0x5A, sizeof output);
     int32_t code;
     if (family.noOwner)
-        code = reinterpret_cast<ArchiverExtractNoOwnerFn>(lib.extract)(commandLine.c_str(), output, sizeof output);
+        code = reinterpret_cast<ArchiverExtractNoOwnerFn>(lib.extract)(commandLine.c_str(), output,
+                                                                       sizeof output);
     else
-        code = reinterpret_cast<ArchiverExtractFn>(lib.extract)(0, commandLine.c_str(), output, sizeof output);
+        code =
+            reinterpret_cast<ArchiverExtractFn>(lib.extract)(0, commandLine.c_str(), output, sizeof output);
     const size_t length = strnlen(output, sizeof output);
     const int32_t header[3] = {checkValue, code, static_cast<int32_t>(length)};
     writeAll(resultFd, header, sizeof header);

@@ -19,7 +19,7 @@ struct LoadedLibrary {
 std::string loadLibrary(const Family &family, const std::filesystem::path &binDir, LoadedLibrary &lib);
 
 struct CaseResult {
-    bool finished = false;   // the child reported its results and exited normally
+    bool finished = false; // the child reported its results and exited normally
     bool timedOut = false;
     int exitStatus = 0;      // when it exited
     int signal = 0;          // when a signal ended it

@@ -16,7 +16,9 @@ uint64_t fnv1a(const void *data, size_t size, uint64_t h) {
 
 namespace {
 
-size_t below(std::mt19937_64 &rng, size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); }
+size_t below(std::mt19937_64 &rng, size_t n) {
+    return n == 0 ? 0 : static_cast<size_t>(rng() % n);
+}
 
 void changeByte(std::string &bytes, size_t pos, std::mt19937_64 &rng) {
     bytes[pos] = static_cast<char>(static_cast<unsigned char>(bytes[pos]) ^ (1 + below(rng, 255)));
@@ -24,8 +26,10 @@ void changeByte(std::string &bytes, size_t pos, std::mt19937_64 &rng) {
 
 } // namespace
 
-Damage makeDamage(const std::string &original, const std::string &fixtureName, uint64_t seed, uint64_t round) {
-    std::mt19937_64 rng(seed ^ fnv1a(fixtureName.data(), fixtureName.size()) ^ (round * 0x9E3779B97F4A7C15ull));
+Damage makeDamage(const std::string &original, const std::string &fixtureName, uint64_t seed,
+                  uint64_t round) {
+    std::mt19937_64 rng(seed ^ fnv1a(fixtureName.data(), fixtureName.size()) ^
+                        (round * 0x9E3779B97F4A7C15ull));
     Damage d{{}, original};
     const size_t size = original.size();
     if (size == 0) {

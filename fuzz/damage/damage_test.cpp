@@ -137,7 +137,7 @@ std::vector<fs::path> siblingsOf(const fs::path &fixture) {
 }
 
 class Runner {
-public:
+  public:
     Runner(const Family &family, const LoadedLibrary &lib, const Options &opt, fs::path work)
         : family_(family), lib_(lib), opt_(opt), work_(std::move(work)) {
         fs::remove_all(work_);
@@ -183,7 +183,8 @@ public:
             o.findings.push_back({"sanitizer", firstLines(r.diagnostics)});
         else if (!r.finished)
             o.findings.push_back({"crash", "signal " + std::to_string(r.signal) + ", exit " +
-                                               std::to_string(r.exitStatus) + ": " + firstLines(r.diagnostics)});
+                                               std::to_string(r.exitStatus) + ": " +
+                                               firstLines(r.diagnostics)});
         if (r.finished) {
             if (!documentedCode(r.code))
                 o.findings.push_back({"bad-code", "code " + std::to_string(r.code) + ": " + r.output});
@@ -201,8 +202,8 @@ public:
         if (listNames(work_) != std::set<std::string>{"case", "cwd", "stderr.txt"})
             o.findings.push_back({"outside", "run folder holds " + joined(listNames(work_))});
         const std::set<std::string> caseNames = listNames(caseDir);
-        if (!std::includes(std::set<std::string>{"in", "dest"}.begin(), std::set<std::string>{"in", "dest"}.end(),
-                           caseNames.begin(), caseNames.end()))
+        if (!std::includes(std::set<std::string>{"in", "dest"}.begin(),
+                           std::set<std::string>{"in", "dest"}.end(), caseNames.begin(), caseNames.end()))
             o.findings.push_back({"outside", "parent holds " + joined(caseNames)});
         if (listNames(in) != inNames)
             o.findings.push_back({"outside", "archive folder holds " + joined(listNames(in))});
@@ -227,7 +228,7 @@ public:
         return o;
     }
 
-private:
+  private:
     void compareContent(Outcome &o, const Reference &ref) {
         const bool failed = o.result.code >= 0x8000;
         for (const auto &[rel, hash] : o.tree.files) {
@@ -394,12 +395,14 @@ int replay(const Family &family, const LoadedLibrary &lib, const Options &opt) {
     }
     // The copy is extracted under the fixture's name, as in the run that found it.
     Runner::Outcome o = runner.run(fixture, bytes, refp, damageKind);
-    std::cout << "code " << o.result.code << " check " << o.result.checkValue << "\n" << o.result.output << "\n";
+    std::cout << "code " << o.result.code << " check " << o.result.checkValue << "\n"
+              << o.result.output << "\n";
     for (const Finding &f : o.findings)
         std::cout << "[" << f.kind << "] " << f.detail << "\n";
     if (!o.result.diagnostics.empty())
         std::cout << o.result.diagnostics;
-    return std::any_of(o.findings.begin(), o.findings.end(), [](const Finding &f) { return !f.note; }) ? 1 : 0;
+    return std::any_of(o.findings.begin(), o.findings.end(), [](const Finding &f) { return !f.note; }) ? 1
+                                                                                                       : 0;
 }
 
 int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &opt) {
@@ -418,12 +421,14 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
         refs.push_back(makeReference(runner, family, f, {}));
     }
     std::ofstream log(opt.out / ("findings-" + family.name + ".tsv"), std::ios::app);
-    std::map<std::string, int> kept;           // fixture + kind -> reproducers saved
-    std::map<std::string, uint64_t> byKind;    // kind -> cases
+    std::map<std::string, int> kept;        // fixture + kind -> reproducers saved
+    std::map<std::string, uint64_t> byKind; // kind -> cases
     std::map<int32_t, uint64_t> codes;
     uint64_t cases = 0;
     const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     double nextReport = 60;
     for (uint64_t round = opt.firstRound; round < opt.rounds && elapsed() < opt.seconds; ++round) {
         for (size_t i = 0; i < fixtures.size() && elapsed() < opt.seconds; ++i) {
@@ -439,8 +444,8 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
                 if (!seen.insert(f.kind).second)
                     continue;
                 ++byKind[f.kind];
-                log << name << '\t' << round << '\t' << d.kind << '\t' << f.kind << '\t' << o.result.code << '\t'
-                    << f.detail << '\n';
+                log << name << '\t' << round << '\t' << d.kind << '\t' << f.kind << '\t' << o.result.code
+                    << '\t' << f.detail << '\n';
                 int &n = kept[name + "/" + f.kind];
                 if (n >= (f.note ? 1 : opt.keep))
                     continue;
@@ -448,24 +453,27 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
                 std::string bytes = d.bytes;
                 if (!f.note && f.kind != "hang")
                     bytes = minimise(runner, fixtures[i], originals[i], bytes, refs[i], f.kind, d.kind);
-                const std::string base = f.kind + "-r" + std::to_string(round) + "-" + fixtures[i].filename().string();
+                const std::string base =
+                    f.kind + "-r" + std::to_string(round) + "-" + fixtures[i].filename().string();
                 writeFile(findingsDir / base, bytes);
                 std::ofstream txt(findingsDir / (base + ".txt"));
                 txt << family.name << " " << name << " (" << d.kind << " damage, round " << round
-                    << "): " << describeChange(originals[i], bytes) << " -> [" << f.kind << "] " << f.detail << "\n";
+                    << "): " << describeChange(originals[i], bytes) << " -> [" << f.kind << "] " << f.detail
+                    << "\n";
             }
             log.flush();
         }
         if (elapsed() > nextReport) {
             nextReport += 60;
-            std::cout << family.name << ": " << cases << " cases, round " << round << ", " << int(elapsed()) << " s";
+            std::cout << family.name << ": " << cases << " cases, round " << round << ", " << int(elapsed())
+                      << " s";
             for (const auto &[k, n] : byKind)
                 std::cout << ", " << k << " " << n;
             std::cout << std::endl;
         }
     }
-    std::cout << family.name << " done: " << fixtures.size() << " fixtures, " << cases << " damaged copies in "
-              << int(elapsed()) << " s\n  codes:";
+    std::cout << family.name << " done: " << fixtures.size() << " fixtures, " << cases
+              << " damaged copies in " << int(elapsed()) << " s\n  codes:";
     for (const auto &[c, n] : codes)
         std::cout << " " << c << "x" << n;
     std::cout << "\n  findings:";
@@ -476,7 +484,8 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
     std::cout << std::endl;
     return std::any_of(byKind.begin(), byKind.end(),
                        [](const auto &kv) {
-                           return kv.first != "undetected" && kv.first != "silent-loss" && kv.first != "new-entry";
+                           return kv.first != "undetected" && kv.first != "silent-loss" &&
+                                  kv.first != "new-entry";
                        })
                ? 1
                : 0;

@@ -8,12 +8,12 @@
 namespace damage {
 
 struct Family {
-    std::string name;       // the fixture folder under tests/data
-    std::string library;    // file name in the folder of the executables
-    std::string extract;    // exported extraction call
-    std::string check;      // exported check call, empty when there is none
-    bool noOwner = false;   // the extraction call takes no owner argument
-    bool ishForm = false;   // OPTIONS ARCHIVE /F=DESTINATION
+    std::string name;     // the fixture folder under tests/data
+    std::string library;  // file name in the folder of the executables
+    std::string extract;  // exported extraction call
+    std::string check;    // exported check call, empty when there is none
+    bool noOwner = false; // the extraction call takes no owner argument
+    bool ishForm = false; // OPTIONS ARCHIVE /F=DESTINATION
 };
 
 const std::vector<Family> &families();
@@ -27,7 +27,8 @@ struct CallPlan {
 
 // The command line for `archive` extracted into the folder `dest` with the
 // family's default option text (a single .gz or .Z goes to a file in `dest`).
-CallPlan planCall(const Family &family, const std::filesystem::path &archive, const std::filesystem::path &dest);
+CallPlan planCall(const Family &family, const std::filesystem::path &archive,
+                  const std::filesystem::path &dest);
 
 // Whether every entry's content is covered by a checksum, so that damage to it
 // must be noticed. Plain tar and compress data carry none.

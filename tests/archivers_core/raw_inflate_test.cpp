@@ -46,7 +46,8 @@ struct Inflated {
 };
 
 // Feeds the stream inPiece bytes at a time into outPiece bytes of room.
-Inflated inflateAll(RawInflate &inflater, const std::vector<uint8_t> &stream, size_t inPiece, size_t outPiece) {
+Inflated inflateAll(RawInflate &inflater, const std::vector<uint8_t> &stream, size_t inPiece,
+                    size_t outPiece) {
     Inflated r;
     std::vector<uint8_t> room(outPiece);
     size_t fed = 0;

@@ -17,7 +17,8 @@ struct File {
     std::string name;
 };
 
-File makeFile(const std::string &base, size_t size, unsigned seed, ish::Variant variant = ish::Variant::Jis7) {
+File makeFile(const std::string &base, size_t size, unsigned seed,
+              ish::Variant variant = ish::Variant::Jis7) {
     EncodeOptions o;
     o.base = base;
     o.variant = variant;
@@ -83,10 +84,14 @@ TEST(IshOrphans, LinesOfALostHeaderAreReportedAndNothingElse) {
     const Case cases[] = {
         {"complete files", whole(a) + "thanks\r\n" + whole(b), {"A.BIN", "B.BIN"}, {}},
         {"the same file twice", whole(a) + whole(a), {"A.BIN"}, {}},
-        {"every header copy of the middle file lost", whole(a) + headerless(b) + whole(c), {"A.BIN", "C.BIN"},
+        {"every header copy of the middle file lost",
+         whole(a) + headerless(b) + whole(c),
+         {"A.BIN", "C.BIN"},
          {b.body.size()}},
-        {"two headerless files, one after the other", headerless(b) + "next\r\n" + headerless(a) + whole(c),
-         {"C.BIN"}, {b.body.size() + a.body.size()}},
+        {"two headerless files, one after the other",
+         headerless(b) + "next\r\n" + headerless(a) + whole(c),
+         {"C.BIN"},
+         {b.body.size() + a.body.size()}},
         {"a headerless file of three lines", whole(a) + headerless(tiny), {"A.BIN"}, {3}},
         {"two lines left of a headerless file", whole(a) + join(twoLines) + whole(c), {"A.BIN", "C.BIN"}, {}},
         {"an unrecoverable file's remaining lines", whole(broken) + whole(a), {"A.BIN"}, {}},

@@ -31,7 +31,8 @@ std::vector<ExpectedEntry> h1Tree() {
     return {};
 }
 
-std::vector<ExpectedEntry> only(const std::vector<ExpectedEntry> &tree, const std::vector<std::string> &names) {
+std::vector<ExpectedEntry> only(const std::vector<ExpectedEntry> &tree,
+                                const std::vector<std::string> &names) {
     std::vector<ExpectedEntry> picked;
     for (const ExpectedEntry &e : tree)
         for (const std::string &name : names)
@@ -60,32 +61,53 @@ TEST(LzhHeaderDamage, FailsAndKeepsWhatCanBeRead) {
         return s;
     };
     const std::vector<Case> cases = {
-        {"plain, second header's name", changed(plain, kEmptyTxt + kNameField + 2, 'X'),
-         {"readme.txt", "dir1/sub/deep.txt"}, {"empty.txt"}},
-        {"plain, fifth header's name", changed(plain, kDeepTxt + kNameField + 1, 'X'),
-         {"readme.txt", "empty.txt"}, {"dir1/sub/deep.txt"}},
-        {"stub, second header's name", changed(sfx, kSfx + kEmptyTxt + kNameField + 2, 'X'),
-         {"readme.txt", "dir1/sub/deep.txt"}, {"empty.txt"}},
-        {"stub, second header's method", changed(sfx, kSfx + kEmptyTxt + 3, 'x'),
-         {"readme.txt", "dir1/sub/deep.txt"}, {"empty.txt"}},
+        {"plain, second header's name",
+         changed(plain, kEmptyTxt + kNameField + 2, 'X'),
+         {"readme.txt", "dir1/sub/deep.txt"},
+         {"empty.txt"}},
+        {"plain, fifth header's name",
+         changed(plain, kDeepTxt + kNameField + 1, 'X'),
+         {"readme.txt", "empty.txt"},
+         {"dir1/sub/deep.txt"}},
+        {"stub, second header's name",
+         changed(sfx, kSfx + kEmptyTxt + kNameField + 2, 'X'),
+         {"readme.txt", "dir1/sub/deep.txt"},
+         {"empty.txt"}},
+        {"stub, second header's method",
+         changed(sfx, kSfx + kEmptyTxt + 3, 'x'),
+         {"readme.txt", "dir1/sub/deep.txt"},
+         {"empty.txt"}},
         // Without a level the damaged header's sizes cannot be read: the
         // archive ends there.
-        {"stub, second header's level", changed(sfx, kSfx + kEmptyTxt + kLevelField, '\x47'), {"readme.txt"},
+        {"stub, second header's level",
+         changed(sfx, kSfx + kEmptyTxt + kLevelField, '\x47'),
+         {"readme.txt"},
          {"empty.txt", "dir1/sub/deep.txt"}},
         {"stub, second header damaged and the file cut after it",
-         changed(sfx, kSfx + kEmptyTxt + kNameField + 2, 'X').substr(0, kSfx + kEmptyTxt + 52), {"readme.txt"},
+         changed(sfx, kSfx + kEmptyTxt + kNameField + 2, 'X').substr(0, kSfx + kEmptyTxt + 52),
+         {"readme.txt"},
          {"empty.txt", "dir1"}},
-        {"stub, first header's name", changed(sfx, kSfx + kNameField + 2, 'X'), {"empty.txt", "dir1/sub/deep.txt"},
+        {"stub, first header's name",
+         changed(sfx, kSfx + kNameField + 2, 'X'),
+         {"empty.txt", "dir1/sub/deep.txt"},
          {"readme.txt"}},
-        {"stub, first header's method", changed(sfx, kSfx + 3, 'x'), {"empty.txt", "dir1/sub/deep.txt"},
+        {"stub, first header's method",
+         changed(sfx, kSfx + 3, 'x'),
+         {"empty.txt", "dir1/sub/deep.txt"},
          {"readme.txt"}},
         // Its sizes lead nowhere now; the header stands where the DOS
         // program's image ends.
-        {"stub, first header's size", changed(sfx, kSfx, '\x22'), {"empty.txt", "dir1/sub/deep.txt"},
+        {"stub, first header's size",
+         changed(sfx, kSfx, '\x22'),
+         {"empty.txt", "dir1/sub/deep.txt"},
          {"readme.txt"}},
-        {"stub, first header's size zeroed", changed(sfx, kSfx, '\0'), {"empty.txt", "dir1/sub/deep.txt"},
+        {"stub, first header's size zeroed",
+         changed(sfx, kSfx, '\0'),
+         {"empty.txt", "dir1/sub/deep.txt"},
          {"readme.txt"}},
-        {"stub, first header's data size", changed(sfx, kSfx + 8, '\x7f'), {"empty.txt", "dir1/sub/deep.txt"},
+        {"stub, first header's data size",
+         changed(sfx, kSfx + 8, '\x7f'),
+         {"empty.txt", "dir1/sub/deep.txt"},
          {"readme.txt"}},
     };
     for (const Case &c : cases) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,10 @@ template <typename Dialog> bool whileShown(QAction *entry, const std::function<v
             return;
         }
         opened = true;
+        // As a user, act only on a dialog that is on screen: its place is
+        // settled when it is first exposed, and a move before that would race it.
+        QTest::qWaitForWindowExposed(dialog);
+        QApplication::processEvents();
         inside(*dialog);
         if (dialog->isVisible())
             dialog->hide();
