@@ -1207,18 +1207,28 @@ void ExtractSession::endDeferral() {
 void ExtractSession::discardPending(int32_t code, std::string_view why) {
     Impl &d = *impl_;
     const bool any = !d.pending.empty() || !d.createdLinks.empty();
+    // Finished entries that do not stay: files waiting for their names, and
+    // links made already (counted as extracted, so no longer counted).
+    size_t removed = d.pending.size();
     for (const Impl::PendingOp &op : d.pending)
         d.files.erase(op.rel);
     d.removePendingFiles();
     for (const std::string &rel : d.createdLinks) {
         auto [parentRel, leaf] = splitParent(rel);
         Impl::OpenFolder folder = d.openFolder(parentRel, false);
-        if (folder.fd >= 0)
-            ::unlinkat(folder.fd, leaf.c_str(), 0);
+        if (folder.fd >= 0 && ::unlinkat(folder.fd, leaf.c_str(), 0) == 0) {
+            outcome_.withdrawn();
+            ++removed;
+        }
     }
     d.createdLinks.clear();
-    if (any || code != 0)
-        outcome_.failed(code > 0x8000 ? code : ARC_ERROR_DAMAGED, "", why);
+    if (!any && code == 0)
+        return;
+    std::string text(why);
+    if (removed > 0)
+        text += " (" + std::to_string(removed) + (removed == 1 ? " finished entry" : " finished entries") +
+                " not kept)";
+    outcome_.failed(code > 0x8000 ? code : ARC_ERROR_DAMAGED, "", text);
 }
 
 void ExtractSession::finish() {

@@ -8,7 +8,19 @@
 namespace archcore {
 namespace {
 constexpr size_t kMaxDetails = 12;
+
+// A name as the report shows it: a NUL (which would end the output area's
+// text there) as "%00", and then a literal "%" as "%25", as undecodable
+// bytes are escaped.
+std::string shown(std::string_view name) {
+    if (name.find('\0') == std::string_view::npos)
+        return std::string(name);
+    std::string text;
+    for (const char c : name)
+        text += c == '\0' ? "%00" : c == '%' ? "%25" : std::string(1, c);
+    return text;
 }
+} // namespace
 
 std::string_view describeCode(int32_t code) {
     switch (code) {
@@ -54,9 +66,14 @@ void Outcome::extracted(std::string_view) {
     ++extracted_;
 }
 
+void Outcome::withdrawn() {
+    if (extracted_ > 0)
+        --extracted_;
+}
+
 void Outcome::skipped(std::string_view name, std::string_view why) {
     ++skipped_;
-    note("skipped " + std::string(name) + ": " + std::string(why));
+    note("skipped " + shown(name) + ": " + std::string(why));
 }
 
 void Outcome::failed(int32_t code, std::string_view name, std::string_view why) {
@@ -70,7 +87,7 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why) 
         firstFailure_ = code;
     std::string line = "error";
     if (!name.empty())
-        line += " " + std::string(name);
+        line += " " + shown(name);
     line += ": " + std::string(why.empty() ? describeCode(code) : why);
     note(std::move(line));
 }

@@ -22,6 +22,10 @@ std::string_view describeCode(int32_t code);
 class Outcome {
   public:
     void extracted(std::string_view name);
+    // An entry counted as extracted was removed again (a link made while a
+    // stream's checksum was pending, which then failed): the count says what
+    // is on disk.
+    void withdrawn();
     void skipped(std::string_view name, std::string_view why);
     void failed(int32_t code, std::string_view name, std::string_view why);
     // The charset the archive's names were read in, when the report should

@@ -99,8 +99,10 @@ std::optional<ZipLayout> validate(const archcore::InputFile &file, uint64_t endP
     if (entries == 0) {
         // An empty archive is its end record alone (after a stub, perhaps).
         // One that still counts entries on this disk or has a local header
-        // at its start has damaged totals: it is not taken as empty.
-        if (cdSize != 0 || diskEntries != 0 || plausibleLocal(file, 0) || plausibleLocal(file, layout.base))
+        // signature at its start (whatever the header's fields say: they may
+        // be damaged too) has damaged totals: it is not taken as empty.
+        if (cdSize != 0 || diskEntries != 0 || readSig(file, 0, kLocalSig) ||
+            readSig(file, layout.base, kLocalSig))
             return std::nullopt;
         return layout;
     }

@@ -6,6 +6,7 @@
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unzip32/zip_deflate_entry.h"
+#include "archivers/unzip32/zip_entry_type.h"
 #include "archivers/unzip32/zip_locator.h"
 
 #include <algorithm>
@@ -75,14 +76,19 @@ using Select = std::function<bool(const archcore::Entry &, size_t)>;
 // the failure in the session's outcome.
 using Refuse = std::function<bool(const archcore::Entry &, archcore::ExtractSession &)>;
 
+// Fails an entry whose damage the reader does not see, naming it as decoded.
+void refuseDamaged(const archcore::Entry &e, const Decode &decode, archcore::ExtractSession &session,
+                   const std::string &why) {
+    archcore::Entry named = e;
+    decode(named);
+    session.outcome().failed(ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name, why);
+}
+
 // An entry that gives no data while its header holds a CRC32 that empty data
 // cannot have: its size fields are damaged, and its data would be lost.
 void refuseLostData(const archcore::Entry &e, const Decode &decode, archcore::ExtractSession &session) {
-    archcore::Entry named = e;
-    decode(named);
-    session.outcome().failed(
-        ARC_ERROR_DAMAGED, named.name.empty() ? named.rawName : named.name,
-        "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
+    refuseDamaged(e, decode, session,
+                  "damaged sizes: the entry has no data, but its CRC32 or the bytes after it say otherwise");
 }
 
 // One pass of libarchive's seekable ZIP reader over the archive. An archive
@@ -271,16 +277,25 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         return outcome.code();
     }
 
-    // An empty file whose directory record or local header holds a CRC32.
-    // Deflate and Deflate64 entries are taken here too: their data is decoded
-    // from the archive itself (libarchive cannot decode Deflate64, and ours
-    // inflates faster) and libarchive skips it.
+    // An empty file whose directory record or local header holds a CRC32, and
+    // a link or folder whose data is a file's. Deflate and Deflate64 entries
+    // are taken here too: their data is decoded from the archive itself
+    // (libarchive cannot decode Deflate64, and ours inflates faster) and
+    // libarchive skips it.
     const Refuse refuse = [&](const archcore::Entry &e, archcore::ExtractSession &session) {
         if (e.index < byOffset.size() && decodesItself(e, byOffset[e.index])) {
             archcore::Entry named = e;
             decode(named);
             extractDeflated(file, *layout, byOffset[e.index], named, session);
             return true;
+        }
+        if (e.index < byOffset.size()) {
+            // A link or folder that its data says is a file.
+            const std::string why = damagedEntryType(e, byOffset[e.index]);
+            if (!why.empty()) {
+                refuseDamaged(e, decode, session, why);
+                return true;
+            }
         }
         if (e.kind != archcore::EntryKind::File || !e.size || *e.size != 0 || e.index >= byOffset.size())
             return false;

@@ -403,18 +403,30 @@ TEST(ExtractSession, DeferredCommitWaitsForTheStream) {
         link.kind = EntryKind::Hardlink;
         link.linkTarget = "a.txt";
         session.beginEntry(link);
+        // A symbolic link is made at once (it holds no data the stream checks).
+        Entry symbolic;
+        symbolic.name = "s.txt";
+        symbolic.kind = EntryKind::Symlink;
+        symbolic.linkTarget = "a.txt";
+        session.beginEntry(symbolic);
         EXPECT_FALSE(fs::exists(scratch.path() / "a.txt")) << "named before the stream was verified";
         if (good)
             session.commitPending();
         else
             session.discardPending(ARC_ERROR_DAMAGED, "CRC error in the gzip trailer");
         session.finish();
+        // The summary counts what is on disk.
         if (good) {
             EXPECT_EQ(outcome.code(), 0);
-            EXPECT_EQ(tree(scratch.path()), (std::set<std::string>{"a.txt", "d/", "d/b.txt", "h.txt"}));
+            EXPECT_EQ(tree(scratch.path()),
+                      (std::set<std::string>{"a.txt", "d/", "d/b.txt", "h.txt", "s.txt -> a.txt"}));
+            EXPECT_EQ(outcome.report(), "done: 4 extracted, 0 skipped\n");
         } else {
             EXPECT_EQ(outcome.code(), ARC_ERROR_DAMAGED);
             EXPECT_EQ(tree(scratch.path()), (std::set<std::string>{"d/"}));
+            EXPECT_EQ(outcome.report(),
+                      "failed (32787, damaged data): 0 extracted, 0 skipped\n"
+                      "error: CRC error in the gzip trailer (4 finished entries not kept)\n");
         }
     }
 }

@@ -90,6 +90,21 @@ TEST(Outcome, ReportNamesTheFailure) {
     EXPECT_NE(report.find("readme.txt: CRC error"), std::string::npos);
 }
 
+// A NUL in a name would end the output area's text there: it is shown
+// escaped, and the lines after it stay.
+TEST(Outcome, ReportEscapesANulInAName) {
+    Outcome outcome;
+    outcome.failed(ARC_ERROR_DAMAGED, std::string_view("a\0b%.txt", 8), "the name holds a NUL byte");
+    outcome.skipped(std::string_view("c\0", 2), "hostile");
+    outcome.failed(ARC_ERROR_DAMAGED, "next.txt", "CRC error");
+    char area[256];
+    writeOutputArea(area, sizeof area, outcome.report());
+    EXPECT_STREQ(area, "failed (32787, damaged data): 0 extracted, 1 skipped\n"
+                       "error a%00b%25.txt: the name holds a NUL byte\n"
+                       "skipped c%00: hostile\n"
+                       "error next.txt: CRC error\n");
+}
+
 TEST(Switches, FamiliesParseTheirTexts) {
     const SwitchGrammar tar{"xfoGU", {}, true};
     auto s = parseSwitches({"-xfo"}, tar);

@@ -94,23 +94,39 @@ TEST_F(ZipLibrary, DamagedEntryLeavesNoFile) {
 
 // An end record or a locator that no longer matches the archive, a directory
 // whose entries the reader cannot all find, an entry whose data is shorter
-// than its header states or that has no data but a CRC32 or data after it: the run fails, the
-// entries that can be read come out whole, the damaged one leaves no file.
+// than its header states or that has no data but a CRC32 or data after it, a
+// link or folder whose attributes were damaged (its data is a file's): the run
+// fails, the entries that can be read come out whole, the damaged ones leave
+// nothing (no file, link or folder).
 TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
     struct Case {
         std::string fixture;
         std::vector<std::string> whole; // paths that come out whole,
         std::vector<size_t> sizes;      // with these sizes
-        std::string absent;
+        std::vector<std::string> absent;
+        std::string says; // in the output area, when given
     } cases[] = {
-        {"end_record_counts_zeroed.zip", {"表.txt", "日本語/ソフト表.txt"}, {26, 54}, ""},
-        {"zip64_locator_offset_damaged.zip", {"readme.txt"}, {3360}, ""},
-        {"local_size_zeroed_no_directory.zip", {"safe.txt"}, {5}, "tmp/abs.txt"},
-        {"shared_local_offset.zip", {"readme.txt"}, {3360}, "dir1/sub/deep.txt"},
-        {"empty_sizes_with_crc.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
-        {"empty_sizes_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
-        {"empty_sizes_and_crc_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, "readme.txt"},
-        {"zip64_empty_sizes_no_directory.zip", {}, {}, "readme.txt"},
+        {"end_record_counts_zeroed.zip", {"表.txt", "日本語/ソフト表.txt"}, {26, 54}, {}},
+        {"end_record_empty_name_zeroed.zip", {"表.txt", "日本語/ソフト表.txt"}, {26, 54}, {}},
+        {"zip64_locator_offset_damaged.zip", {"readme.txt"}, {3360}, {}},
+        {"local_size_zeroed_no_directory.zip", {"safe.txt"}, {5}, {"tmp/abs.txt"}},
+        {"shared_local_offset.zip", {"readme.txt"}, {3360}, {"dir1/sub/deep.txt"}},
+        {"empty_sizes_with_crc.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, {"readme.txt"}},
+        {"empty_sizes_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, {"readme.txt"}},
+        {"empty_sizes_and_crc_no_directory.zip", {"empty.txt", "dir1/sub/deep.txt"}, {0, 22}, {"readme.txt"}},
+        {"zip64_empty_sizes_no_directory.zip", {}, {}, {"readme.txt"}},
+        {"link_mode_damaged.zip",
+         {"last.txt"},
+         {14},
+         {"first.txt", "empty.txt"},
+         "error first.txt: damaged attributes: a symbolic link whose target is no path"},
+        {"links_damaged.zip", {"t.txt"}, {12}, {"l", "dir/up"}, "error dir/up: damaged symbolic link"},
+        {"folder_attribute_damaged.zip",
+         {"日本語/ソフト表.txt"},
+         {54},
+         {"表.txt"},
+         "error 表.txt/: damaged attributes: a folder entry that holds data"},
+        {"folder_name_cut.zip", {"safe.txt"}, {5}, {}, "a folder entry that holds data"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -118,10 +134,13 @@ TEST_F(ZipLibrary, DamagedEndOrSizeIsNeverSuccess) {
         const CallResult r = extractFixture(c.fixture, scratch.path());
         EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
         EXPECT_EQ(r.output.find("done: 0 extracted"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
         for (size_t i = 0; i < c.whole.size(); ++i)
             EXPECT_EQ(readFile(scratch.path() / fs::u8path(c.whole[i])).size(), c.sizes[i]) << c.whole[i];
-        if (!c.absent.empty())
-            EXPECT_FALSE(fs::exists(scratch.path() / c.absent)) << describe(actualTree(scratch.path()));
+        for (const std::string &path : c.absent)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path() / fs::u8path(path))))
+                << path << "\n"
+                << describe(actualTree(scratch.path()));
     }
 }
 

@@ -279,6 +279,95 @@ sizes_crc = bytearray(intact)
 sizes_crc[14:18] = bytes(4)
 write("empty_sizes_and_crc_no_directory.zip", bytes(sizes_crc[: cd + 30]))
 
+
+# Real symbolic links, as Info-ZIP zip -y stores them (the target as the
+# entry's data, the link mode in the Unix attributes).
+def central_records(data):
+    """Offset of each central record by its stored name."""
+    records, at = {}, data.find(b"PK\x01\x02")
+    while at >= 0:
+        size = int.from_bytes(data[at + 28:at + 30], "little")
+        records[bytes(data[at + 46:at + 46 + size])] = at
+        at = data.find(b"PK\x01\x02", at + 4)
+    return records
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    tree_dir = os.path.join(tmp, "src")
+    os.makedirs(os.path.join(tree_dir, "dir"))
+    with open(os.path.join(tree_dir, "t.txt"), "wb") as f:
+        f.write(b"link target\n")
+    os.symlink("t.txt", os.path.join(tree_dir, "l"))
+    os.symlink("../t.txt", os.path.join(tree_dir, "dir", "up"))
+    stamp = calendar.timegm(DATE + (0, 0, 0))
+    for path in ("t.txt", "l", "dir/up", "dir"):
+        os.utime(os.path.join(tree_dir, path), (stamp, stamp), follow_symlinks=False)
+    subprocess.run(["zip", "-q", "-y", "-X", os.path.join(tmp, "links.zip"), "t.txt", "l", "dir", "dir/up"],
+                   cwd=tree_dir, check=True)
+    links = open(os.path.join(tmp, "links.zip"), "rb").read()
+write("links.zip", links)
+with open(os.path.join(HERE, "expected", "links.zip.tsv"), "w") as f:
+    f.write("path\tsize\tsha256\ndir/\t-\t-\ndir/up\t->\t../t.txt\nl\t->\tt.txt\n"
+            f"t.txt\t12\t{hashlib.sha256(b'link target' + bytes([10])).hexdigest()}\n")
+
+# links.zip with l's target changed to "u.txt" and dir/up's cut by a NUL: the
+# link data no longer matches its CRC32 (and size, once cut).
+def local_data(data, name):
+    """Offset of the data of the entry name, after its local header."""
+    at = data.find(b"PK\x03\x04")
+    while at >= 0:
+        size, extra = (int.from_bytes(data[at + n:at + n + 2], "little") for n in (26, 28))
+        if data[at + 30:at + 30 + size] == name:
+            return at + 30 + size + extra
+        at = data.find(b"PK\x03\x04", at + 4)
+    raise KeyError(name)
+
+
+damaged_links = bytearray(links)
+at = local_data(links, b"l")
+assert links[at:at + 5] == b"t.txt"
+damaged_links[at] = ord("u")
+at = local_data(links, b"dir/up")
+assert links[at:at + 8] == b"../t.txt"
+damaged_links[at + 4] = 0
+write("links_damaged.zip", bytes(damaged_links))
+
+# Damaged Unix modes in streamed.zip's central records: the top byte of
+# first.txt's attributes (0xf7, 01 -> aa) and of empty.txt's makes each a
+# symbolic link, whose "target" is the file's text, or nothing.
+modes = bytearray(streamed)
+for name in (b"first.txt", b"empty.txt"):
+    top = central_records(modes)[name] + 41
+    assert modes[top] == 0x01
+    modes[top] = 0xAA
+assert central_records(modes)[b"first.txt"] + 41 == 0xF7
+write("link_mode_damaged.zip", bytes(modes))
+
+# cp932_name.zip with the DOS folder attribute set in 表.txt's central
+# record: a "folder" that holds 26 bytes of data.
+folder = bytearray(open(os.path.join(HERE, "cp932_name.zip"), "rb").read())
+attributes = central_records(folder)["表.txt".encode("cp932")] + 38
+assert folder[attributes] == 0x20
+folder[attributes] |= 0x10
+write("folder_attribute_damaged.zip", bytes(folder))
+
+# cp932_name.zip with every count and the size of the directory zeroed in its
+# end record, and the first local header's name length zeroed: the end record
+# says "empty", but a local header starts the file.
+counts = bytearray(open(os.path.join(HERE, "cp932_name.zip"), "rb").read())
+end = counts.rfind(b"PK\x05\x06")
+counts[end + 8:end + 16] = bytes(8)
+assert counts[:4] == b"PK\x03\x04" and counts[26:28] == b"\x07\x00"
+counts[26:28] = bytes(2)
+write("end_record_empty_name_zeroed.zip", bytes(counts))
+
+# evil_abs.zip with a NUL in the name "/tmp/abs.txt" (local and central): cut
+# there, the name is "/", which libarchive takes for a folder that holds the
+# file's 28 bytes.
+cut = open(os.path.join(HERE, "evil_abs.zip"), "rb").read()
+assert cut.count(b"/tmp/abs.txt") == 2
+write("folder_name_cut.zip", cut.replace(b"/tmp/abs.txt", b"/\x00mp/abs.txt"))
+
 # Writer safety: a name of 32000 folders (a crash once), a name holding a NUL
 # (never cut short into another name), and one name twice (the later wins).
 def small_zip(entries):
