@@ -68,13 +68,16 @@ QList<QRect> screenAreas() {
 // show, since the frame arrives later than the show (and later than the
 // exposure), corrects at most a few times (a window manager may keep a window
 // where it wants it), and leaves a form alone that was moved or resized
-// meanwhile.
+// meanwhile. The place is confirmed in `record` whenever a look finds nothing
+// to correct, and when the settling ends.
 class FrameSettler : public QObject {
   public:
     // sized: the outer size is the stored one; otherwise only the place is settled.
     // before: the client size before restore() sized the form.
-    FrameSettler(QWidget *form, QRect aimed, bool sized, QSize before)
-        : QObject(form), form_(form), aimed_(aimed), sized_(sized), client_(form->size()), before_(before) {
+    FrameSettler(QWidget *form, QRect aimed, bool sized, QSize before, std::shared_ptr<FrameRecord> record)
+        : QObject(form), form_(form), aimed_(aimed), sized_(sized), client_(form->size()), before_(before),
+          record_(std::move(record)) {
+        record_->confirmed = false;
         form->installEventFilter(this);
         timer_.setInterval(20);
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
@@ -117,22 +120,29 @@ class FrameSettler : public QObject {
             return;
         }
         const QMargins margins = frameOf(form_);
-        if (margins.isNull())
-            return; // no frame yet (or none at all: then nothing is off)
+        if (margins.isNull()) {
+            // Exposed without a frame: no window manager frames it (offscreen,
+            // or none that reparents), so the geometry is the window's own.
+            confirm();
+            return;
+        }
         lastFrameSeen = margins;
         if (firstLook_ || (sized_ && form_->size() == before_ && before_ != client_)) {
             // The first frame the window manager gives is its own doing, not
             // the user's: a manager that was still taking the window over
             // when it was placed may have dropped the request. Ask again.
             firstLook_ = false;
-            if (!settled()) {
-                ++corrections_;
-                if (sized_) {
-                    client_ = clientFor(aimed_.size(), margins);
-                    form_->resize(client_);
-                }
-                form_->move(aimed_.topLeft());
+            if (settled()) {
+                confirm();
+                return;
             }
+            ++corrections_;
+            record_->confirmed = false;
+            if (sized_) {
+                client_ = clientFor(aimed_.size(), margins);
+                form_->resize(client_);
+            }
+            form_->move(aimed_.topLeft());
             return;
         }
         // Until the size asked for has arrived the geometry is still moving
@@ -140,20 +150,28 @@ class FrameSettler : public QObject {
         if (form_->size() != client_)
             return;
         if (settled()) {
+            confirm();
             finish();
             return;
         }
         const QRect frame = form_->frameGeometry();
+        bool corrected = false;
         if (sized_ && frame.size() != aimed_.size()) {
-            ++corrections_;
+            corrected = true;
             client_ = clientFor(aimed_.size(), margins);
             form_->resize(client_);
         }
         // Only the misplacement described above is corrected: the client area
         // where the frame should be. A form moved meanwhile stays where it is.
         if (frame.topLeft() != aimed_.topLeft() && form_->geometry().topLeft() == aimed_.topLeft()) {
-            ++corrections_;
+            corrected = true;
             form_->move(aimed_.topLeft());
+        }
+        if (corrected) {
+            ++corrections_;
+            record_->confirmed = false;
+        } else {
+            confirm(); // moved or sized by someone else: that is its place now
         }
     }
     bool settled() const {
@@ -161,7 +179,11 @@ class FrameSettler : public QObject {
         return frame.topLeft() == aimed_.topLeft() &&
                (!sized_ || (frame.size() == aimed_.size() && form_->size() == client_));
     }
+    void confirm() { record_->confirmed = true; }
+    // After the settling the geometry Qt reports is the window's, wherever
+    // the window manager keeps it.
     void finish() {
+        confirm();
         timer_.stop();
         if (form_)
             form_->removeEventFilter(this);
@@ -176,17 +198,19 @@ class FrameSettler : public QObject {
     bool sized_;
     QSize client_; // as last set here or by restore()
     QSize before_;
+    std::shared_ptr<FrameRecord> record_;
     bool firstLook_ = true;
     int corrections_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
 };
 
-// Keeps the frame of a form while it is on screen and framed.
+// Keeps the frame of a form while it is on screen and framed; a move or
+// resize that shows the frame where it was aimed confirms the place.
 class FrameRecorder : public QObject {
   public:
-    FrameRecorder(QWidget *form, std::shared_ptr<QRect> frame)
-        : QObject(form), form_(form), frame_(std::move(frame)) {
+    FrameRecorder(QWidget *form, std::shared_ptr<FrameRecord> record)
+        : QObject(form), form_(form), record_(std::move(record)) {
         form->installEventFilter(this);
     }
 
@@ -197,15 +221,18 @@ class FrameRecorder : public QObject {
         const QEvent::Type type = event->type();
         if (watched != form_)
             return false;
+        if ((type == QEvent::Move || type == QEvent::Resize) && framed(form_) &&
+            record_->atAim(form_->frameGeometry()))
+            record_->confirmed = true;
         if (((type == QEvent::Move || type == QEvent::Resize) && framed(form_)) ||
             (type == QEvent::Hide && form_->windowHandle()))
-            *frame_ = form_->frameGeometry();
+            record_->frame = form_->frameGeometry();
         return false;
     }
 
   private:
     QWidget *form_;
-    std::shared_ptr<QRect> frame_;
+    std::shared_ptr<FrameRecord> record_;
 };
 
 } // namespace
@@ -269,16 +296,27 @@ void FormPlace::restore(QWidget *form) {
         form->resize(clientFor(outer, frame));
     form->move(kept.topLeft()); // a top-level's position is its frame's
     placed_ = kept;
+    *record_ = FrameRecord{};
+    record_->aimed = kept;
+    record_->sized = hasWidth() || hasHeight();
     if (!form->isVisible() || frameOf(form).isNull()) // the frame is not known yet
-        new FrameSettler(form, kept, hasWidth() || hasHeight(),
-                         before); // after the resize: it takes the client size
-    new FrameRecorder(form, lastShownFrame_);
+        new FrameSettler(form, kept, hasWidth() || hasHeight(), before,
+                         record_); // after the resize: it takes the client size
+    new FrameRecorder(form, record_);
+}
+
+QRect FormPlace::storedFrame(const QWidget *form) const {
+    if (form->isVisible()) {
+        // Closed before its frame was seen where it was put: still meant to
+        // be there, whatever stale geometry Qt holds.
+        return record_->confirmed || !placed_ ? form->frameGeometry() : *placed_;
+    }
+    return record_->frame.isNull() ? form->frameGeometry() : record_->frame;
 }
 
 void FormPlace::store(const QWidget *form) const {
     const double tpp = twipsPerPixel(form);
-    const QRect frame =
-        form->isVisible() || lastShownFrame_->isNull() ? form->frameGeometry() : *lastShownFrame_;
+    const QRect frame = storedFrame(form);
     TwipsRect out = pixelsToTwips(frame, tpp);
     if (placed_) {
         const bool unmoved = frame.topLeft() == placed_->topLeft();

@@ -27,6 +27,29 @@ struct FormPlaceKeys {
     QString height; // empty: no height is stored
 };
 
+// What is known of a form's frame on screen, shared by the form's place and
+// the helpers that watch the window.
+struct FrameRecord {
+    // The frame as last seen while the form was on screen: a hidden form has
+    // no frame (a window manager hands the window back unframed), and the
+    // dialogs are always hidden when they are unloaded.
+    QRect frame;
+    // False from the place until the window manager's frame has been seen
+    // where it belongs. Until then the geometry Qt reports for the shown form
+    // may be stale (the manager has framed the window but Qt still holds the
+    // client position it asked for, or the place the manager chose before it
+    // was settled), so it is not stored.
+    bool confirmed = true;
+    // The frame restore() aimed at; with `sized`, its size too.
+    QRect aimed;
+    bool sized = false;
+
+    // True when `shown` is the frame aimed at.
+    bool atAim(const QRect &shown) const {
+        return shown.topLeft() == aimed.topLeft() && (!sized || shown.size() == aimed.size());
+    }
+};
+
 class FormPlace {
   public:
     explicit FormPlace(FormPlaceKeys keys);
@@ -38,7 +61,8 @@ class FormPlace {
     // framed the window.
     void restore(QWidget *form);
     // Writes the keys from the form's frame; for a hidden form, the frame it
-    // had when it was last on screen.
+    // had when it was last on screen. For a shown form whose frame is not yet
+    // confirmed (closed as soon as it was shown), the place restore() aimed at.
     void store(const QWidget *form) const;
 
     // The values as restore() read them (the form's own outer size where no
@@ -52,16 +76,15 @@ class FormPlace {
     static QRect keptOnScreen(const QRect &frame, const QList<QRect> &screens);
 
   private:
+    // The frame to store: see store().
+    QRect storedFrame(const QWidget *form) const;
     bool hasWidth() const { return !keys_.width.isEmpty(); }
     bool hasHeight() const { return !keys_.height.isEmpty(); }
 
     FormPlaceKeys keys_;
     TwipsRect read_;
     std::optional<QRect> placed_;
-    // The frame as last seen while the form was on screen: a hidden form has
-    // no frame (a window manager hands the window back unframed), and the
-    // dialogs are always hidden when they are unloaded.
-    std::shared_ptr<QRect> lastShownFrame_ = std::make_shared<QRect>();
+    std::shared_ptr<FrameRecord> record_ = std::make_shared<FrameRecord>();
 };
 
 } // namespace pelimoor

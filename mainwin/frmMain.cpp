@@ -111,7 +111,7 @@ void frmMain::buildControls() {
     btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
     runProgress = new RunProgress(this, pnlDown, btnCancel);
 
-    lblDriveIn = new QLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
+    lblDriveIn = new ElidedLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
     btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
                                    QStringLiteral("解凍先を圧縮ファイルのフォルダにします"), pnlLeft);
     dlbDriveIn = new DriveListBox(pnlLeft);
@@ -129,7 +129,7 @@ void frmMain::buildControls() {
 
     btnDirInCopy = new IconButton(QStringLiteral("dir-in-copy"),
                                   QStringLiteral("圧縮ファイルのフォルダを解凍先にします"), pnlRight);
-    lblDriveOut = new QLabel(kOutputHeading, pnlRight);
+    lblDriveOut = new ElidedLabel(kOutputHeading, pnlRight);
     dlbDriveOut = new DriveListBox(pnlRight);
     dlbDirOut = new DirListBox(pnlRight);
     txbDirOutPath = new QLineEdit(pnlRight);
@@ -137,7 +137,6 @@ void frmMain::buildControls() {
     lstExec = new ExecLog(pnlRight);
 
     for (QLabel *label : {lblDriveIn, lblDriveOut}) {
-        label->setTextFormat(Qt::PlainText); // no mnemonic, no markup
         label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAutoFillBackground(false);
     }
@@ -367,7 +366,7 @@ void frmMain::Form_Resize() {
 
 void frmMain::readAutoSizes() {
     const double tpp = perPixel();
-    // Labels size themselves to their text.
+    // Labels size themselves to their text (the layout may shorten them).
     for (auto [label, rect] :
          {std::pair{lblDriveIn, &layout_.lblDriveIn}, std::pair{lblDriveOut, &layout_.lblDriveOut}}) {
         const QSize hint = label->sizeHint();
@@ -617,11 +616,7 @@ void frmMain::Path_Check() {
 
 void frmMain::FreeSpace_Show() {
     lblDriveOut->setText(kOutputHeading + FreeSpace_Make(dlbDriveOut->drive()));
-    const double tpp = perPixel();
-    const QSize hint = lblDriveOut->sizeHint();
-    layout_.lblDriveOut.width = pixelsToTwips(hint.width(), tpp);
-    layout_.lblDriveOut.height = pixelsToTwips(hint.height(), tpp);
-    lblDriveOut->setGeometry(twipsToPixels(layout_.lblDriveOut, tpp));
+    Form_Resize(); // the label as wide as its new text, as far as its pane has room
     lblDriveOut->repaint();
 }
 

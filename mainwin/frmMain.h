@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/drive_list.h"
+#include "controls/elided_label.h"
 #include "controls/exec_log.h"
 #include "controls/file_list.h"
 #include "controls/folder_list.h"
@@ -15,7 +16,6 @@
 #include "dialogs/main_window_host.h"
 #include "mainwin/main_layout.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -46,7 +46,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
     Panel3D *pnlRight;
     std::array<QPushButton *, 4> btnTrivo;
     QPushButton *btnCancel;
-    QLabel *lblDriveIn;
+    ElidedLabel *lblDriveIn;
     IconButton *btnDirOutCopy;
     DriveListBox *dlbDriveIn;
     DirListBox *dlbDirIn;
@@ -58,7 +58,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
     IconButton *btnDirCopy;
     QListWidget *ltbKaitouIn;
     IconButton *btnDirInCopy;
-    QLabel *lblDriveOut;
+    ElidedLabel *lblDriveOut;
     DriveListBox *dlbDriveOut;
     DirListBox *dlbDirOut;
     QLineEdit *txbDirOutPath;

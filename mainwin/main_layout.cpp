@@ -71,6 +71,18 @@ MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, doubl
         }
     }
 
+    //    The headings take the width of their text but end where the controls
+    //    beside them begin (and then end in "…"): the input heading at the
+    //    button on its right, the output heading at the lists' right edge.
+    if (W - 240 > 0) {
+        const double inputRoom = g.btnDirOutCopy.left - g.lblDriveIn.left;
+        if (inputRoom > 0)
+            g.lblDriveIn.width = std::min(g.lblDriveIn.width, inputRoom);
+        const double outputRoom = (W - 120) - g.lblDriveOut.left;
+        if (outputRoom > 0)
+            g.lblDriveOut.width = std::min(g.lblDriveOut.width, outputRoom);
+    }
+
     // 4. Input pane: three lists share the free height.
     const double a = g.lblDriveIn.height;
     const double b = g.dlbDriveIn.height;

@@ -49,7 +49,8 @@ inline constexpr double designClientHeight = 4965;
 MainLayout MainLayout_Design();
 
 // Lays the window out for a client area of the given size. Controls the rules
-// do not name keep their geometry.
+// do not name keep their geometry. The widths of the two headings in `current`
+// are the widths of their texts.
 MainLayout MainLayout_Apply(const MainLayout &current, double clientWidth, double clientHeight);
 
 // The progress bar takes the free part of the button bar between the last

@@ -3,7 +3,9 @@
 #include "tests/support/window_fixture.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenuBar>
+#include <QToolTip>
 
 namespace pelimoor::testing {
 namespace {
@@ -159,6 +161,36 @@ TEST(MainLayout, ProgressBarTakesTheFreePartOfTheButtonBar) {
     }
 }
 
+// The headings keep the width of their text where it fits; otherwise the
+// input heading ends at the button beside it and the output heading at the
+// lists' right edge. Too narrow for the lists, they keep their text width.
+TEST(MainLayout, HeadingsEndWhereThePaneLeavesNoRoom) {
+    struct Case {
+        double clientWidth;
+        double inputText, outputText;
+        double inputWidth, outputWidth;
+    };
+    const Case cases[] = {
+        {6240, 1365, 1560, 1365, 1560}, // design texts fit
+        {6240, 3000, 3300, 2505, 2400}, // long texts: 2625 - 120, 3000 - 600
+        {8000, 1365, 3300, 1365, 3280}, // wider window, more room: 3880 - 600
+        {2400, 1365, 1560, 585, 480},   // narrow: (705 - 120), (1080 - 600)
+        {1400, 1365, 1560, 85, 1560},   // input: 205 - 120; output: no room, as it was
+        {481, 1365, 1560, 1365, 1560},  // the lists keep their widths too
+    };
+    for (const Case &c : cases) {
+        MainLayout start = exampleGeometry();
+        start.lblDriveIn.width = c.inputText;
+        start.lblDriveOut.width = c.outputText;
+        const MainLayout g = MainLayout_Apply(start, c.clientWidth, 4965);
+        SCOPED_TRACE(c.clientWidth);
+        EXPECT_EQ(g.lblDriveIn.width, c.inputWidth);
+        EXPECT_EQ(g.lblDriveOut.width, c.outputWidth);
+        EXPECT_EQ(g.lblDriveIn.left, 120);
+        EXPECT_EQ(g.lblDriveOut.left, 600);
+    }
+}
+
 TEST(MainLayout, RoundingTakesHalvesToTheEvenNeighbour) {
     const std::pair<double, double> cases[] = {{0.5, 0},        {1.5, 2},      {2.5, 2}, {240.5, 240},
                                                {1033.33, 1033}, {-11.67, -12}, {7.5, 8}};
@@ -221,6 +253,61 @@ TEST_F(WindowLayoutTest, NarrowAndLowWindowsAndMinimiseRestore) {
     w.showNormal();
     QApplication::processEvents();
     EXPECT_EQ(w.layoutTwips(), design);
+}
+
+// The output heading with a free-space text longer than its pane has room
+// for: it ends in "…" at the lists' right edge, the whole text is its tooltip
+// and stays its text. The input heading likewise in a narrow window.
+TEST_F(WindowLayoutTest, LongHeadingsEndInAnEllipsisWithTheWholeTextAsTooltip) {
+    frmMain &w = startWindow();
+    resizeClient(designClientWidth, designClientHeight);
+    const QString heading = QStringLiteral("解凍先フォルダ名");
+    EXPECT_TRUE(w.lblDriveOut->text().startsWith(heading));
+    EXPECT_FALSE(w.lblDriveIn->elided());
+
+    const auto tooltipOf = [](QLabel *label) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(label, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+
+    struct Case {
+        const char *what;
+        double clientWidth;
+        ElidedLabel *label;
+        QString text;
+        int roomRight; // the label's right edge, in pixels within its panel
+    };
+    const double tpp = twipsPerPixel(&w);
+    const Case cases[] = {
+        {"large disk at the design size", designClientWidth, w.lblDriveOut,
+         heading + QStringLiteral(" (71,975.9M Free)"), twipsToPixels(designClientWidth / 2 - 120, tpp)},
+        {"very large disk", designClientWidth, w.lblDriveOut,
+         heading + QStringLiteral(" (12,345,678.9M Free)"), twipsToPixels(designClientWidth / 2 - 120, tpp)},
+        {"input heading, narrow window", 2400, w.lblDriveIn, QStringLiteral("圧縮ファイル名"),
+         twipsToPixels(1200 - 120 - 375, tpp)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resizeClient(c.clientWidth, designClientHeight);
+        c.label->setText(c.text);
+        w.Form_Resize();
+        EXPECT_EQ(c.label->text(), c.text);
+        EXPECT_TRUE(c.label->elided());
+        EXPECT_TRUE(c.label->shownText().endsWith(QChar(0x2026)));
+        EXPECT_LE(c.label->geometry().right() + 1, c.roomRight);
+        EXPECT_LT(c.label->width(), c.label->sizeHint().width());
+        EXPECT_EQ(tooltipOf(c.label), c.text);
+    }
+
+    // Back at the design size the input heading shows whole.
+    resizeClient(designClientWidth, designClientHeight);
+    EXPECT_FALSE(w.lblDriveIn->elided());
+    EXPECT_EQ(w.lblDriveIn->width(), w.lblDriveIn->sizeHint().width());
+    // FreeSpace_Show keeps the heading within the pane too.
+    w.FreeSpace_Show();
+    EXPECT_TRUE(w.lblDriveOut->text().startsWith(heading));
+    EXPECT_LE(w.lblDriveOut->geometry().right() + 1, twipsToPixels(designClientWidth / 2 - 120, tpp));
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 # of the Option and About dialogs do not move: a window that was not moved
 # writes back what it read. A second part moves the main window and the
 # Option dialog once and checks that their new places then hold across the
-# restarts.
+# restarts. Each part also has quick restarts: the window manager is held
+# while the program starts and the program is closed the moment the manager
+# lets go and frames its window, before the frame can settle; the main window
+# must still write back the place it read.
 #
 # usage: place_drift_test.sh PROGRAM
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
@@ -18,7 +21,7 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 cleanup() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
+    [ -n "$wm_pid" ] && kill -CONT "$wm_pid" 2> /dev/null && kill "$wm_pid" 2> /dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
     rm -rf "$work"
 }
@@ -56,6 +59,17 @@ window() {
 places() {
     grep -E '^(Main|Option|About)_' "$ini" | sort
 }
+# Waits up to 5 s for the program to end and gives its exit status; kills it
+# and fails if it does not end.
+ended() {
+    for _ in $(seq 50); do kill -0 $1 2> /dev/null || break; sleep 0.1; done
+    if kill -0 $1 2> /dev/null; then
+        echo "the program did not end"
+        kill $1
+        return 1
+    fi
+    wait $1
+}
 # One run: the main window, the Option dialog (closed with its close box),
 # the About box (hidden with Enter, unloaded at shut-down), then Exit. The
 # optional arguments move the main window and the Option dialog first.
@@ -80,14 +94,31 @@ run() {
     xdotool windowactivate --sync "$about" key Return
     sleep 0.3
     xdotool windowactivate --sync "$main" key alt+x
-    for _ in $(seq 50); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2> /dev/null; then
-        echo "the program did not end"
-        kill $pid
-        return 1
-    fi
-    wait $pid
+    ended $pid
 }
+
+# One quick run: openbox is stopped while the program starts, so its window
+# waits unframed; openbox resumes and the program gets SIGTERM (a close of
+# the main window) 0 to 3 ms later (the argument), while the frame is still
+# arriving.
+quick() {
+    kill -STOP $wm_pid
+    (cd "$work/home" && exec "$program") > "$work/run.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+        xdotool search --name "^Pelimoor for Win32$" > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 0.4 # in its event loop, its window waiting for openbox
+    kill -CONT $wm_pid
+    sleep "0.00$1"
+    kill -TERM $pid
+    ended $pid
+    status=$?
+    # 2: closed on the signal; 143: the signal came before the program took it
+    [ $status -eq 2 ] || [ $status -eq 143 ] || { echo "a quick restart ended with $status"; return 1; }
+}
+quick_runs=16
 
 fail=0
 check_stable() {
@@ -100,6 +131,18 @@ check_stable() {
             echo "FAIL ($what): the stored places moved at start $i"
             echo "before:"; echo "$first"; echo "after:"; echo "$now"
             fail=1
+        fi
+    done
+    for i in $(seq $quick_runs); do
+        quick $((i % 4)) || exit 1
+        now=$(places)
+        if [ "$now" != "$first" ]; then
+            echo "FAIL ($what): the stored places moved at quick restart $i"
+            echo "before:"; echo "$first"; echo "after:"; echo "$now"
+            fail=1
+            printf '%s\n' "$first" > "$work/first"
+            sed -i '/^\(Main\|Option\|About\)_/d' "$ini"
+            sed -i "/^\[Pelimoor/r $work/first" "$ini" # back to the place, to count every drift
         fi
     done
     echo "$what: stable"
