@@ -1,11 +1,10 @@
 // Decompression of a gzip file on a worker thread, with the CRC32 and the
-// length of every member checked against its trailer. A single-member file
-// of moderate size is decompressed at once with libdeflate (much faster than
-// zlib) when the build has it; otherwise, and for concatenated members, zlib
-// inflates it in blocks that the reader takes while the next ones inflate.
+// length of every member checked against its trailer (gzip_members.h): the
+// worker inflates blocks that the reader takes while the next ones inflate.
 #pragma once
 
 #include "archivers/core/input_file.h"
+#include "archivers/tar32/gzip_members.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,10 +26,15 @@ bool looksLikeGzip(const archcore::InputFile &file);
 // not below the compressed size is taken. 0 when the file is too short.
 uint64_t statedGzipLength(const archcore::InputFile &file);
 
+// The length the last member's trailer states, when both it and the file
+// are of moderate size (256 MiB at most): a stream whose names a reader may
+// read in a pass of its own before extracting.
+std::optional<uint64_t> moderateGzipLength(const archcore::InputFile &file);
+
 class GzipStream {
   public:
-    // checkOnly: only to check the stream, in a small block and never in one
-    // piece; next() gives nothing, finished() says when status() is known.
+    // checkOnly: only to check the stream, in a small block; next() gives
+    // nothing, finished() says when status() is known.
     explicit GzipStream(const archcore::InputFile &file, bool checkOnly = false);
     bool finished() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -58,17 +62,17 @@ class GzipStream {
     // The modification time of the first member's header, when it has one.
     std::optional<int64_t> mtime() const;
 
-    // The whole output when it was decompressed in one piece (verified), so
-    // that a reader can look at all of it first; empty otherwise.
-    std::string_view whole() const {
-        return wholeMode_ ? std::string_view(whole_, wholeSize_) : std::string_view();
+    // After next() returned false: the bytes decompressed.
+    uint64_t produced() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return produced_;
     }
 
     // Stops the worker early (the reader gave up).
     void cancel();
 
   private:
-    bool runWhole();
+    class BlockOutput;
     void runStreaming();
     void finishWith(int32_t status, std::string why);
 
@@ -89,11 +93,7 @@ class GzipStream {
     bool cutShort_ = false;
     bool verifiedToEnd_ = false;
     std::optional<int64_t> mtime_;
-    // Whole-file mode: all of the output at once, handed out in slices.
-    char *whole_ = nullptr; // an anonymous mapping of wholeSize_ bytes
-    size_t wholeSize_ = 0;
-    size_t wholePos_ = 0;
-    bool wholeMode_ = false;
+    uint64_t produced_ = 0;
 };
 
 } // namespace tar32

@@ -1,12 +1,14 @@
 #include "archivers/tar32/tar_reader.h"
 
 #include "archivers/core/libarchive_bridge.h"
+#include "archivers/core/name_charset.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tar32 {
@@ -75,26 +77,35 @@ la_ssize_t gzipRead(archive *, void *data, const void **buffer) {
     return static_cast<la_ssize_t>(size);
 }
 
-// Every raw name of a tar, read from its headers only: a plain tar on disk
-// (seekable) or a decompressed one in memory.
-std::vector<std::string> headerNames(const archcore::InputFile *file, std::string_view memory) {
+// Every raw name of an opened tar, read from its headers only.
+std::vector<std::string> namesOf(archive *a) {
     std::vector<std::string> names;
-    ArchivePtr a = newTarReader(false);
-    std::unique_ptr<archcore::FileWindow> window;
-    const int rc = file ? archcore::openFileWindow(a.get(), file->fd(), 0, file->size(), window)
-                        : archive_read_open_memory(a.get(), memory.data(), memory.size());
-    if (rc != ARCHIVE_OK)
-        return names;
     archive_entry *ae;
-    while (archive_read_next_header(a.get(), &ae) >= ARCHIVE_WARN) {
-        if (const char *p = archive_entry_pathname(ae))
-            names.emplace_back(p);
-        if (const char *p = archive_entry_symlink(ae))
-            names.emplace_back(p);
-        if (const char *p = archive_entry_hardlink(ae))
-            names.emplace_back(p);
+    while (archive_read_next_header(a, &ae) >= ARCHIVE_WARN) {
+        for (const char *p :
+             {archive_entry_pathname(ae), archive_entry_symlink(ae), archive_entry_hardlink(ae)})
+            if (p)
+                names.emplace_back(p);
     }
     return names;
+}
+
+// Every raw name of a plain tar on disk.
+std::vector<std::string> headerNames(const archcore::InputFile &file) {
+    ArchivePtr a = newTarReader(false);
+    std::unique_ptr<archcore::FileWindow> window;
+    if (archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) != ARCHIVE_OK)
+        return {};
+    return namesOf(a.get());
+}
+
+la_ssize_t namesRead(archive *, void *data, const void **buffer) {
+    const char *block = nullptr;
+    size_t size = 0;
+    if (!static_cast<GzipStream *>(data)->next(&block, &size))
+        return 0;
+    *buffer = block;
+    return static_cast<la_ssize_t>(size);
 }
 
 void drain(GzipStream &gzip) {
@@ -102,6 +113,23 @@ void drain(GzipStream &gzip) {
     size_t size;
     while (gzip.next(&data, &size)) {
     }
+}
+
+// Every raw name of a moderate .tar.gz, read in a pass of its own, when the
+// whole stream verifies (every CRC32 and length, as long as the trailer
+// says, nothing after it but padding); nullopt otherwise.
+std::optional<std::vector<std::string>> verifiedGzipNames(const archcore::InputFile &file,
+                                                          uint64_t declared) {
+    GzipStream gzip(file);
+    std::vector<std::string> names;
+    ArchivePtr a = newTarReader(false);
+    if (archive_read_open(a.get(), &gzip, nullptr, namesRead, nullptr) == ARCHIVE_OK)
+        names = namesOf(a.get());
+    a.reset();
+    drain(gzip);
+    if (gzip.status() != 0 || gzip.produced() != declared)
+        return std::nullopt;
+    return names;
 }
 
 // The gzip stream inflated a second time, ahead of the extraction, on a
@@ -138,7 +166,7 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
     NameDecoder decoder;
     bool streaming = true;
     if (compression == Compression::None) {
-        decoder.decideFrom(headerNames(&file, {}));
+        decoder.decideFrom(headerNames(file));
         streaming = false;
     }
 
@@ -146,19 +174,14 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
     std::unique_ptr<GzipStream> gzip;
     std::unique_ptr<GzipFeed> feed;
     std::unique_ptr<archcore::FileWindow> window;
+    std::optional<uint64_t> moderate; // a .tar.gz whose names may be read first
     int rc;
     if (compression == Compression::Gzip) {
         // Our own inflater checks what libarchive does not: the CRC32 and the
         // length of the data. The files get their names only once it has.
         gzip = std::make_unique<GzipStream>(file);
-        // Decompressed in one piece, the data is verified before any file:
-        // nothing need wait for the trailer.
-        options.deferCommit = gzip->whole().empty();
-        if (!gzip->whole().empty()) {
-            // Decompressed in one piece: the names can be read first here too.
-            decoder.decideFrom(headerNames(nullptr, gzip->whole()));
-            streaming = false;
-        }
+        options.deferCommit = true;
+        moderate = moderateGzipLength(file);
         feed = std::make_unique<GzipFeed>(GzipFeed{*gzip, outcome});
         archive_read_set_callback_data(a.get(), feed.get());
         archive_read_set_read_callback(a.get(), gzipRead);
@@ -169,7 +192,7 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
     if (compression == Compression::None)
         archcore::expectTotal(file.size());
     else if (gzip)
-        archcore::expectTotal(gzip->whole().empty() ? statedGzipLength(file) : gzip->whole().size());
+        archcore::expectTotal(moderate ? *moderate : statedGzipLength(file));
     if (rc != ARCHIVE_OK) {
         if (gzip) {
             // Tell a broken gzip stream from a gzip file that holds no tar.
@@ -200,6 +223,23 @@ int32_t extractTar(const archcore::InputFile &file, const std::string &destinati
             session.endDeferral();
             check.reset();
             deferring = false;
+        }
+        if (streaming && moderate && !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
+            // The first name that needs a decision: a moderate stream that
+            // verifies decides from all of its names, as a plain tar does.
+            const uint64_t declared = *moderate;
+            moderate.reset();
+            if (auto names = verifiedGzipNames(file, declared)) {
+                decoder.decideFrom(*names);
+                decoder.report(outcome);
+                streaming = false;
+                if (deferring) {
+                    // That pass verified the stream too: nothing need wait.
+                    session.endDeferral();
+                    check.reset();
+                    deferring = false;
+                }
+            }
         }
         if (streaming) {
             decoder.observe(e.rawName);
@@ -280,7 +320,8 @@ int32_t extractSingleFile(const archcore::InputFile &file, const std::string &ou
 
     if (compression == Compression::Gzip) {
         GzipStream gzip(file);
-        archcore::expectTotal(gzip.whole().empty() ? statedGzipLength(file) : gzip.whole().size());
+        const std::optional<uint64_t> moderate = moderateGzipLength(file);
+        archcore::expectTotal(moderate ? *moderate : statedGzipLength(file));
         const char *data;
         size_t n;
         bool first = true;

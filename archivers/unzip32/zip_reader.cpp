@@ -5,7 +5,7 @@
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
-#include "archivers/unzip32/zip_deflate64_entry.h"
+#include "archivers/unzip32/zip_deflate_entry.h"
 #include "archivers/unzip32/zip_entry_type.h"
 #include "archivers/unzip32/zip_locator.h"
 
@@ -246,8 +246,8 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
         if (!session.openDestination(destination))
             return outcome.code();
         // Entries come in file order: each file's local header is looked
-        // for after the last one found. Deflate64 entries are decoded from
-        // there (libarchive skips their data); empty ones are checked for
+        // for after the last one found. Deflate and Deflate64 entries are
+        // decoded from there (libarchive skips their data); empty ones are checked for
         // data their sizes lost.
         uint64_t cursor = *localStart;
         const Select screen = [&](const archcore::Entry &e, size_t) {
@@ -257,10 +257,10 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
             if (!at)
                 return true;
             cursor = *at + 30;
-            if (isLocalDeflate64(file, *at)) {
+            if (isLocalDeflated(file, *at)) {
                 archcore::Entry named = e;
                 decode(named);
-                extractDeflate64Local(file, *at, named, session);
+                extractDeflatedLocal(file, *at, named, session);
                 return false;
             }
             if (!e.size || *e.size != 0 || !localHeaderLacksData(file, *at))
@@ -278,13 +278,15 @@ int32_t extractZip(const archcore::InputFile &file, const std::string &destinati
     }
 
     // An empty file whose directory record or local header holds a CRC32, and
-    // a link or folder whose data is a file's. Deflate64 entries are taken here too: libarchive cannot decode
-    // them, so their data is decoded from the archive itself and libarchive skips it.
+    // a link or folder whose data is a file's. Deflate and Deflate64 entries
+    // are taken here too: their data is decoded from the archive itself
+    // (libarchive cannot decode Deflate64, and ours inflates faster) and
+    // libarchive skips it.
     const Refuse refuse = [&](const archcore::Entry &e, archcore::ExtractSession &session) {
-        if (e.index < byOffset.size() && decodesDeflate64(e, byOffset[e.index])) {
+        if (e.index < byOffset.size() && decodesItself(e, byOffset[e.index])) {
             archcore::Entry named = e;
             decode(named);
-            extractDeflate64(file, *layout, byOffset[e.index], named, session);
+            extractDeflated(file, *layout, byOffset[e.index], named, session);
             return true;
         }
         if (e.index < byOffset.size()) {

@@ -1,6 +1,7 @@
-#include "archivers/unzip32/zip_deflate64_entry.h"
+#include "archivers/unzip32/zip_deflate_entry.h"
 
 #include "archivers/core/little_endian.h"
+#include "archivers/core/raw_inflate.h"
 #include "archivers/deflate64/inflater64.h"
 #include "archivers/include/archiver_api.h"
 
@@ -95,7 +96,7 @@ bool locateData(const archcore::InputFile &file, const ZipLayout &layout, const 
     unsigned char h[30];
     const uint64_t header = layout.base + local;
     if (local > layout.cdStart || file.readAt(header, h, 30) != 30 || le32(h) != kLocalSig ||
-        le16(h + 8) != kMethodDeflate64) {
+        le16(h + 8) != record.method) {
         why = "the local header does not match the central directory";
         return false;
     }
@@ -117,50 +118,119 @@ bool locateData(const archcore::InputFile &file, const ZipLayout &layout, const 
 
 // What decoding one entry's data gave.
 struct Decoded {
-    bool written = false; // every byte decoded went to the session
-    bool tooLong = false; // more output than the size the header states
-    deflate64::Status status = deflate64::Status::NeedInput;
-    const char *error = "";
+    bool written = false;     // every byte decoded went to the session
+    bool tooLong = false;     // more output than the size the header states
+    bool ended = false;       // the stream's final block was reached
+    std::string error;        // why the stream is not valid, when it is not
     uint64_t size = 0;        // bytes decoded
-    uint64_t streamBytes = 0; // compressed bytes the stream took (after End)
+    uint64_t streamBytes = 0; // compressed bytes the stream took (after its end)
     uint32_t crc = 0;
 };
 
-// Decodes the stream at offset, at most available bytes of it, into the
-// session's open file. maxSize bounds the output when the header states a
-// size (UINT64_MAX otherwise).
-Decoded decodeStream(const archcore::InputFile &file, uint64_t offset, uint64_t available, uint64_t maxSize,
-                     archcore::ExtractSession &session) {
-    Decoded d;
-    deflate64::Inflater64 inflater;
+// Hands decoded bytes to the session's open file while they stay within
+// maxSize; false once they do not or the session gave the entry up.
+struct EntrySink {
+    Decoded &d;
+    uint64_t maxSize;
+    archcore::ExtractSession &session;
     bool gaveUp = false;
-    const deflate64::Inflater64::Sink sink = [&](const uint8_t *out, size_t n) {
-        if (n > maxSize - inflater.totalOut()) {
+    bool take(const uint8_t *out, size_t n, bool crcKnown) {
+        if (n > maxSize - d.size) {
             d.tooLong = true;
             return false;
         }
-        d.crc = crc32Update(d.crc, out, n);
+        if (!crcKnown)
+            d.crc = crc32Update(d.crc, out, n);
+        d.size += n;
         if (!session.writeData(out, n)) {
             gaveUp = true;
             return false;
         }
         return true;
+    }
+};
+
+// Decodes the Deflate64 stream at offset, at most available bytes of it.
+void decodeDeflate64(const archcore::InputFile &file, uint64_t offset, uint64_t available, EntrySink &sink) {
+    Decoded &d = sink.d;
+    deflate64::Inflater64 inflater;
+    const deflate64::Inflater64::Sink take = [&](const uint8_t *out, size_t n) {
+        return sink.take(out, n, false);
     };
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadChunk]);
-    for (uint64_t done = 0; done < available && d.status == deflate64::Status::NeedInput;) {
+    deflate64::Status status = deflate64::Status::NeedInput;
+    for (uint64_t done = 0; done < available && status == deflate64::Status::NeedInput;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, available - done));
         const size_t got = file.readAt(offset + done, buffer.get(), want);
         if (got == 0)
             break;
-        d.status = inflater.feed(buffer.get(), got, sink);
+        status = inflater.feed(buffer.get(), got, take);
         done += got;
     }
-    if (d.status == deflate64::Status::NeedInput)
-        d.status = inflater.finish(sink);
-    d.written = !gaveUp;
-    d.error = inflater.error();
-    d.size = inflater.totalOut();
+    if (status == deflate64::Status::NeedInput)
+        status = inflater.finish(take);
+    d.ended = status == deflate64::Status::End;
+    if (!d.ended)
+        d.error = std::string("damaged Deflate64 data: ") + inflater.error();
     d.streamBytes = inflater.streamBytes();
+}
+
+// Decodes the deflate stream at offset, at most available bytes of it, with
+// the core's inflate, which keeps the CRC32 as it goes.
+void decodeDeflate(const archcore::InputFile &file, uint64_t offset, uint64_t available, EntrySink &sink) {
+    Decoded &d = sink.d;
+    archcore::RawInflate inflater;
+    std::unique_ptr<uint8_t[]> input(new uint8_t[kReadChunk]);
+    std::unique_ptr<uint8_t[]> output(new uint8_t[kReadChunk]);
+    const uint8_t *in = input.get();
+    size_t inSize = 0;
+    uint64_t done = 0;
+    bool inputEnd = false;
+    for (;;) {
+        if (inSize == 0 && !inputEnd) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, available - done));
+            inSize = want > 0 ? file.readAt(offset + done, input.get(), want) : 0;
+            in = input.get();
+            done += inSize;
+            inputEnd = inSize == 0;
+        }
+        size_t produced = 0;
+        const archcore::RawInflate::Status status =
+            inflater.run(in, inSize, output.get(), kReadChunk, produced);
+        if (produced > 0 && !sink.take(output.get(), produced, true))
+            return;
+        if (status == archcore::RawInflate::Status::End) {
+            d.ended = true;
+            d.crc = inflater.crc();
+            d.streamBytes = inflater.totalIn();
+            return;
+        }
+        if (status != archcore::RawInflate::Status::Progress) {
+            d.error = status == archcore::RawInflate::Status::NoMemory
+                          ? std::string("out of memory")
+                          : std::string("damaged deflate data: ") + inflater.error();
+            return;
+        }
+        // The input is used up and nothing more came of it: cut short.
+        if (inputEnd && produced == 0) {
+            d.error = "damaged deflate data: the stream is cut short";
+            return;
+        }
+    }
+}
+
+// Decodes the stream of the given method at offset, at most available bytes
+// of it, into the session's open file. maxSize bounds the output when the
+// header states a size (UINT64_MAX otherwise).
+Decoded decodeStream(uint16_t method, const archcore::InputFile &file, uint64_t offset, uint64_t available,
+                     uint64_t maxSize, archcore::ExtractSession &session) {
+    Decoded d;
+    EntrySink sink{d, maxSize, session};
+    if (method == kMethodDeflate)
+        decodeDeflate(file, offset, available, sink);
+    else
+        decodeDeflate64(file, offset, available, sink);
+    d.written = !sink.gaveUp;
     return d;
 }
 
@@ -170,8 +240,8 @@ void endDecoded(const Decoded &d, uint64_t size, uint32_t crc, archcore::Extract
         return; // the session gave the entry up and recorded why
     if (d.tooLong)
         session.endEntry(ARC_ERROR_DAMAGED, "the data is longer than the size its header states");
-    else if (d.status != deflate64::Status::End)
-        session.endEntry(ARC_ERROR_DAMAGED, std::string("damaged Deflate64 data: ") + d.error);
+    else if (!d.ended)
+        session.endEntry(ARC_ERROR_DAMAGED, d.error);
     else if (d.size != size)
         session.endEntry(ARC_ERROR_DAMAGED, "the data ends before the size its header states");
     else if (d.crc != crc)
@@ -211,13 +281,13 @@ bool localZip64Sizes(const archcore::InputFile &file, uint64_t header, const uns
 
 } // namespace
 
-bool decodesDeflate64(const archcore::Entry &entry, const CentralName &record) {
-    return record.method == kMethodDeflate64 && !record.encrypted &&
+bool decodesItself(const archcore::Entry &entry, const CentralName &record) {
+    return (record.method == kMethodDeflate || record.method == kMethodDeflate64) && !record.encrypted &&
            entry.kind == archcore::EntryKind::File && (entry.rawName.empty() || entry.rawName == record.raw);
 }
 
-void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, const CentralName &record,
-                      const archcore::Entry &entry, archcore::ExtractSession &session) {
+void extractDeflated(const archcore::InputFile &file, const ZipLayout &layout, const CentralName &record,
+                     const archcore::Entry &entry, archcore::ExtractSession &session) {
     const std::string display = entry.name.empty() ? entry.rawName : entry.name;
     StoredData data;
     std::string why;
@@ -229,20 +299,20 @@ void extractDeflate64(const archcore::InputFile &file, const ZipLayout &layout, 
     sized.size = data.size;
     if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
         return;
-    // Even an empty file takes a few bytes of Deflate64 (one empty block):
-    // no compressed bytes at all are damaged sizes, not an empty file.
-    endDecoded(decodeStream(file, data.offset, data.compressed, data.size, session), data.size, data.crc,
-               session);
+    // Even an empty file takes a few bytes of deflate (one empty block): no
+    // compressed bytes at all are damaged sizes, not an empty file.
+    endDecoded(decodeStream(record.method, file, data.offset, data.compressed, data.size, session), data.size,
+               data.crc, session);
 }
 
-bool isLocalDeflate64(const archcore::InputFile &file, uint64_t header) {
+bool isLocalDeflated(const archcore::InputFile &file, uint64_t header) {
     unsigned char h[30];
-    return file.readAt(header, h, 30) == 30 && le32(h) == kLocalSig && le16(h + 8) == kMethodDeflate64 &&
-           (le16(h + 6) & 0x0001) == 0;
+    return file.readAt(header, h, 30) == 30 && le32(h) == kLocalSig &&
+           (le16(h + 8) == kMethodDeflate || le16(h + 8) == kMethodDeflate64) && (le16(h + 6) & 0x0001) == 0;
 }
 
-void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, const archcore::Entry &entry,
-                           archcore::ExtractSession &session) {
+void extractDeflatedLocal(const archcore::InputFile &file, uint64_t header, const archcore::Entry &entry,
+                          archcore::ExtractSession &session) {
     const std::string display = entry.name.empty() ? entry.rawName : entry.name;
     unsigned char h[30];
     if (file.readAt(header, h, 30) != 30 || le32(h) != kLocalSig) {
@@ -257,6 +327,7 @@ void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, con
     const bool descriptor = (le16(h + 6) & 0x0008) != 0;
     uint64_t size = le32(h + 22), compressed = le32(h + 18);
     const uint32_t crc = le32(h + 14);
+    const uint16_t method = le16(h + 8);
     const bool zip64 = size == 0xFFFFFFFF || compressed == 0xFFFFFFFF;
     if (zip64 && !localZip64Sizes(file, header, h, size, compressed)) {
         session.outcome().failed(ARC_ERROR_DAMAGED, display, "the Zip64 extra field is missing or too short");
@@ -268,18 +339,19 @@ void extractDeflate64Local(const archcore::InputFile &file, uint64_t header, con
     if (session.beginEntry(sized) != archcore::ExtractSession::Begin::WriteData)
         return;
     if (!descriptor) {
-        endDecoded(decodeStream(file, offset, std::min(compressed, file.size() - offset), size, session),
-                   size, crc, session);
+        endDecoded(
+            decodeStream(method, file, offset, std::min(compressed, file.size() - offset), size, session),
+            size, crc, session);
         return;
     }
     // Sizes and CRC32 follow the data, which ends where its stream ends: a
     // data descriptor, with or without its signature, with 32-bit or (Zip64)
     // 64-bit sizes; the form whose compressed size is the stream's is taken,
     // the 64-bit one first when the local header has a Zip64 field.
-    const Decoded d = decodeStream(file, offset, file.size() - offset, UINT64_MAX, session);
+    const Decoded d = decodeStream(method, file, offset, file.size() - offset, UINT64_MAX, session);
     if (!d.written)
         return;
-    if (d.status != deflate64::Status::End) {
+    if (!d.ended) {
         endDecoded(d, 0, 0, session);
         return;
     }

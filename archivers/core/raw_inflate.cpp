@@ -1,0 +1,174 @@
+#include "archivers/core/raw_inflate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#ifdef PELIMOOR_WITH_ISAL
+#include <isa-l/igzip_lib.h>
+#else
+#include <zlib.h>
+#endif
+
+namespace archcore {
+
+#ifdef PELIMOOR_WITH_ISAL
+
+struct RawInflate::State {
+    inflate_state s;
+};
+
+namespace {
+const char *isalError(int rc) {
+    switch (rc) {
+    case ISAL_INVALID_BLOCK:
+        return "invalid block";
+    case ISAL_INVALID_SYMBOL:
+        return "invalid code";
+    case ISAL_INVALID_LOOKBACK:
+        return "invalid distance too far back";
+    default:
+        return "invalid deflate data";
+    }
+}
+} // namespace
+
+RawInflate::RawInflate() : state_(new State) {
+    reset();
+}
+
+RawInflate::~RawInflate() = default;
+
+void RawInflate::reset() {
+    isal_inflate_init(&state_->s);
+    // The CRC32 of the output is kept while decoding, with no wrapper read.
+    state_->s.crc_flag = ISAL_GZIP_NO_HDR;
+    crc_ = 0;
+    totalOut_ = 0;
+    totalIn_ = 0;
+    error_ = "";
+    ended_ = false;
+}
+
+RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *out, size_t capacity,
+                                   size_t &produced) {
+    produced = 0;
+    if (ended_)
+        return Status::End;
+    inflate_state &s = state_->s;
+    // ISA-L counts in 32 bits: large buffers go in slices.
+    for (;;) {
+        const uint32_t inSlice = static_cast<uint32_t>(std::min<size_t>(inSize, UINT32_MAX));
+        const uint32_t outSlice = static_cast<uint32_t>(std::min<size_t>(capacity - produced, UINT32_MAX));
+        s.next_in = const_cast<uint8_t *>(in);
+        s.avail_in = inSlice;
+        s.next_out = out + produced;
+        s.avail_out = outSlice;
+        const int rc = isal_inflate(&s);
+        const size_t took = inSlice - s.avail_in, gave = outSlice - s.avail_out;
+        in += took;
+        inSize -= took;
+        produced += gave;
+        totalOut_ += gave;
+        totalIn_ += took;
+        if (rc < 0) {
+            error_ = isalError(rc);
+            return Status::Damaged;
+        }
+        if (s.block_state == ISAL_BLOCK_FINISH) {
+            // Whole bytes still in the bit buffer follow the stream.
+            totalIn_ -= s.read_in_length / 8;
+            crc_ = s.crc;
+            ended_ = true;
+            return Status::End;
+        }
+        // More to do only when a slice, not the whole buffer, ran out.
+        const bool inLeft = inSize > 0 && s.avail_in == 0;
+        const bool outLeft = capacity > produced && s.avail_out == 0;
+        if (!inLeft && !outLeft)
+            return Status::Progress;
+    }
+}
+
+const char *RawInflate::backend() {
+    return "ISA-L";
+}
+
+#else
+
+struct RawInflate::State {
+    z_stream zs;
+    bool started = false;
+};
+
+RawInflate::RawInflate() : state_(new State) {
+    reset();
+}
+
+RawInflate::~RawInflate() {
+    if (state_->started)
+        inflateEnd(&state_->zs);
+}
+
+void RawInflate::reset() {
+    if (state_->started) {
+        inflateReset(&state_->zs);
+    } else {
+        std::memset(&state_->zs, 0, sizeof state_->zs);
+        // Negative window bits: raw deflate, no wrapper.
+        state_->started = inflateInit2(&state_->zs, -MAX_WBITS) == Z_OK;
+    }
+    crc_ = 0;
+    totalOut_ = 0;
+    totalIn_ = 0;
+    error_ = "";
+    ended_ = false;
+}
+
+RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *out, size_t capacity,
+                                   size_t &produced) {
+    produced = 0;
+    if (ended_)
+        return Status::End;
+    if (!state_->started)
+        return Status::NoMemory;
+    z_stream &zs = state_->zs;
+    for (;;) {
+        const uInt inSlice = static_cast<uInt>(std::min<size_t>(inSize, UINT_MAX));
+        const uInt outSlice = static_cast<uInt>(std::min<size_t>(capacity - produced, UINT_MAX));
+        zs.next_in = const_cast<Bytef *>(in);
+        zs.avail_in = inSlice;
+        zs.next_out = out + produced;
+        zs.avail_out = outSlice;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const size_t took = inSlice - zs.avail_in, gave = outSlice - zs.avail_out;
+        crc_ = static_cast<uint32_t>(crc32_z(crc_, out + produced, gave));
+        in += took;
+        inSize -= took;
+        produced += gave;
+        totalOut_ += gave;
+        totalIn_ += took;
+        if (rc == Z_STREAM_END) {
+            ended_ = true;
+            return Status::End;
+        }
+        if (rc == Z_MEM_ERROR)
+            return Status::NoMemory;
+        if (rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_STREAM_ERROR) {
+            error_ = zs.msg ? zs.msg : "invalid deflate data";
+            return Status::Damaged;
+        }
+        const bool inLeft = inSize > 0 && zs.avail_in == 0;
+        const bool outLeft = capacity > produced && zs.avail_out == 0;
+        if (!inLeft && !outLeft)
+            return Status::Progress;
+    }
+}
+
+const char *RawInflate::backend() {
+    return "zlib";
+}
+
+#endif
+
+} // namespace archcore

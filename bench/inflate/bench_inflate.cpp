@@ -1,0 +1,219 @@
+// Deflate at full speed: the 144 MB of text in 60 files of the archivers
+// benchmark as .tar.gz (GNU tar) and ZIP (zip), extracted through TAR32 and
+// UNZIP32's exported functions against bsdtar, GNU tar and 7z into fresh
+// folders on the same disk, and the .tar.gz decompressed by `igzip -dc` to
+// /dev/null (the inflate limit). ZIP also with our library held to one core
+// against bsdtar and `7z -mmt=1`. Rounds rotate the order; prints medians and
+// the ratios against their bars (exit 1 when one is missed):
+//   tar.gz  ours / faster of bsdtar and GNU tar <= 0.50, ours / igzip -dc <= 1.30
+//   ZIP     ours / faster of bsdtar and 7z <= 0.30, ours on one core / faster of bsdtar and 7z -mmt=1 <= 0.60
+//
+//   bench_inflate [--work DIR] [--runs N]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sched.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/archivers/contenders.h"
+#include "bench/archivers/corpus.h"
+
+namespace fs = std::filesystem;
+using namespace bench;
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1.0 : v[v.size() / 2];
+}
+
+fs::path binFolder() {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path()
+                 : fs::current_path();
+}
+
+// Our library with its process (and so every worker it starts) held to one
+// processor: the library's time on a single core. The child process that
+// runs the library inherits the affinity.
+class OneCore final : public Contender {
+  public:
+    explicit OneCore(std::unique_ptr<Contender> inner) : inner_(std::move(inner)) {}
+    std::string name() const override { return "ours-1"; }
+    Run extract(const fs::path &archive, const fs::path &out) override {
+        cpu_set_t all, one;
+        sched_getaffinity(0, sizeof all, &all);
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+        const Run run = inner_->extract(archive, out);
+        sched_setaffinity(0, sizeof all, &all);
+        return run;
+    }
+
+  private:
+    std::unique_ptr<Contender> inner_;
+};
+
+struct Bar {
+    std::string ours;
+    std::vector<std::string> others; // the faster of these
+    double limit;
+};
+
+struct Case {
+    std::string title, archive, buildCommand, tool;
+    std::vector<std::unique_ptr<Contender>> contenders;
+    std::vector<Bar> bars;
+};
+
+bool ensureArchive(const fs::path &work, const Case &c) {
+    const fs::path archive = work / c.archive;
+    if (fs::exists(archive))
+        return true;
+    if (!haveProgram(c.tool)) {
+        std::printf("%s: skipped, %s is not installed\n", c.title.c_str(), c.tool.c_str());
+        return false;
+    }
+    std::printf("building %s...\n", c.archive.c_str());
+    std::fflush(stdout);
+    const fs::path partial = work / (c.archive + ".part");
+    fs::remove(partial);
+    if (!runIn(work / "large", c.buildCommand + " '" + partial.string() + "' d0* >/dev/null") ||
+        !fs::exists(partial)) {
+        std::printf("%s: skipped, the archive could not be built\n", c.title.c_str());
+        return false;
+    }
+    fs::rename(partial, archive);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // The child side of one of our library's runs (see contenders.h).
+    if (argc == 5 && !std::strcmp(argv[1], "--one"))
+        return runOneExtraction(argv[2], argv[3], argv[4]);
+    fs::path work = binFolder().parent_path() / "bench-archivers";
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
+            work = argv[++i];
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s [--work DIR] [--runs N]\n", argv[0]);
+            return 2;
+        }
+    }
+    fs::create_directories(work);
+    std::printf("work folder %s, %d rounds, %ld processors\n", work.c_str(), runs,
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("making the text files (once)...\n");
+    std::fflush(stdout);
+    makeTextFiles(work / "large", 60, 144ull << 20, 1);
+
+    std::vector<Case> cases(2);
+    cases[0].title = "tar.gz, 60 files, 144 MB";
+    cases[0].archive = "large.tar.gz";
+    cases[0].buildCommand = "tar -czf";
+    cases[0].tool = "tar";
+    if (auto ours = makeLibraryContender((binFolder() / "libtar32.so").string(), "Tar", "-xfo"))
+        cases[0].contenders.push_back(std::move(ours));
+    cases[0].contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
+    cases[0].contenders.push_back(makeCommandContender("gnutar", "tar -xzf {a} -C {o}"));
+    cases[0].contenders.push_back(makeCommandContender("igzip", "igzip -dc {a}"));
+    cases[0].bars = {{"ours", {"bsdtar", "gnutar"}, 0.50}, {"ours", {"igzip"}, 1.30}};
+
+    cases[1].title = "ZIP (deflate), 60 files, 144 MB";
+    cases[1].archive = "large.zip";
+    cases[1].buildCommand = "zip -q -r";
+    cases[1].tool = "zip";
+    const std::string unzip = (binFolder() / "libunzip32.so").string();
+    if (auto ours = makeLibraryContender(unzip, "UnZip", "-x"))
+        cases[1].contenders.push_back(std::move(ours));
+    if (auto ours = makeLibraryContender(unzip, "UnZip", "-x"))
+        cases[1].contenders.push_back(std::make_unique<OneCore>(std::move(ours)));
+    cases[1].contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
+    cases[1].contenders.push_back(makeCommandContender("7z", "7z x -y -o{o} {a}"));
+    cases[1].contenders.push_back(makeCommandContender("7z-mmt1", "7z x -mmt=1 -y -o{o} {a}"));
+    cases[1].bars = {{"ours", {"bsdtar", "7z"}, 0.30}, {"ours-1", {"bsdtar", "7z-mmt1"}, 0.60}};
+
+    bool allWithin = true;
+    std::vector<std::string> summary;
+    for (Case &c : cases) {
+        if (!ensureArchive(work, c))
+            continue;
+        const fs::path archive = work / c.archive;
+        std::map<std::string, std::vector<double>> times;
+        bool failed = false;
+        for (int round = 0; round < runs && !failed; ++round) {
+            for (size_t k = 0; k < c.contenders.size(); ++k) {
+                Contender &who = *c.contenders[(k + static_cast<size_t>(round)) % c.contenders.size()];
+                const fs::path out = work / "out" / who.name();
+                fs::remove_all(out);
+                fs::create_directories(out);
+                sync();
+                const double seconds = who.extract(archive, out).seconds;
+                sync();
+                fs::remove_all(out);
+                if (seconds < 0) {
+                    std::printf("%s: %s failed\n", c.title.c_str(), who.name().c_str());
+                    failed = true;
+                    break;
+                }
+                times[who.name()].push_back(seconds);
+            }
+        }
+        if (failed) {
+            allWithin = false;
+            continue;
+        }
+        std::printf("%s (%s, %.1f MB)\n", c.title.c_str(), c.archive.c_str(),
+                    static_cast<double>(fs::file_size(archive)) / 1e6);
+        for (const auto &who : c.contenders) {
+            std::printf("  %-8s median %.3f s  (", who->name().c_str(), median(times[who->name()]));
+            for (double t : times[who->name()])
+                std::printf(" %.3f", t);
+            std::printf(" )\n");
+        }
+        for (const Bar &bar : c.bars) {
+            if (!times.count(bar.ours))
+                continue;
+            double best = -1.0;
+            std::string bestName;
+            for (const std::string &other : bar.others) {
+                const double m = median(times[other]);
+                if (m > 0 && (best < 0 || m < best)) {
+                    best = m;
+                    bestName = other;
+                }
+            }
+            if (best <= 0)
+                continue;
+            const double ratio = median(times[bar.ours]) / best;
+            const bool within = ratio <= bar.limit;
+            allWithin = allWithin && within;
+            char line[256];
+            std::snprintf(line, sizeof line, "%-32s %s / %s = %.2f  %s %.2f", c.title.c_str(),
+                          bar.ours.c_str(), bestName.c_str(), ratio, within ? "within" : "ABOVE", bar.limit);
+            summary.push_back(line);
+        }
+    }
+    std::printf("\nratios:\n");
+    for (const std::string &line : summary)
+        std::printf("  %s\n", line.c_str());
+    return allWithin ? 0 : 1;
+}
