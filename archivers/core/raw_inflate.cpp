@@ -12,6 +12,13 @@
 
 namespace archcore {
 
+namespace {
+// More to do only when a slice, not the whole buffer, ran out.
+bool sliceRanOut(size_t inSize, size_t availIn, size_t capacity, size_t produced, size_t availOut) {
+    return (inSize > 0 && availIn == 0) || (capacity > produced && availOut == 0);
+}
+} // namespace
+
 #ifdef PELIMOOR_WITH_ISAL
 
 struct RawInflate::State {
@@ -33,21 +40,13 @@ const char *isalError(int rc) {
 }
 } // namespace
 
-RawInflate::RawInflate() : state_(new State) {
-    reset();
-}
-
 RawInflate::~RawInflate() = default;
 
 void RawInflate::reset() {
     isal_inflate_init(&state_->s);
     // The CRC32 of the output is kept while decoding, with no wrapper read.
     state_->s.crc_flag = ISAL_GZIP_NO_HDR;
-    crc_ = 0;
-    totalOut_ = 0;
-    totalIn_ = 0;
-    error_ = "";
-    ended_ = false;
+    clearTotals();
 }
 
 RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *out, size_t capacity,
@@ -66,11 +65,7 @@ RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *
         s.avail_out = outSlice;
         const int rc = isal_inflate(&s);
         const size_t took = inSlice - s.avail_in, gave = outSlice - s.avail_out;
-        in += took;
-        inSize -= took;
-        produced += gave;
-        totalOut_ += gave;
-        totalIn_ += took;
+        count(in, inSize, produced, took, gave);
         if (rc < 0) {
             error_ = isalError(rc);
             return Status::Damaged;
@@ -82,10 +77,7 @@ RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *
             ended_ = true;
             return Status::End;
         }
-        // More to do only when a slice, not the whole buffer, ran out.
-        const bool inLeft = inSize > 0 && s.avail_in == 0;
-        const bool outLeft = capacity > produced && s.avail_out == 0;
-        if (!inLeft && !outLeft)
+        if (!sliceRanOut(inSize, s.avail_in, capacity, produced, s.avail_out))
             return Status::Progress;
     }
 }
@@ -101,10 +93,6 @@ struct RawInflate::State {
     bool started = false;
 };
 
-RawInflate::RawInflate() : state_(new State) {
-    reset();
-}
-
 RawInflate::~RawInflate() {
     if (state_->started)
         inflateEnd(&state_->zs);
@@ -118,11 +106,7 @@ void RawInflate::reset() {
         // Negative window bits: raw deflate, no wrapper.
         state_->started = inflateInit2(&state_->zs, -MAX_WBITS) == Z_OK;
     }
-    crc_ = 0;
-    totalOut_ = 0;
-    totalIn_ = 0;
-    error_ = "";
-    ended_ = false;
+    clearTotals();
 }
 
 RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *out, size_t capacity,
@@ -143,11 +127,7 @@ RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const size_t took = inSlice - zs.avail_in, gave = outSlice - zs.avail_out;
         crc_ = static_cast<uint32_t>(crc32_z(crc_, out + produced, gave));
-        in += took;
-        inSize -= took;
-        produced += gave;
-        totalOut_ += gave;
-        totalIn_ += took;
+        count(in, inSize, produced, took, gave);
         if (rc == Z_STREAM_END) {
             ended_ = true;
             return Status::End;
@@ -158,9 +138,7 @@ RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *
             error_ = zs.msg ? zs.msg : "invalid deflate data";
             return Status::Damaged;
         }
-        const bool inLeft = inSize > 0 && zs.avail_in == 0;
-        const bool outLeft = capacity > produced && zs.avail_out == 0;
-        if (!inLeft && !outLeft)
+        if (!sliceRanOut(inSize, zs.avail_in, capacity, produced, zs.avail_out))
             return Status::Progress;
     }
 }
@@ -170,5 +148,25 @@ const char *RawInflate::backend() {
 }
 
 #endif
+
+RawInflate::RawInflate() : state_(new State) {
+    reset();
+}
+
+void RawInflate::clearTotals() {
+    crc_ = 0;
+    totalOut_ = 0;
+    totalIn_ = 0;
+    error_ = "";
+    ended_ = false;
+}
+
+void RawInflate::count(const uint8_t *&in, size_t &inSize, size_t &produced, size_t took, size_t gave) {
+    in += took;
+    inSize -= took;
+    produced += gave;
+    totalOut_ += gave;
+    totalIn_ += took;
+}
 
 } // namespace archcore

@@ -42,6 +42,11 @@ class RawInflate {
     static const char *backend();
 
   private:
+    // The totals, CRC32 and error of a new stream.
+    void clearTotals();
+    // Moves in past took bytes of input and counts them and gave bytes of output.
+    void count(const uint8_t *&in, size_t &inSize, size_t &produced, size_t took, size_t gave);
+
     struct State;
     std::unique_ptr<State> state_;
     uint32_t crc_ = 0;

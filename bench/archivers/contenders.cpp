@@ -1,9 +1,11 @@
 #include "bench/archivers/contenders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -125,6 +127,32 @@ std::unique_ptr<Contender> makeLibraryContender(const std::string &file, const s
 
 std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate) {
     return std::make_unique<CommandContender>(name, commandTemplate);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1.0 : v[v.size() / 2];
+}
+
+std::filesystem::path binFolder() {
+    std::vector<char> buf(4096);
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    return n > 0 ? std::filesystem::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path()
+                 : std::filesystem::current_path();
+}
+
+bool readWorkAndRuns(int argc, char **argv, const char *usage, std::filesystem::path &work, int &runs) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
+            work = argv[++i];
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace bench

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -29,5 +30,18 @@ int runOneExtraction(const char *file, const char *exportName, const char *line)
 
 // A shell command; {a} is replaced by the archive, {o} by the output folder.
 std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate);
+
+// Shared by the benchmarks that use these contenders.
+
+// The middle value of v (the upper of the two middle ones); -1 when empty.
+double median(std::vector<double> v);
+
+// The folder of this program, or the current folder when it cannot be read.
+std::filesystem::path binFolder();
+
+// Reads --work DIR and --runs N (at least 1) into work and runs, which hold
+// the defaults. On any other argument prints "usage: PROGRAM usage" and
+// returns false.
+bool readWorkAndRuns(int argc, char **argv, const char *usage, std::filesystem::path &work, int &runs);
 
 } // namespace bench

@@ -25,18 +25,6 @@ namespace {
 
 constexpr double kBar = 1.00;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1.0 : v[v.size() / 2];
-}
-
-fs::path binFolder() {
-    std::vector<char> buf(4096);
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    return n > 0 ? fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path()
-                 : fs::current_path();
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -45,16 +33,8 @@ int main(int argc, char **argv) {
         return runOneExtraction(argv[2], argv[3], argv[4]);
     fs::path work = binFolder().parent_path() / "bench-deflate64";
     int runs = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--work") && i + 1 < argc)
-            work = argv[++i];
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: %s [--work DIR] [--runs N]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!readWorkAndRuns(argc, argv, "[--work DIR] [--runs N]", work, runs))
+        return 2;
     if (!haveProgram("7z")) {
         std::printf("7z (p7zip-full) is not installed: nothing to compare with (make bench-deps)\n");
         return 2;
