@@ -15,11 +15,6 @@ constexpr uint64_t kModerate = 256u << 20;
 
 } // namespace
 
-bool looksLikeGzip(const archcore::InputFile &file) {
-    unsigned char magic[3];
-    return file.readAt(0, magic, 3) == 3 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 8;
-}
-
 uint64_t statedGzipLength(const archcore::InputFile &file) {
     unsigned char t[4];
     if (file.size() < 18 || file.readAt(file.size() - 4, t, 4) != 4)
