@@ -11,10 +11,6 @@
 namespace archcore {
 namespace {
 
-bool hasHighByte(std::string_view s) {
-    return !isAscii(s);
-}
-
 // Code points of valid UTF-8.
 std::vector<char32_t> codePoints(std::string_view utf8) {
     std::vector<char32_t> out;
@@ -213,7 +209,7 @@ NameCharset chooseNameCharset(const std::vector<std::string> &rawNames, NameOrig
     std::vector<std::string_view> high;
     bool iso2022 = false;
     for (const std::string &name : rawNames) {
-        if (hasHighByte(name))
+        if (!isAscii(name))
             high.emplace_back(name);
         else if (!iso2022 && hasEscape(name) && decodeStrict(name, NameCharset::Iso2022Jp))
             iso2022 = true;

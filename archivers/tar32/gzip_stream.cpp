@@ -1,5 +1,6 @@
 #include "archivers/tar32/gzip_stream.h"
 
+#include "archivers/core/little_endian.h"
 #include "archivers/include/archiver_api.h"
 
 #include <algorithm>
@@ -15,16 +16,11 @@ constexpr uint64_t kModerate = 256u << 20;
 
 } // namespace
 
-bool looksLikeGzip(const archcore::InputFile &file) {
-    unsigned char magic[3];
-    return file.readAt(0, magic, 3) == 3 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 8;
-}
-
 uint64_t statedGzipLength(const archcore::InputFile &file) {
     unsigned char t[4];
     if (file.size() < 18 || file.readAt(file.size() - 4, t, 4) != 4)
         return 0;
-    uint64_t length = uint64_t(t[0]) | uint64_t(t[1]) << 8 | uint64_t(t[2]) << 16 | uint64_t(t[3]) << 24;
+    uint64_t length = archcore::le32(t);
     // Stored deflate blocks add a little to incompressible data: allow for it.
     const uint64_t floor = file.size() - file.size() / 64;
     while (length < floor)
@@ -37,7 +33,7 @@ std::optional<uint64_t> moderateGzipLength(const archcore::InputFile &file) {
     unsigned char t[4];
     if (size < 18 || size > kModerate || file.readAt(size - 4, t, 4) != 4)
         return std::nullopt;
-    const uint64_t declared = t[0] | (t[1] << 8) | (t[2] << 16) | (uint64_t(t[3]) << 24);
+    const uint64_t declared = archcore::le32(t);
     if (declared > kModerate)
         return std::nullopt;
     return declared;

@@ -19,8 +19,6 @@
 
 namespace tar32 {
 
-bool looksLikeGzip(const archcore::InputFile &file);
-
 // The decompressed length the last member's trailer states, as an estimate of
 // the whole stream's: the format keeps it modulo 4 GiB, so the smallest value
 // not below the compressed size is taken. 0 when the file is too short.

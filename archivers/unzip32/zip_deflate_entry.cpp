@@ -12,6 +12,7 @@
 #endif
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,33 @@ struct StoredData {
     uint32_t crc = 0;
 };
 
+enum class Zip64 { Found, Missing, TooShort };
+
+// The 64-bit values from a Zip64 extra field (id 1) for those of fields that
+// hold 0xFFFFFFFF, in the order given.
+Zip64 zip64Fields(const std::vector<unsigned char> &extra, std::initializer_list<uint64_t *> fields) {
+    for (size_t pos = 0; pos + 4 <= extra.size();) {
+        const uint16_t id = le16(&extra[pos]), size = le16(&extra[pos + 2]);
+        if (pos + 4 + size > extra.size())
+            return Zip64::Missing;
+        if (id == 0x0001) {
+            size_t at = pos + 4;
+            const size_t end = at + size;
+            for (uint64_t *field : fields) {
+                if (*field != 0xFFFFFFFF)
+                    continue;
+                if (at + 8 > end)
+                    return Zip64::TooShort;
+                *field = le64(&extra[at]);
+                at += 8;
+            }
+            return Zip64::Found;
+        }
+        pos += 4 + size;
+    }
+    return Zip64::Missing;
+}
+
 // The central record's sizes and local header offset, the 0xFFFFFFFF ones
 // taken from its Zip64 extra field; then the data offset from the local
 // header. why says what does not fit.
@@ -64,31 +92,12 @@ bool locateData(const archcore::InputFile &file, const ZipLayout &layout, const 
             why = "the central directory record is cut short";
             return false;
         }
-        bool found = false;
-        for (size_t pos = 0; pos + 4 <= extra.size() && !found;) {
-            const uint16_t id = le16(&extra[pos]), size = le16(&extra[pos + 2]);
-            if (pos + 4 + size > extra.size())
-                break;
-            if (id == 0x0001) {
-                // The 64-bit values of the fields that hold 0xFFFFFFFF, in
-                // this order.
-                size_t at = pos + 4;
-                const size_t end = at + size;
-                for (uint64_t *field : {&data.size, &data.compressed, &local}) {
-                    if (*field != 0xFFFFFFFF)
-                        continue;
-                    if (at + 8 > end) {
-                        why = "the Zip64 extra field is too short";
-                        return false;
-                    }
-                    *field = le64(&extra[at]);
-                    at += 8;
-                }
-                found = true;
-            }
-            pos += 4 + size;
+        const Zip64 found = zip64Fields(extra, {&data.size, &data.compressed, &local});
+        if (found == Zip64::TooShort) {
+            why = "the Zip64 extra field is too short";
+            return false;
         }
-        if (!found) {
+        if (found == Zip64::Missing) {
             why = "the Zip64 extra field is missing";
             return false;
         }
@@ -258,25 +267,7 @@ bool localZip64Sizes(const archcore::InputFile &file, uint64_t header, const uns
     std::vector<unsigned char> extra(extraLen);
     if (file.readAt(header + 30 + nameLen, extra.data(), extra.size()) != extra.size())
         return false;
-    for (size_t pos = 0; pos + 4 <= extra.size();) {
-        const uint16_t id = le16(&extra[pos]), fieldSize = le16(&extra[pos + 2]);
-        if (pos + 4 + fieldSize > extra.size())
-            return false;
-        if (id == 0x0001) {
-            size_t at = pos + 4;
-            for (uint64_t *field : {&size, &compressed}) {
-                if (*field != 0xFFFFFFFF)
-                    continue;
-                if (at + 8 > pos + 4 + fieldSize)
-                    return false;
-                *field = le64(&extra[at]);
-                at += 8;
-            }
-            return true;
-        }
-        pos += 4 + fieldSize;
-    }
-    return false;
+    return zip64Fields(extra, {&size, &compressed}) == Zip64::Found;
 }
 
 } // namespace

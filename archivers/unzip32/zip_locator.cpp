@@ -227,7 +227,9 @@ std::optional<uint64_t> findLocalHeader(const archcore::InputFile &file) {
 
 std::optional<uint64_t> findLocalHeaderNamed(const archcore::InputFile &file, uint64_t from,
                                              const std::string &raw) {
-    constexpr size_t kChunk = 1 << 20;
+    // Called for each file in turn: the next header is usually near, so read
+    // little at a time.
+    constexpr size_t kChunk = 64 << 10;
     std::vector<unsigned char> chunk(kChunk);
     while (from + 30 <= file.size()) {
         const size_t got = file.readAt(from, chunk.data(), chunk.size());
