@@ -7,9 +7,6 @@ namespace pelimoor {
 
 namespace {
 
-const QString kInputHeading = QStringLiteral("圧縮ファイル名");
-const QString kOutputHeading = QStringLiteral("解凍先フォルダ名");
-
 QString named(const QString &heading, const char *what) {
     return heading + QStringLiteral(" ") + QString::fromUtf8(what);
 }

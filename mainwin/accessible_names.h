@@ -4,9 +4,15 @@
 // captions.
 #pragma once
 
+#include <QString>
+
 namespace pelimoor {
 
 class frmMain;
+
+// The headings of the two panes, which begin the names of their controls.
+inline const QString kInputHeading = QStringLiteral("圧縮ファイル名");
+inline const QString kOutputHeading = QStringLiteral("解凍先フォルダ名");
 
 void AccessibleNames_Set(frmMain &form);
 

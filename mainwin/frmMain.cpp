@@ -31,7 +31,6 @@ namespace pelimoor {
 namespace {
 
 const QString kCaptionLoaded = QStringLiteral("Pelimoor for Win32");
-const QString kOutputHeading = QStringLiteral("解凍先フォルダ名");
 const QString kQueueFull = QStringLiteral("連続で実行できるファイル数は最大１０００までです。");
 const QString kDeletePrompt = QStringLiteral("Pelimoorで使用したレジストリを削除します");
 const QString kNoPattern = QStringLiteral("abcdzyxw.___");
@@ -111,7 +110,7 @@ void frmMain::buildControls() {
     btnCancel = new QPushButton(QStringLiteral("解凍中断"), pnlDown);
     runProgress = new RunProgress(this, pnlDown, btnCancel);
 
-    lblDriveIn = new ElidedLabel(QStringLiteral("圧縮ファイル名"), pnlLeft);
+    lblDriveIn = new ElidedLabel(kInputHeading, pnlLeft);
     btnDirOutCopy = new IconButton(QStringLiteral("dir-out-copy"),
                                    QStringLiteral("解凍先を圧縮ファイルのフォルダにします"), pnlLeft);
     dlbDriveIn = new DriveListBox(pnlLeft);

@@ -60,18 +60,21 @@ PaneDrop::Dropped PaneDrop::localItems(const QMimeData *data) {
 }
 
 bool PaneDrop::accepts(Pane pane, const QMimeData *data) const {
+    return accepts(pane, localItems(data));
+}
+
+bool PaneDrop::accepts(Pane pane, const Dropped &items) const {
     if (form_.Batch_Running())
         return false;
-    const Dropped items = localItems(data);
     if (!items.folders.isEmpty())
         return true;
     return pane == Pane::Input && !items.files.isEmpty();
 }
 
 bool PaneDrop::drop(Pane pane, const QMimeData *data) {
-    if (!accepts(pane, data))
-        return false;
     const Dropped items = localItems(data);
+    if (!accepts(pane, items))
+        return false;
     if (pane == Pane::Input) {
         QStringList archives;
         const QString pattern = form_.flbFileIn->pattern();

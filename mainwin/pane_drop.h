@@ -42,6 +42,7 @@ class PaneDrop : public QObject {
 
   private:
     void watch(QWidget *target);
+    bool accepts(Pane pane, const Dropped &items) const;
     frmMain &form_;
 };
 

@@ -40,7 +40,6 @@ class RunProgress : public QObject {
     void setArchive(int index);
     // The user asked to stop: the library stops at its next chunk.
     void requestStop();
-    bool stopping() const { return stopping_; }
     void end();
 
     // The caption during a run, from the caption before it.
