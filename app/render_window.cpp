@@ -61,10 +61,6 @@ bool save(QWidget &widget, const QString &outFile) {
 // A dialog as its menu command opens it, at its design client size.
 int renderDialog(pelimoor::frmMain &form, pelimoor::DialogKind kind, const QString &outFile) {
     using namespace pelimoor;
-    if (!Dialog_Built(kind)) {
-        std::fprintf(stderr, "this program has no such dialog yet\n");
-        return 1;
-    }
     DialogForm *dialog = form.dialogs().load(kind);
     dialog->Form_Activate();
     const double tpp = twipsPerPixel(dialog);

@@ -7,17 +7,6 @@
 
 namespace pelimoor {
 
-bool Dialog_Built(DialogKind kind) {
-    switch (kind) {
-    case DialogKind::Default:
-    case DialogKind::Option:
-    case DialogKind::About:
-    case DialogKind::Mkdir:
-        return true;
-    }
-    return false;
-}
-
 std::unique_ptr<DialogForm> Dialog_Make(DialogKind kind, MainWindowHost &host, QWidget *parent) {
     switch (kind) {
     case DialogKind::Default:
@@ -30,10 +19,6 @@ std::unique_ptr<DialogForm> Dialog_Make(DialogKind kind, MainWindowHost &host, Q
         return std::make_unique<frmMkdir>(host, parent);
     }
     return nullptr;
-}
-
-bool FontChoice_Built() {
-    return true;
 }
 
 } // namespace pelimoor

@@ -170,14 +170,10 @@ void frmMain::buildMenu() {
 }
 
 void frmMain::Menu_Idle() {
-    for (QAction *command : {mnuExit, mnuHelp, mnuLog->menuAction(), mnuLogCopy, mnuLogSave})
+    for (QAction *command : {mnuExit, mnuFont, mnuHelp, mnuLog->menuAction(), mnuLogCopy, mnuLogSave,
+                             mnuDefault, mnuOption, mnuMkdir, mnuAbout})
         command->setEnabled(true);
     mnuLog->setEnabled(true);
-    mnuFont->setEnabled(FontChoice_Built());
-    mnuDefault->setEnabled(Dialog_Built(DialogKind::Default));
-    mnuOption->setEnabled(Dialog_Built(DialogKind::Option));
-    mnuMkdir->setEnabled(Dialog_Built(DialogKind::Mkdir));
-    mnuAbout->setEnabled(Dialog_Built(DialogKind::About));
 }
 
 void frmMain::connectHandlers() {

@@ -86,11 +86,11 @@ class BatchWindowTest : public QObject {
         // program keeps its entry disabled.
         for (QAction *entry : {win_->mnuExit, win_->mnuHelp, win_->mnuLog->menuAction()})
             QVERIFY(entry->isEnabled());
-        QCOMPARE(win_->mnuFont->isEnabled(), FontChoice_Built());
-        QCOMPARE(win_->mnuDefault->isEnabled(), Dialog_Built(DialogKind::Default));
-        QCOMPARE(win_->mnuOption->isEnabled(), Dialog_Built(DialogKind::Option));
-        QCOMPARE(win_->mnuMkdir->isEnabled(), Dialog_Built(DialogKind::Mkdir));
-        QCOMPARE(win_->mnuAbout->isEnabled(), Dialog_Built(DialogKind::About));
+        QVERIFY(win_->mnuFont->isEnabled());
+        QVERIFY(win_->mnuDefault->isEnabled());
+        QVERIFY(win_->mnuOption->isEnabled());
+        QVERIFY(win_->mnuMkdir->isEnabled());
+        QVERIFY(win_->mnuAbout->isEnabled());
         QVERIFY(!win_->cancelRequested);
         QVERIFY(win_->ltbKaitouIn->selectedItems().isEmpty());
     }

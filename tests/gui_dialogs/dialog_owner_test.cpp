@@ -87,9 +87,9 @@ TEST_F(DialogOwnerTest, NoDialogOpensDuringARunAndTheEntriesComeBackAsTheyWere) 
     // part of the program keeps its entry disabled.
     EXPECT_TRUE(w.mnuOption->isEnabled());
     EXPECT_TRUE(w.mnuAbout->isEnabled());
-    EXPECT_EQ(w.mnuDefault->isEnabled(), Dialog_Built(DialogKind::Default));
-    EXPECT_EQ(w.mnuMkdir->isEnabled(), Dialog_Built(DialogKind::Mkdir));
-    EXPECT_EQ(w.mnuFont->isEnabled(), FontChoice_Built());
+    EXPECT_TRUE(w.mnuDefault->isEnabled());
+    EXPECT_TRUE(w.mnuMkdir->isEnabled());
+    EXPECT_TRUE(w.mnuFont->isEnabled());
     for (QAction *entry : {w.mnuExit, w.mnuHelp, w.mnuLog->menuAction()})
         EXPECT_TRUE(entry->isEnabled());
     EXPECT_TRUE(whileShown<frmAbout>(w.mnuAbout, [](frmAbout &d) { d.btnOK->click(); }));

@@ -76,12 +76,12 @@ TEST_F(StartupTest, ControlsAndMenuCarryTheirCaptions) {
     EXPECT_EQ(w.mnuLogCopy->text(), QStringLiteral("Log(&C)opy"));
     EXPECT_EQ(w.mnuLogSave->text(), QStringLiteral("Log(&S)ave"));
     EXPECT_EQ(w.mnuLog->actions(), (QList<QAction *>{w.mnuLogCopy, w.mnuLogSave}));
-    // A dialog command is offered exactly when its dialog is part of the program.
-    EXPECT_EQ(w.mnuFont->isEnabled(), FontChoice_Built());
-    EXPECT_EQ(w.mnuDefault->isEnabled(), Dialog_Built(DialogKind::Default));
-    EXPECT_EQ(w.mnuOption->isEnabled(), Dialog_Built(DialogKind::Option));
-    EXPECT_EQ(w.mnuMkdir->isEnabled(), Dialog_Built(DialogKind::Mkdir));
-    EXPECT_EQ(w.mnuAbout->isEnabled(), Dialog_Built(DialogKind::About));
+    // Every menu command is offered outside a run.
+    EXPECT_TRUE(w.mnuFont->isEnabled());
+    EXPECT_TRUE(w.mnuDefault->isEnabled());
+    EXPECT_TRUE(w.mnuOption->isEnabled());
+    EXPECT_TRUE(w.mnuMkdir->isEnabled());
+    EXPECT_TRUE(w.mnuAbout->isEnabled());
     for (QAction *command : {w.mnuExit, w.mnuHelp, w.mnuLogCopy, w.mnuLogSave})
         EXPECT_TRUE(command->isEnabled()) << command->text().toStdString();
 
