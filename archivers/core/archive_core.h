@@ -41,6 +41,7 @@
 // priority between them is Outcome::code() (outcome.h).
 #pragma once
 
+#include "archivers/core/archive_family.h"
 #include "archivers/core/entry.h"
 #include "archivers/core/extract_session.h"
 #include "archivers/core/input_file.h"

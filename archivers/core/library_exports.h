@@ -1,21 +1,25 @@
-// What each library's five C functions share: the busy flag, the background
-// mode, and the frame of an extraction call (parse the command line, run the
-// family's handler, write the report into the output area, never throw).
+// What each library's six C functions share: the busy flag, the background
+// mode, and the frame of the check and extraction calls on a family's
+// description (archive_family.h): parse the command line, open the input,
+// answer what the core answers, run the family's reader in a session, write
+// the report into the output area, never throw.
 //
-// A front-end exports its functions with the macros at the end:
+// A front-end describes its family and exports its functions with one macro:
 //
-//   static int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome);
-//   static bool check(const char *path);
-//   ARCHCORE_EXPORT_COMMON(TarGetVersion, TarSetBackGroundMode, TarGetRunning, 100)
-//   ARCHCORE_EXPORT_CHECK(UnZipCheckArchive, check)
-//   ARCHCORE_EXPORT_EXTRACT(Tar, archcore::CommandForm::Standard, extract)
-//   ARCHCORE_EXPORT_EXTRACT_NO_OWNER(IshEx, archcore::CommandForm::Ish, extract)
-//   ARCHCORE_EXPORT_PROGRESS(TarSetProgress)               (progress.h)
+//   constexpr archcore::ArchiveFamily kFamily{"UNZIP32", "a ZIP archive", {},
+//       archcore::CommandForm::Standard, 100, options, bid, reader};
+//   ARCHCORE_EXPORT_LIBRARY(kFamily, Standard, UnZipGetVersion, UnZipSetBackGroundMode,
+//                           UnZipGetRunning, UnZip, UnZipSetProgress, UnZipCheckArchive)
+//
+// The second argument is the family's command form, which also decides the
+// extraction export's signature (Ish: no owner window); the check export is
+// the last argument and is left out by a family without one (TAR32).
 //
 // Each library links its own copy of the core with hidden symbols, so the
 // busy flag is per library.
 #pragma once
 
+#include "archivers/core/archive_family.h"
 #include "archivers/core/outcome.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
@@ -25,8 +29,6 @@
 #include <cstdint>
 
 namespace archcore {
-
-enum class CommandForm { Standard, Ish };
 
 // Counts the extraction calls in flight; calls may come from worker threads.
 class BusyFlag {
@@ -54,6 +56,17 @@ int32_t runExtraction(CommandForm form, const char *commandLine, char *output, u
                       ExtractHandler handler);
 // 1 when the handler accepts the file, 0 otherwise (also for a null path).
 int32_t runCheck(const char *path, int32_t mode, CheckHandler handler);
+
+// The whole extraction call of a family: busy flag held, the command line
+// parsed in the family's form and its switches turned into options (a bad
+// one gives ARC_ERROR_BAD_COMMAND), the input opened, the core's answers
+// given, the reader run in a session on the destination; exceptions become
+// ARC_ERROR_INTERNAL; the report is written into output (cut to size).
+int32_t runFamilyExtraction(const ArchiveFamily &family, const char *commandLine, char *output,
+                            uint32_t size);
+// 1 when the family bids Yes on the file, 0 otherwise (also for a null or
+// empty path, a file that cannot be opened and a zero-byte file).
+int32_t runFamilyCheck(const ArchiveFamily &family, const char *path, int32_t mode);
 
 } // namespace archcore
 
@@ -84,4 +97,37 @@ int32_t runCheck(const char *path, int32_t mode, CheckHandler handler);
     extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(const char *commandLine, char *output,      \
                                                                  uint32_t size) {                            \
         return archcore::runExtraction((form), commandLine, output, size, (handler));                        \
+    }
+
+#define ARCHCORE_EXPORT_LIBRARY(family, Form, VersionName, BackgroundName, RunningName, ExtractName,         \
+                                ProgressName, ...)                                                           \
+    static_assert((family).form == archcore::CommandForm::Form, "the family's command form");                \
+    extern "C" ARCHIVER_EXPORT uint16_t ARCHIVER_CALL VersionName(void) {                                    \
+        return (family).version;                                                                             \
+    }                                                                                                        \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL BackgroundName(int32_t on) {                            \
+        return archcore::setBackgroundMode(on);                                                              \
+    }                                                                                                        \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL RunningName(void) {                                     \
+        return archcore::libraryBusyFlag().busy() ? 1 : 0;                                                   \
+    }                                                                                                        \
+    ARCHCORE_EXTRACT_EXPORT_##Form(ExtractName, family) ARCHCORE_EXPORT_PROGRESS(ProgressName)               \
+        __VA_OPT__(ARCHCORE_CHECK_EXPORT_(__VA_ARGS__, family))
+
+#define ARCHCORE_EXTRACT_EXPORT_Standard(ExtractName, family)                                                \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(intptr_t owner, const char *commandLine,    \
+                                                                 char *output, uint32_t size) {              \
+        (void)owner;                                                                                         \
+        return archcore::runFamilyExtraction((family), commandLine, output, size);                           \
+    }
+
+#define ARCHCORE_EXTRACT_EXPORT_Ish(ExtractName, family)                                                     \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(const char *commandLine, char *output,      \
+                                                                 uint32_t size) {                            \
+        return archcore::runFamilyExtraction((family), commandLine, output, size);                           \
+    }
+
+#define ARCHCORE_CHECK_EXPORT_(CheckName, family)                                                            \
+    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL CheckName(const char *path, int32_t mode) {             \
+        return archcore::runFamilyCheck((family), path, mode);                                               \
     }

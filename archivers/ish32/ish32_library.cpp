@@ -12,12 +12,27 @@
 #include "archivers/ish32/ish_input_source.h"
 #include "archivers/ish32/ish_session_sink.h"
 
-#include <cerrno>
 #include <string>
 
 namespace {
 
-const archcore::SwitchGrammar kSwitches{"mMoO", {}, false};
+std::optional<archcore::CallOptions> options(const std::vector<std::string> &tokens, std::string &why) {
+    static const archcore::SwitchGrammar grammar{"mMoO", {}, false};
+    const auto switches = archcore::parseSwitches(tokens, grammar, &why);
+    if (!switches)
+        return std::nullopt;
+    archcore::CallOptions options;
+    options.extract.overwrite = switches->has('o') || switches->has('O');
+    return options;
+}
+
+// A header within the scan's reach; beyond it, only the extraction, which
+// reads the whole text, can tell.
+archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
+    ish32::InputFileSource source(file);
+    return ish::containsHeader(source, archcore::kHeaderScanLimit) ? archcore::Bid::Yes
+                                                                   : archcore::Bid::Maybe;
+}
 
 std::string missingVolumes(const ish::IncompleteSet &set) {
     std::string text = set.missing.size() == 1 ? "volume " : "volumes ";
@@ -26,62 +41,40 @@ std::string missingVolumes(const ish::IncompleteSet &set) {
     return text + " of " + std::to_string(set.volumes) + " missing";
 }
 
-int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
-    std::string error;
-    const auto switches = archcore::parseSwitches(line.switches, kSwitches, &error);
-    if (!switches) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", error);
-        return outcome.code();
+// The text is read once, from its start: every ish file in it is decoded as
+// it comes, and what was found decides at the end whether it was ish at all.
+class TextReader : public archcore::FamilyReader {
+  public:
+    void readEntries(archcore::ExtractCall &call) override {
+        ish32::InputFileSource source(call.input);
+        ish32::SessionSink sink(call.session);
+        const std::string &archive = call.archive;
+        const ish::ExtractResult result =
+            ish::extractText(source, sink, [&archive] { return ish::findVolumeSiblings(archive); });
+        for (const ish::IncompleteSet &set : result.incomplete) {
+            ish::Entry named;
+            named.name = set.name;
+            call.outcome.failed(ARC_ERROR_VOLUME, ish32::fileNameOf(named), missingVolumes(set));
+        }
+        for (const ish::OrphanLines &orphan : result.orphans)
+            call.outcome.failed(ARC_ERROR_DAMAGED, archive,
+                                std::to_string(orphan.lines) + " ish lines from byte " +
+                                    std::to_string(orphan.offset) + " follow no readable header");
+        if (result.readError)
+            call.outcome.failed(ARC_ERROR_CANNOT_OPEN, archive, "read error");
+        else if (result.files == 0 && result.incomplete.empty() && result.orphans.empty())
+            call.outcome.failed(ARC_ERROR_NOT_ARCHIVE, archive, "no ish header found");
     }
-    archcore::ExtractOptions options;
-    options.overwrite = switches->has('o') || switches->has('O');
+};
 
-    archcore::InputFile file;
-    if (const int openError = file.open(line.archive)) {
-        outcome.failed(archcore::codeForOpenError(openError), line.archive, "cannot open the archive");
-        return outcome.code();
-    }
-    if (file.size() == 0) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, line.archive, "empty file");
-        return outcome.code();
-    }
-
-    archcore::ExtractSession session(outcome, options);
-    if (!session.openDestination(line.destination))
-        return outcome.code();
-    ish32::InputFileSource source(file);
-    ish32::SessionSink sink(session);
-    const std::string archive = line.archive;
-    const ish::ExtractResult result =
-        ish::extractText(source, sink, [&archive] { return ish::findVolumeSiblings(archive); });
-    for (const ish::IncompleteSet &set : result.incomplete) {
-        ish::Entry named;
-        named.name = set.name;
-        outcome.failed(ARC_ERROR_VOLUME, ish32::fileNameOf(named), missingVolumes(set));
-    }
-    for (const ish::OrphanLines &orphan : result.orphans)
-        outcome.failed(ARC_ERROR_DAMAGED, line.archive,
-                       std::to_string(orphan.lines) + " ish lines from byte " +
-                           std::to_string(orphan.offset) + " follow no readable header");
-    if (result.readError)
-        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive, "read error");
-    else if (result.files == 0 && result.incomplete.empty() && result.orphans.empty())
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, line.archive, "no ish header found");
-    session.finish();
-    return outcome.code();
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &, const archcore::CallOptions &) {
+    return std::make_unique<TextReader>();
 }
 
-bool check(const char *path) {
-    archcore::InputFile file;
-    if (file.open(path) != 0)
-        return false;
-    ish32::InputFileSource source(file);
-    return ish::containsHeader(source, archcore::kHeaderScanLimit);
-}
+constexpr archcore::ArchiveFamily kIsh{"ISH32", "an ish text", {},  archcore::CommandForm::Ish,
+                                       100,     options,       bid, reader};
 
 } // namespace
 
-ARCHCORE_EXPORT_COMMON(IshGetVersion, IshSetBackGroundMode, IshGetRunning, 100)
-ARCHCORE_EXPORT_CHECK(IshCheckArchive, check)
-ARCHCORE_EXPORT_EXTRACT_NO_OWNER(IshEx, archcore::CommandForm::Ish, extract)
-ARCHCORE_EXPORT_PROGRESS(IshSetProgress)
+ARCHCORE_EXPORT_LIBRARY(kIsh, Ish, IshGetVersion, IshSetBackGroundMode, IshGetRunning, IshEx, IshSetProgress,
+                        IshCheckArchive)
