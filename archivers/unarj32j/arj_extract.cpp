@@ -1,12 +1,9 @@
 #include "archivers/unarj32j/arj_extract.h"
 
-#include <cstring>
-
 #include "archivers/arj/archive_reader.h"
 #include "archivers/arj/entry_policy.h"
 #include "archivers/arj/entry_time.h"
 #include "archivers/core/entry.h"
-#include "archivers/core/input_file.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unarj32j/arj_names.h"
@@ -101,65 +98,58 @@ void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, co
 
 } // namespace
 
-bool isArjArchive(const char *path) {
-    InputFile file;
-    if (file.open(path) != 0 || file.size() == 0)
-        return false;
-    InputFileSource source(file);
-    return arj::checkArchive(source);
-}
-
-void extractArchive(const std::string &archive, const std::string &destination, const ExtractOptions &options,
-                    Outcome &outcome) {
-    InputFile file;
-    if (const int error = file.open(archive); error != 0) {
-        outcome.failed(codeForOpenError(error), "",
-                       std::string("cannot open the archive: ") + std::strerror(error));
-        return;
-    }
+Bid bid(const InputFile &file) {
     InputFileSource source(file);
     arj::ArchiveReader reader(source);
-    const arj::ReadStatus opened = file.size() == 0 ? arj::ReadStatus::NotArchive : reader.open();
+    const arj::ReadStatus opened = reader.open();
+    return opened == arj::ReadStatus::Ok           ? Bid::Yes
+           : opened == arj::ReadStatus::NotArchive ? Bid::No
+                                                   : Bid::Maybe;
+}
+
+ArjReader::ArjReader(const InputFile &file)
+    : source_(std::make_unique<InputFileSource>(file)), reader_(*source_) {}
+
+ArjReader::~ArjReader() = default;
+
+bool ArjReader::readHeaders(ExtractOptions &, Outcome &outcome) {
+    const arj::ReadStatus opened = reader_.open();
     if (opened != arj::ReadStatus::Ok) {
         outcome.failed(opened == arj::ReadStatus::NotArchive ? ARC_ERROR_NOT_ARCHIVE : ARC_ERROR_DAMAGED, "",
                        arj::describe(opened));
-        return;
+        return false;
     }
-
     // The names decide the charset before anything is written; the walk reads
     // headers only.
     ArchiveCharset charset;
-    {
-        arj::ArchiveReader scan(source);
-        scan.open();
-        arj::LocalHeader header;
-        uint64_t total = 0;
-        while (scan.next(header) == arj::ReadStatus::Ok) {
-            charset.add(scan.mainHeader(), header);
-            total += header.originalSize;
-        }
-        expectTotal(total);
-    }
-    const NameDecoder names = charset.decoder();
-    names.report(outcome);
-
-    ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return;
+    arj::ArchiveReader scan(*source_);
+    scan.open();
     arj::LocalHeader header;
-    while (!session.stopped()) {
-        const arj::ReadStatus status = reader.next(header);
+    uint64_t total = 0;
+    while (scan.next(header) == arj::ReadStatus::Ok) {
+        charset.add(scan.mainHeader(), header);
+        total += header.originalSize;
+    }
+    expectTotal(total);
+    names_ = charset.decoder();
+    names_.report(outcome);
+    return true;
+}
+
+void ArjReader::readEntries(ExtractCall &call) {
+    arj::LocalHeader header;
+    while (!call.session.stopped()) {
+        const arj::ReadStatus status = reader_.next(header);
         if (status == arj::ReadStatus::End)
             break;
         if (status != arj::ReadStatus::Ok) {
             // The chain is broken: nothing after this point can be found.
-            const std::string name = status == arj::ReadStatus::Truncated ? names.decode(header.name) : "";
-            outcome.failed(ARC_ERROR_DAMAGED, name, arj::describe(status));
+            const std::string name = status == arj::ReadStatus::Truncated ? names_.decode(header.name) : "";
+            call.outcome.failed(ARC_ERROR_DAMAGED, name, arj::describe(status));
             break;
         }
-        extractEntry(reader, header, names, session);
+        extractEntry(reader_, header, names_, call.session);
     }
-    session.finish();
 }
 
 } // namespace archcore::arjlib

@@ -1,19 +1,34 @@
-// Extraction of one ARJ archive through the shared extraction session.
+// The ARJ family's bid and reader: our own decoder (archivers/arj) on the
+// core's input file, its entries written through the core's session.
 #pragma once
 
-#include <string>
+#include <memory>
 
-#include "archivers/core/extract_session.h"
-#include "archivers/core/outcome.h"
+#include "archivers/arj/archive_reader.h"
+#include "archivers/core/archive_family.h"
+#include "archivers/core/name_decoder.h"
 
 namespace archcore::arjlib {
 
-// An ARJ archive at the start of the file, or behind an "MZ" program stub.
-bool isArjArchive(const char *path);
+class InputFileSource;
 
-// Extracts every current entry of the archive into destination; the result
-// and the report are in outcome.
-void extractArchive(const std::string &archive, const std::string &destination, const ExtractOptions &options,
-                    Outcome &outcome);
+// Yes for an ARJ archive whose main header validates, at the start of the
+// file or behind an "MZ" program stub; Maybe where one is found damaged.
+Bid bid(const InputFile &file);
+
+// Reads the headers once for the names' charset, then extracts every current
+// entry in archive order.
+class ArjReader final : public FamilyReader {
+  public:
+    explicit ArjReader(const InputFile &file);
+    ~ArjReader() override;
+    bool readHeaders(ExtractOptions &options, Outcome &outcome) override;
+    void readEntries(ExtractCall &call) override;
+
+  private:
+    std::unique_ptr<InputFileSource> source_;
+    arj::ArchiveReader reader_;
+    NameDecoder names_;
+};
 
 } // namespace archcore::arjlib

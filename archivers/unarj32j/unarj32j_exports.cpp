@@ -1,28 +1,31 @@
-// The exported C functions of UNARJ32J (libunarj32j.so).
+// The exported C functions of UNARJ32J (libunarj32j.so): the ARJ family on
+// the core. Command line: a command word and switches (word_command.h).
 #include "archivers/core/library_exports.h"
 #include "archivers/core/word_command.h"
 #include "archivers/unarj32j/arj_extract.h"
 
 namespace {
 
-int32_t extractArj(const archcore::CommandLine &line, archcore::Outcome &outcome) {
-    std::string why;
-    const std::optional<archcore::ExtractOptions> options = archcore::parseWordCommand(line.switches, why);
-    if (!options) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
-        return outcome.code();
-    }
-    archcore::arjlib::extractArchive(line.archive, line.destination, *options, outcome);
-    return outcome.code();
+std::optional<archcore::CallOptions> options(const std::vector<std::string> &switches, std::string &why) {
+    std::optional<archcore::ExtractOptions> extract = archcore::parseWordCommand(switches, why);
+    if (!extract)
+        return std::nullopt;
+    return archcore::CallOptions{*extract};
 }
 
-bool checkArj(const char *path) {
-    return archcore::arjlib::isArjArchive(path);
+archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
+    return archcore::arjlib::bid(file);
 }
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
+    return std::make_unique<archcore::arjlib::ArjReader>(file);
+}
+
+constexpr archcore::ArchiveFamily kArj{"UNARJ32J", "an ARJ archive", {},  archcore::CommandForm::Standard,
+                                       100,        options,          bid, reader};
 
 } // namespace
 
-ARCHCORE_EXPORT_COMMON(UnarjGetVersion, UnarjSetBackGroundMode, UnarjGetRunning, 100)
-ARCHCORE_EXPORT_CHECK(UnarjCheckArchive, checkArj)
-ARCHCORE_EXPORT_EXTRACT(Unarj, archcore::CommandForm::Standard, extractArj)
-ARCHCORE_EXPORT_PROGRESS(UnarjSetProgress)
+ARCHCORE_EXPORT_LIBRARY(kArj, Standard, UnarjGetVersion, UnarjSetBackGroundMode, UnarjGetRunning, Unarj,
+                        UnarjSetProgress, UnarjCheckArchive)
