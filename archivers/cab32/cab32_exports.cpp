@@ -1,28 +1,30 @@
-// The exported C functions of CAB32 (libcab32.so).
+// The exported C functions of CAB32 (libcab32.so): the CAB family on the core.
 #include "archivers/cab32/cab_extract.h"
 #include "archivers/cab32/cab_switches.h"
 #include "archivers/core/library_exports.h"
 
 namespace {
 
-int32_t extractCab(const archcore::CommandLine &line, archcore::Outcome &outcome) {
-    std::string why;
-    const std::optional<archcore::ExtractOptions> options = archcore::cab::parseSwitches(line.switches, why);
-    if (!options) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
-        return outcome.code();
-    }
-    archcore::cab::extractCabinet(line.archive, line.destination, *options, outcome);
-    return outcome.code();
+std::optional<archcore::CallOptions> options(const std::vector<std::string> &switches, std::string &why) {
+    std::optional<archcore::ExtractOptions> extract = archcore::cab::parseSwitches(switches, why);
+    if (!extract)
+        return std::nullopt;
+    return archcore::CallOptions{*extract};
 }
 
-bool checkCab(const char *path) {
-    return archcore::cab::isCabinet(path);
+archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
+    return archcore::cab::bid(file);
 }
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
+    return std::make_unique<archcore::cab::CabinetReader>(file);
+}
+
+constexpr archcore::ArchiveFamily kCab{"CAB32", "a cabinet", {},  archcore::CommandForm::Standard,
+                                       100,     options,     bid, reader};
 
 } // namespace
 
-ARCHCORE_EXPORT_COMMON(CabGetVersion, CabSetBackGroundMode, CabGetRunning, 100)
-ARCHCORE_EXPORT_CHECK(CabCheckArchive, checkCab)
-ARCHCORE_EXPORT_EXTRACT(Cab, archcore::CommandForm::Standard, extractCab)
-ARCHCORE_EXPORT_PROGRESS(CabSetProgress)
+ARCHCORE_EXPORT_LIBRARY(kCab, Standard, CabGetVersion, CabSetBackGroundMode, CabGetRunning, Cab,
+                        CabSetProgress, CabCheckArchive)

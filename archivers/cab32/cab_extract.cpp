@@ -12,14 +12,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <cerrno>
-#include <cstring>
 
-#include "archivers/cab32/cab_directory.h"
-#include "archivers/cab32/cab_folder_data.h"
 #include "archivers/core/dos_time.h"
 #include "archivers/core/libarchive_bridge.h"
-#include "archivers/core/name_decoder.h"
 #include "archivers/include/archiver_api.h"
 
 namespace archcore::cab {
@@ -62,60 +57,73 @@ void configureReader(archive *a) {
 
 } // namespace
 
-void extractCabinet(const std::string &archive, const std::string &destination, const ExtractOptions &options,
-                    Outcome &outcome) {
-    InputFile file;
-    if (const int error = file.open(archive); error != 0) {
-        outcome.failed(codeForOpenError(error), archive, std::strerror(error));
-        return;
-    }
+Bid bid(const InputFile &file) {
     const std::optional<uint64_t> start = locateCabinet(file);
+    if (!start)
+        return Bid::No;
     Cabinet cab;
-    const ReadStatus status = start ? readCabinet(file, *start, cab) : ReadStatus::NotCabinet;
+    const ReadStatus status = readCabinet(file, *start, cab);
+    return status == ReadStatus::Ok ? Bid::Yes : status == ReadStatus::Truncated ? Bid::Maybe : Bid::No;
+}
+
+CabinetReader::CabinetReader(const InputFile &file) : file_(file) {}
+
+CabinetReader::~CabinetReader() = default;
+
+bool CabinetReader::readHeaders(ExtractOptions &, Outcome &outcome) {
+    const std::optional<uint64_t> start = locateCabinet(file_);
+    const ReadStatus status = start ? readCabinet(file_, *start, cab_) : ReadStatus::NotCabinet;
     if (status == ReadStatus::NotCabinet) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, archive, "not a cabinet");
-        return;
+        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not a cabinet");
+        return false;
     }
     if (status == ReadStatus::Truncated) {
-        outcome.failed(ARC_ERROR_DAMAGED, archive, "the cabinet ends inside its file records");
-        return;
+        outcome.failed(ARC_ERROR_DAMAGED, "", "the cabinet ends inside its file records");
+        return false;
     }
-    const NameDecoder decoder = decoderFor(cab);
-    decoder.report(outcome);
-    const std::vector<FolderData> folderData = readFolderData(file, cab);
-    const std::vector<std::string> layout = checkFileLayout(cab, folderData);
-    BlockVerifier verifier(file, cab, folderData);
+    start_ = *start;
+    decoder_ = decoderFor(cab_);
+    decoder_.report(outcome);
+    folderData_ = readFolderData(file_, cab_);
+    layout_ = checkFileLayout(cab_, folderData_);
+    verifier_ = std::make_unique<BlockVerifier>(file_, cab_, folderData_);
+    uint64_t total = 0;
+    for (const File &f : cab_.files)
+        total += f.size;
+    expectTotal(total);
+    return true;
+}
+
+void CabinetReader::readEntries(ExtractCall &call) {
+    ExtractSession &session = call.session;
+    Outcome &outcome = call.outcome;
     // libarchive passes over the entries before the first one whose data a
     // fresh reader reads by adding up their sizes and skipping that much in
     // the folder of the entry read, which is right only when they all lie in
     // its folder. Such an entry is reached after reading the first file with
     // data instead; from then on libarchive skips each entry in its own folder.
-    std::vector<uint64_t> sizeBefore(cab.files.size() + 1, 0);
-    for (size_t i = 0; i < cab.files.size(); ++i)
-        sizeBefore[i + 1] = sizeBefore[i] + cab.files[i].size;
-    expectTotal(sizeBefore.back());
+    std::vector<uint64_t> sizeBefore(cab_.files.size() + 1, 0);
+    for (size_t i = 0; i < cab_.files.size(); ++i)
+        sizeBefore[i + 1] = sizeBefore[i] + cab_.files[i].size;
     size_t firstWithData = 0;
-    while (firstWithData < cab.files.size() && cab.files[firstWithData].size == 0)
+    while (firstWithData < cab_.files.size() && cab_.files[firstWithData].size == 0)
         ++firstWithData;
     bool readerPrimed = false; // the reader has handed out data since it opened
 
-    ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return;
-    OrderedEntryReader reader(file, configureReader);
-    for (size_t i = 0; i < cab.files.size() && !session.stopped(); ++i) {
-        const File &f = cab.files[i];
-        const Entry entry = entryFor(f, decoder);
+    OrderedEntryReader reader(file_, configureReader);
+    for (size_t i = 0; i < cab_.files.size() && !session.stopped(); ++i) {
+        const File &f = cab_.files[i];
+        const Entry entry = entryFor(f, decoder_);
         if (f.continued()) {
             outcome.failed(ARC_ERROR_VOLUME, entry.name, "continued in another cabinet of the set");
             continue;
         }
-        if (!decodable(cab.folders[f.folder].compression)) {
+        if (!decodable(cab_.folders[f.folder].compression)) {
             outcome.failed(ARC_ERROR_UNSUPPORTED, entry.name, "unsupported compression (Quantum or unknown)");
             continue;
         }
-        if (!layout[i].empty()) {
-            outcome.failed(ARC_ERROR_DAMAGED, entry.name, layout[i]);
+        if (!layout_[i].empty()) {
+            outcome.failed(ARC_ERROR_DAMAGED, entry.name, layout_[i]);
             continue;
         }
         std::string why;
@@ -127,15 +135,15 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
         }
         if (!readerPrimed && sizeBefore[i] != f.folderOffset) {
             const auto discard = [](const void *, size_t) { return true; };
-            readerPrimed = firstWithData < i && reader.seekTo(firstWithData, *start, 0, why) &&
-                           reader.copyData(cab.files[firstWithData].size, discard).code == 0;
+            readerPrimed = firstWithData < i && reader.seekTo(firstWithData, start_, 0, why) &&
+                           reader.copyData(cab_.files[firstWithData].size, discard).code == 0;
             if (!readerPrimed) {
                 outcome.failed(ARC_ERROR_DAMAGED, entry.name,
                                "out of reach behind damaged data of another folder");
                 continue;
             }
         }
-        if (!reader.seekTo(i, *start, 0, why)) {
+        if (!reader.seekTo(i, start_, 0, why)) {
             readerPrimed = false;
             outcome.failed(ARC_ERROR_DAMAGED, entry.name, why);
             continue;
@@ -149,21 +157,11 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
             continue;
         // The file is kept only once every block its bytes depend on has
         // passed its checksum.
-        if (data.code == 0 && !verifier.verify(f.folder, uint64_t(f.folderOffset) + f.size, why))
+        if (data.code == 0 && !verifier_->verify(f.folder, uint64_t(f.folderOffset) + f.size, why))
             session.endEntry(ARC_ERROR_DAMAGED, why);
         else
             session.endEntry(data.code, data.why);
     }
-    session.finish();
-}
-
-bool isCabinet(const std::string &path) {
-    InputFile file;
-    if (file.open(path) != 0)
-        return false;
-    const std::optional<uint64_t> start = locateCabinet(file);
-    Cabinet cab;
-    return start && readCabinet(file, *start, cab) == ReadStatus::Ok;
 }
 
 } // namespace archcore::cab
