@@ -9,39 +9,40 @@
 #include "archivers/core/archive_core.h"
 #include "archivers/tar32/tar_reader.h"
 
-#include <cstring>
-
 namespace {
 
-int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
+std::optional<archcore::CallOptions> options(const std::vector<std::string> &tokens, std::string &why) {
     static const archcore::SwitchGrammar grammar{"xfoGU", {}, true};
-    std::string error;
-    const std::optional<archcore::Switches> switches =
-        archcore::parseSwitches(line.switches, grammar, &error);
+    const std::optional<archcore::Switches> switches = archcore::parseSwitches(tokens, grammar, &why);
     if (!switches) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", error + "; TAR32 knows x, f, o, G and U");
-        return outcome.code();
+        why += "; TAR32 knows x, f, o, G and U";
+        return std::nullopt;
     }
     if (!switches->has('x')) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", "no command: give x to extract");
-        return outcome.code();
+        why = "no command: give x to extract";
+        return std::nullopt;
     }
-    archcore::ExtractOptions options;
-    options.overwrite = switches->has('U');
-
-    archcore::InputFile file;
-    if (const int err = file.open(line.archive)) {
-        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive,
-                       std::string("cannot open: ") + std::strerror(err));
-        return outcome.code();
-    }
-    if (switches->has('G'))
-        return tar32::extractSingleFile(file, line.destination, options, outcome);
-    return tar32::extractTar(file, line.destination, options, outcome);
+    archcore::CallOptions options;
+    options.extract.overwrite = switches->has('U');
+    options.singleFile = switches->has('G');
+    return options;
 }
+
+archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &options) {
+    return tar32::bid(file, options.singleFile);
+}
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &options) {
+    return tar32::reader(file, options.singleFile);
+}
+
+constexpr archcore::ArchiveFamily kTar{
+    "TAR32", "a tar archive", "a gzip or compress file", archcore::CommandForm::Standard, 100, options,
+    bid,     reader};
 
 } // namespace
 
-ARCHCORE_EXPORT_COMMON(TarGetVersion, TarSetBackGroundMode, TarGetRunning, 100)
-ARCHCORE_EXPORT_EXTRACT(Tar, archcore::CommandForm::Standard, extract)
-ARCHCORE_EXPORT_PROGRESS(TarSetProgress)
+// No check export: the program does not ask TAR32 before extracting.
+ARCHCORE_EXPORT_LIBRARY(kTar, Standard, TarGetVersion, TarSetBackGroundMode, TarGetRunning, Tar,
+                        TarSetProgress)

@@ -152,176 +152,182 @@ bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome) {
     return false;
 }
 
-} // namespace
+// A tar archive, plain or compressed: the stream is opened and, for a plain
+// tar, every name read before anything is written; then the entries come in
+// archive order through the bridge's loop.
+class TarReader final : public archcore::FamilyReader {
+  public:
+    explicit TarReader(const archcore::InputFile &file) : file_(file) {}
 
-int32_t extractTar(const archcore::InputFile &file, const std::string &destination,
-                   archcore::ExtractOptions options, archcore::Outcome &outcome) {
-    if (file.size() == 0) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "an empty file is not an archive");
-        return outcome.code();
-    }
-    archcore::ScopedUtf8Locale utf8; // pax names arrive as UTF-8
-    const Compression compression = detectCompression(file);
-
-    NameDecoder decoder;
-    bool streaming = true;
-    if (compression == Compression::None) {
-        decoder.decideFrom(headerNames(file));
-        streaming = false;
-    }
-
-    ArchivePtr a = newTarReader(compression != Compression::None);
-    std::unique_ptr<GzipStream> gzip;
-    std::unique_ptr<GzipFeed> feed;
-    std::unique_ptr<archcore::FileWindow> window;
-    std::optional<uint64_t> moderate; // a .tar.gz whose names may be read first
-    int rc;
-    if (compression == Compression::Gzip) {
-        // Our own inflater checks what libarchive does not: the CRC32 and the
-        // length of the data. The files get their names only once it has.
-        gzip = std::make_unique<GzipStream>(file);
-        options.deferCommit = true;
-        moderate = moderateGzipLength(file);
-        feed = std::make_unique<GzipFeed>(GzipFeed{*gzip, outcome});
-        archive_read_set_callback_data(a.get(), feed.get());
-        archive_read_set_read_callback(a.get(), gzipRead);
-        rc = archive_read_open1(a.get());
-    } else {
-        rc = archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window);
-    }
-    if (compression == Compression::None)
-        archcore::expectTotal(file.size());
-    else if (gzip)
-        archcore::expectTotal(moderate ? *moderate : statedGzipLength(file));
-    if (rc != ARCHIVE_OK) {
-        if (gzip) {
-            // Tell a broken gzip stream from a gzip file that holds no tar.
-            drain(*gzip);
-            if (gzip->status() != 0) {
-                outcome.failed(gzip->status(), "", gzip->why());
-                return outcome.code();
-            }
+    bool readHeaders(archcore::ExtractOptions &options, archcore::Outcome &outcome) override {
+        compression_ = detectCompression(file_);
+        if (compression_ == Compression::None) {
+            decoder_.decideFrom(headerNames(file_));
+            streaming_ = false;
         }
-        openFailedAsNotArchive(a.get(), outcome);
-        return outcome.code();
-    }
-
-    ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return outcome.code();
-    if (!streaming)
-        decoder.report(outcome);
-    // Once many files wait, the stream is checked apart, so that the rest
-    // need not wait (under temporary names, when too many wait unnamed).
-    constexpr size_t kCheckFrom = 64;
-    std::unique_ptr<StreamCheck> check;
-    bool deferring = gzip && options.deferCommit;
-    const bool readToEnd = archcore::extractEntries(a.get(), session, [&](Entry &e) {
-        if (deferring && !check && session.pendingCount() >= kCheckFrom)
-            check = std::make_unique<StreamCheck>(file);
-        if (check && check->verified()) {
-            session.endDeferral();
-            check.reset();
-            deferring = false;
+        a_ = newTarReader(compression_ != Compression::None);
+        int rc;
+        if (compression_ == Compression::Gzip) {
+            // Our own inflater checks what libarchive does not: the CRC32 and the
+            // length of the data. The files get their names only once it has.
+            gzip_ = std::make_unique<GzipStream>(file_);
+            options.deferCommit = true;
+            moderate_ = moderateGzipLength(file_);
+            feed_ = std::make_unique<GzipFeed>(GzipFeed{*gzip_, outcome});
+            archive_read_set_callback_data(a_.get(), feed_.get());
+            archive_read_set_read_callback(a_.get(), gzipRead);
+            rc = archive_read_open1(a_.get());
+        } else {
+            rc = archcore::openFileWindow(a_.get(), file_.fd(), 0, file_.size(), window_);
         }
-        if (streaming && moderate && !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
-            // The first name that needs a decision: a moderate stream that
-            // verifies decides from all of its names, as a plain tar does.
-            const uint64_t declared = *moderate;
-            moderate.reset();
-            if (auto names = verifiedGzipNames(file, declared)) {
-                decoder.decideFrom(*names);
-                decoder.report(outcome);
-                streaming = false;
-                if (deferring) {
-                    // That pass verified the stream too: nothing need wait.
-                    session.endDeferral();
-                    check.reset();
-                    deferring = false;
+        if (compression_ == Compression::None)
+            archcore::expectTotal(file_.size());
+        else if (gzip_)
+            archcore::expectTotal(moderate_ ? *moderate_ : statedGzipLength(file_));
+        if (rc != ARCHIVE_OK) {
+            if (gzip_) {
+                // Tell a broken gzip stream from a gzip file that holds no tar.
+                drain(*gzip_);
+                if (gzip_->status() != 0) {
+                    outcome.failed(gzip_->status(), "", gzip_->why());
+                    return false;
                 }
             }
+            return openFailedAsNotArchive(a_.get(), outcome);
         }
-        if (streaming) {
-            decoder.observe(e.rawName);
+        return true;
+    }
+
+    void readEntries(archcore::ExtractCall &call) override {
+        ExtractSession &session = call.session;
+        archcore::Outcome &outcome = call.outcome;
+        const archcore::InputFile &file = file_;
+        NameDecoder &decoder = decoder_;
+        bool &streaming = streaming_;
+        std::optional<uint64_t> &moderate = moderate_;
+        if (!streaming)
             decoder.report(outcome);
-        }
-        e.name = decoder.decode(e.rawName);
-        if (!e.linkTarget.empty())
-            e.linkTarget = decoder.decode(e.linkTarget);
-    });
-    if (gzip) {
-        archive_read_close(a.get());
+        // Once many files wait, the stream is checked apart, so that the rest
+        // need not wait (under temporary names, when too many wait unnamed).
+        constexpr size_t kCheckFrom = 64;
+        std::unique_ptr<StreamCheck> check;
+        bool deferring = gzip_ && call.options.deferCommit;
+        const bool readToEnd = archcore::extractEntries(a_.get(), session, [&](Entry &e) {
+            if (deferring && !check && session.pendingCount() >= kCheckFrom)
+                check = std::make_unique<StreamCheck>(file);
+            if (check && check->verified()) {
+                session.endDeferral();
+                check.reset();
+                deferring = false;
+            }
+            if (streaming && moderate && !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
+                // The first name that needs a decision: a moderate stream that
+                // verifies decides from all of its names, as a plain tar does.
+                const uint64_t declared = *moderate;
+                moderate.reset();
+                if (auto names = verifiedGzipNames(file, declared)) {
+                    decoder.decideFrom(*names);
+                    decoder.report(outcome);
+                    streaming = false;
+                    if (deferring) {
+                        // That pass verified the stream too: nothing need wait.
+                        session.endDeferral();
+                        check.reset();
+                        deferring = false;
+                    }
+                }
+            }
+            if (streaming) {
+                decoder.observe(e.rawName);
+                decoder.report(outcome);
+            }
+            e.name = decoder.decode(e.rawName);
+            if (!e.linkTarget.empty())
+                e.linkTarget = decoder.decode(e.linkTarget);
+        });
+        if (gzip_)
+            endGzip(session, outcome, readToEnd);
+    }
+
+  private:
+    // The end of a gzip stream: its trailer decides whether the files stay.
+    void endGzip(ExtractSession &session, archcore::Outcome &outcome, bool readToEnd) {
+        GzipStream &gzip = *gzip_;
+        archive_read_close(a_.get());
         if (session.stopped())
-            gzip->cancel();
+            gzip.cancel();
         // The stream goes on past the end-of-archive blocks (or past damage
         // in the tar): inflate it to its trailer, whose CRC32 and length
         // decide whether the files stay.
-        drain(*gzip);
-        if (outcome.cancelled() && gzip->status() == 0) {
+        drain(gzip);
+        if (outcome.cancelled() && gzip.status() == 0) {
             session.commitPending(); // stopped by the caller: what was read whole stays
         } else if (session.stopped()) {
             session.discardPending(outcome.code(), "the extraction stopped");
-        } else if (gzip->status() == 0 || gzip->verifiedToEnd() ||
-                   (gzip->cutShort() && feed->endBeforeFailure)) {
+        } else if (gzip.status() == 0 || gzip.verifiedToEnd() ||
+                   (gzip.cutShort() && feed_->endBeforeFailure)) {
             // Every finished file was decoded whole: verified by the trailer
             // when the stream reached it (only foreign bytes after the last
             // member, or damage in the tar itself), or read before the file
             // was cut short, where no CRC32 covers it but the tar read well
             // up to the cut. They stay; the call still fails.
             session.commitPending();
-            if (gzip->cutShort())
-                outcome.failed(gzip->status(), "",
-                               gzip->why() +
+            if (gzip.cutShort())
+                outcome.failed(gzip.status(), "",
+                               gzip.why() +
                                    "; the files read before it are kept, unverified by the gzip CRC32");
-            else if (gzip->status() != 0)
-                outcome.failed(gzip->status(), "",
-                               gzip->why() + "; the files before it are whole and verified");
+            else if (gzip.status() != 0)
+                outcome.failed(gzip.status(), "",
+                               gzip.why() + "; the files before it are whole and verified");
             else if (!readToEnd)
                 outcome.failed(ARC_ERROR_DAMAGED, "", "the archive could not be read to its end");
         } else {
             // A deflate error, a CRC32 or length that does not match, or a
             // stream that ran to the end of the file through garbage: the
             // data is wrong somewhere, and no file can be told good.
-            session.discardPending(gzip->status(), gzip->why());
+            session.discardPending(gzip.status(), gzip.why());
         }
     }
-    session.finish();
-    return outcome.code();
-}
 
-int32_t extractSingleFile(const archcore::InputFile &file, const std::string &outputPath,
-                          archcore::ExtractOptions options, archcore::Outcome &outcome) {
-    if (file.size() == 0) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "an empty file is not a compressed file");
-        return outcome.code();
-    }
-    const size_t slash = outputPath.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : outputPath.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..") {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", "the destination must name the output file");
-        return outcome.code();
-    }
-    const Compression compression = detectCompression(file);
-    if (compression != Compression::Gzip && compression != Compression::Compress) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not a gzip or compress file");
-        return outcome.code();
+    archcore::ScopedUtf8Locale utf8_; // pax names arrive as UTF-8
+    const archcore::InputFile &file_;
+    Compression compression_ = Compression::None;
+    NameDecoder decoder_;
+    bool streaming_ = true;
+    ArchivePtr a_;
+    std::unique_ptr<GzipStream> gzip_;
+    std::unique_ptr<GzipFeed> feed_;
+    std::unique_ptr<archcore::FileWindow> window_;
+    std::optional<uint64_t> moderate_; // a .tar.gz whose names may be read first
+};
+
+// A single .gz or .Z file, decompressed into the file the destination names
+// (the name stored in a gzip header is never used).
+class SingleFileReader final : public archcore::FamilyReader {
+  public:
+    explicit SingleFileReader(const archcore::InputFile &file) : file_(file) {}
+
+    bool readHeaders(archcore::ExtractOptions &options, archcore::Outcome &) override {
+        options.junkPaths = false;
+        options.deferCommit = false;
+        return true;
     }
 
-    options.junkPaths = false;
-    options.deferCommit = false;
-    ExtractSession session(outcome, options);
-    if (!session.openDestination(folder))
-        return outcome.code();
-    Entry entry;
-    // The name comes from the command line alone, never from the stored name.
-    entry.rawName = entry.name = leaf;
+    void readEntries(archcore::ExtractCall &call) override {
+        Entry entry;
+        // The name comes from the command line alone, never from the stored name.
+        entry.rawName = entry.name = call.destination.fileName;
+        if (detectCompression(file_) == Compression::Gzip)
+            readGzip(entry, call.session);
+        else
+            readCompress(entry, call.session);
+    }
 
-    if (compression == Compression::Gzip) {
-        GzipStream gzip(file);
-        const std::optional<uint64_t> moderate = moderateGzipLength(file);
-        archcore::expectTotal(moderate ? *moderate : statedGzipLength(file));
+  private:
+    void readGzip(Entry &entry, ExtractSession &session) {
+        GzipStream gzip(file_);
+        const std::optional<uint64_t> moderate = moderateGzipLength(file_);
+        archcore::expectTotal(moderate ? *moderate : statedGzipLength(file_));
         const char *data;
         size_t n;
         bool first = true;
@@ -354,33 +360,55 @@ int32_t extractSingleFile(const archcore::InputFile &file, const std::string &ou
         if (writing)
             session.endEntry(gzip.status(), gzip.why());
         else if (first && gzip.status() != 0)
-            outcome.failed(gzip.status(), leaf, gzip.why());
-        session.finish();
-        return outcome.code();
+            session.outcome().failed(gzip.status(), entry.name, gzip.why());
     }
 
-    ArchivePtr a(archive_read_new());
-    archive_read_support_format_raw(a.get());
-    archive_read_support_filter_compress(a.get());
+    void readCompress(Entry &entry, ExtractSession &session) {
+        ArchivePtr a(archive_read_new());
+        archive_read_support_format_raw(a.get());
+        archive_read_support_filter_compress(a.get());
+        std::unique_ptr<archcore::FileWindow> window;
+        if (archcore::openFileWindow(a.get(), file_.fd(), 0, file_.size(), window) != ARCHIVE_OK) {
+            openFailedAsNotArchive(a.get(), session.outcome());
+            return;
+        }
+        archive_entry *ae;
+        if (archive_read_next_header(a.get(), &ae) != ARCHIVE_OK) {
+            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, "the compressed data cannot be read");
+            return;
+        }
+        if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
+            std::string why;
+            const int32_t status = archcore::copyEntryData(a.get(), session, &why);
+            if (status >= 0)
+                session.endEntry(status, why);
+        }
+    }
+
+    const archcore::InputFile &file_;
+};
+
+} // namespace
+
+archcore::Bid bid(const archcore::InputFile &file, bool singleFile) {
+    const Compression compression = detectCompression(file);
+    if (singleFile)
+        return compression == Compression::Gzip || compression == Compression::Compress ? archcore::Bid::Yes
+                                                                                        : archcore::Bid::No;
+    if (compression != Compression::None)
+        return archcore::Bid::Yes;
+    // A plain tar: whatever libarchive's tar reader takes.
+    ArchivePtr a = newTarReader(false);
     std::unique_ptr<archcore::FileWindow> window;
-    if (archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) != ARCHIVE_OK) {
-        openFailedAsNotArchive(a.get(), outcome);
-        return outcome.code();
-    }
-    archive_entry *ae;
-    if (archive_read_next_header(a.get(), &ae) != ARCHIVE_OK) {
-        outcome.failed(ARC_ERROR_DAMAGED, leaf, "the compressed data cannot be read");
-        session.finish();
-        return outcome.code();
-    }
-    if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
-        std::string why;
-        const int32_t status = archcore::copyEntryData(a.get(), session, &why);
-        if (status >= 0)
-            session.endEntry(status, why);
-    }
-    session.finish();
-    return outcome.code();
+    return archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) == ARCHIVE_OK
+               ? archcore::Bid::Yes
+               : archcore::Bid::No;
+}
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file, bool singleFile) {
+    if (singleFile)
+        return std::make_unique<SingleFileReader>(file);
+    return std::make_unique<TarReader>(file);
 }
 
 } // namespace tar32

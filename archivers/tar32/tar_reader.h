@@ -1,19 +1,19 @@
-// Extraction of a tar archive, plain or compressed (gzip, compress, bzip2,
-// xz), into the destination through the core's session.
+// The TAR family's bid and readers: a tar archive, plain or compressed
+// (gzip, compress, bzip2, xz), and in the single-file form one .gz or .Z
+// file; written through the core's session.
 #pragma once
 
-#include "archivers/core/extract_session.h"
-#include "archivers/core/input_file.h"
+#include "archivers/core/archive_family.h"
 
-#include <string>
+#include <memory>
 
 namespace tar32 {
 
-int32_t extractTar(const archcore::InputFile &file, const std::string &destination,
-                   archcore::ExtractOptions options, archcore::Outcome &outcome);
+// Tar form: any compressed stream (whether it holds a tar shows when it is
+// read), or a plain tar libarchive's tar reader takes. Single-file form: a
+// gzip or compress file.
+archcore::Bid bid(const archcore::InputFile &file, bool singleFile);
 
-// Decompresses a single .gz or .Z file into outputPath (the file's full path).
-int32_t extractSingleFile(const archcore::InputFile &file, const std::string &outputPath,
-                          archcore::ExtractOptions options, archcore::Outcome &outcome);
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file, bool singleFile);
 
 } // namespace tar32
