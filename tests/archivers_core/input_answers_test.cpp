@@ -19,6 +19,7 @@ struct LibraryRow {
     bool hasOwner;
     const char *fixture; // a good archive of the family, under the test data folder
     const char *options;
+    const char *otherFamily; // a good archive of another family
     bool singleFile = false; // TAR32's single-file form: the destination names the output file
     // The family decides only while it reads its entries whether a text is
     // one of its archives (ISH32 reads the whole text, however far its
@@ -31,13 +32,14 @@ void PrintTo(const LibraryRow &row, std::ostream *os) {
 }
 
 const LibraryRow kRows[] = {
-    {"libunlha32.so", "UnlhaCheckArchive", "Unlha", true, "lzh/h1_tree.lzh", "x -+"},
-    {"libunzip32.so", "UnZipCheckArchive", "UnZip", true, "zip/tree_deflate.zip", "-x"},
-    {"libish32.so", "IshCheckArchive", "IshEx", false, "ish/readme_jis7.ish", "/m", false, true},
-    {"libunarj32j.so", "UnarjCheckArchive", "Unarj", true, "arj/tree_unix.arj", "x -+"},
-    {"libtar32.so", nullptr, "Tar", true, "tar/tree.tgz", "-xfo"},
-    {"libtar32.so", nullptr, "Tar", true, "tar/readme.txt.gz", "-Gxf", true},
-    {"libcab32.so", "CabCheckArchive", "Cab", true, "cab/tree_mszip.cab", "-x -n"},
+    {"libunlha32.so", "UnlhaCheckArchive", "Unlha", true, "lzh/h1_tree.lzh", "x -+", "zip/tree_deflate.zip"},
+    {"libunzip32.so", "UnZipCheckArchive", "UnZip", true, "zip/tree_deflate.zip", "-x", "cab/tree_mszip.cab"},
+    {"libish32.so", "IshCheckArchive", "IshEx", false, "ish/readme_jis7.ish", "/m", "lzh/h1_tree.lzh", false,
+     true},
+    {"libunarj32j.so", "UnarjCheckArchive", "Unarj", true, "arj/tree_unix.arj", "x -+", "lzh/h1_tree.lzh"},
+    {"libtar32.so", nullptr, "Tar", true, "tar/tree.tgz", "-xfo", "cab/tree_mszip.cab"},
+    {"libtar32.so", nullptr, "Tar", true, "tar/readme.txt.gz", "-Gxf", "tar/evil_abs.tar", true},
+    {"libcab32.so", "CabCheckArchive", "Cab", true, "cab/tree_mszip.cab", "-x -n", "arj/tree_unix.arj"},
 };
 
 class InputAnswers : public ::testing::TestWithParam<LibraryRow> {
@@ -107,6 +109,8 @@ TEST_P(InputAnswers, InputsThatAreNoArchiveOfTheFamily) {
         {"a FIFO (never waited on)", fifo, ARC_ERROR_CANNOT_OPEN, false},
         {"a zero-byte file", scratch.path() / "empty.bin", ARC_ERROR_NOT_ARCHIVE, false},
         {"a text of no family", scratch.path() / "text.bin", ARC_ERROR_NOT_ARCHIVE, true},
+        {"an archive of another family", fs::path(PELIMOOR_TESTDATA) / GetParam().otherFamily,
+         ARC_ERROR_NOT_ARCHIVE, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,6 +165,14 @@ TEST_P(InputAnswers, BadCommandLines) {
         EXPECT_EQ(r.code, ARC_ERROR_BAD_COMMAND) << r.output;
         EXPECT_FALSE(r.output.empty());
         EXPECT_FALSE(fs::exists(dest));
+    }
+    if (GetParam().singleFile) {
+        // The single-file form's destination must name the output file.
+        for (const char *leaf : {"", ".", ".."}) {
+            const CallResult r = call(std::string(GetParam().options) + " \"" + good.string() + "\" \"" +
+                                      (dest / leaf).string() + "\"");
+            EXPECT_EQ(r.code, ARC_ERROR_BAD_COMMAND) << leaf << ": " << r.output;
+        }
     }
     char area[256];
     const LibraryRow &row = GetParam();
