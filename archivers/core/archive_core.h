@@ -2,41 +2,62 @@
 //
 // Guide for reader authors
 // ------------------------
-// A library is a thin front-end: it exports its five C functions with the
-// macros of library_exports.h and supplies one handler
-//     int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome)
-// that does this:
-//   1. Parse line.switches with parseSwitches() (switches.h) and the family's
-//      SwitchGrammar; an unknown switch: outcome.failed(ARC_ERROR_BAD_COMMAND, "",
-//      error) and return outcome.code(). Map the switches to ExtractOptions.
-//      A family with an "x"/"e" command word and "-+"/"-o" takes its
-//      ExtractOptions from parseWordCommand() (word_command.h) instead.
-//   2. Open the archive (InputFile, input_file.h); failures give
-//      ARC_ERROR_CANNOT_OPEN, a file that is not of the family (a zero-byte
-//      file included) ARC_ERROR_NOT_ARCHIVE.
-//   3. Decide the name charset once (NameDecoder, name_decoder.h) from every
-//      raw name when the headers can be read first, else observe() names as
-//      they come; decoder.report(outcome) names an unusual charset.
-//   4. ExtractSession session(outcome, options); session.openDestination(
-//      line.destination). For each entry fill an Entry (entry.h) with the raw
-//      name, the decoded name (and link target), kind, size, mtime, mode or DOS
-//      attributes, then
-//          if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
+// A library is a thin front-end: it describes its family once, an
+// ArchiveFamily (archive_family.h), and exports its six C functions from it
+// with ARCHCORE_EXPORT_LIBRARY (library_exports.h). The core runs every call:
+// it parses the command line, opens the input, answers what is the same for
+// every family (ARC_ERROR_BAD_COMMAND, ARC_ERROR_CANNOT_OPEN, a zero-byte
+// file and an input the bid refuses: ARC_ERROR_NOT_ARCHIVE), makes the
+// session, opens it on the destination, finishes it and returns the code.
+// The family supplies:
+//   1. options(switches, why): the option tokens as CallOptions. Parse them
+//      with parseSwitches() (switches.h) and the family's SwitchGrammar; a
+//      family with an "x"/"e" command word and "-+"/"-o" takes its
+//      ExtractOptions from parseWordCommand() (word_command.h). Nothing (with
+//      why) is a bad command line. CallOptions::singleFile: the destination
+//      names the one output file (the core checks that it names a file).
+//   2. bid(input, options): a look at the headers of the opened, non-empty
+//      input. Bid::Yes is of the family (the check export accepts it),
+//      Bid::No is not (the call fails with ARC_ERROR_NOT_ARCHIVE and nothing
+//      is made), Bid::Maybe leaves it to the reader (found but damaged, or
+//      not to be told without reading it all); the check refuses it.
+//   3. reader(input, options): a FamilyReader for this call, holding what
+//      the call's reading needs, with
+//      - readHeaders(options, outcome): what must be known before anything
+//        is written. Decide the name charset once (NameDecoder,
+//        name_decoder.h) from every raw name when the headers can be read
+//        first, and call decoder.report(outcome); announce the entries'
+//        bytes with expectTotal() (progress.h) when known. Set
+//        ExtractOptions::deferCommit when a checksum covers a whole stream
+//        (gzip), namesOnce when every path comes once. Return false to
+//        refuse the archive after all (outcome.failed(ARC_ERROR_NOT_ARCHIVE,
+//        ...), damaged headers, a volume part): the destination is not made.
+//      - readEntries(call): the session is open on call.destination. For
+//        each entry fill an Entry (entry.h) with the raw name, the decoded
+//        name (and link target), kind, size, mtime, mode or DOS attributes,
+//        then
+//          if (call.session.beginEntry(e) == ExtractSession::Begin::WriteData) {
 //              ... session.writeData(p, n) for each chunk (false: give up) ...
 //              session.endEntry(ok ? 0 : ARC_ERROR_DAMAGED, "CRC error");
 //          }
-//      and skip the entry's data otherwise. Stop when session.stopped().
-//      Verify each entry's checksum before endEntry(0); when the checksum
-//      covers a whole stream (gzip), use ExtractOptions::deferCommit and call
-//      commitPending() or discardPending() at its end.
-//      Entries the reader itself must refuse go to the outcome: encrypted
-//      ARC_ERROR_ENCRYPTED, unknown method ARC_ERROR_UNSUPPORTED, volume parts
-//      ARC_ERROR_VOLUME (outcome.failed(code, name, why)).
-//   5. session.finish(); return outcome.code().
+//        and skip the entry's data otherwise. Stop when session.stopped().
+//        Verify each entry's checksum before endEntry(0); with deferCommit,
+//        call commitPending() or discardPending() at the stream's end. Names
+//        not decided in readHeaders are observe()d as they come.
+//        Entries the reader itself must refuse go to call.outcome: encrypted
+//        ARC_ERROR_ENCRYPTED, unknown method ARC_ERROR_UNSUPPORTED, volume
+//        parts ARC_ERROR_VOLUME (outcome.failed(code, name, why)); so does
+//        damage between entries. Do not call session.finish(): the core does.
+//        Entries decoded independently of each other may go to several
+//        workers, each with a session of its own on call.destination.folder
+//        with call.options, sharing nothing but the input; the call's own
+//        session serves the first, and finishes last, so that folder times
+//        are set after every file.
 // The session never writes outside the destination and applies every rule of
 // extract_session.h; the reader never touches the disk itself. Readers on
 // libarchive can use libarchive_bridge.h (target archiver_core_libarchive):
-// extractEntries() is the whole loop of step 4.
+// extractEntries() is the whole loop of readEntries, OrderedEntryReader
+// serves readers that walk the headers themselves.
 // Result codes are the ARC_ERROR_* of archivers/include/archiver_api.h; the
 // priority between them is Outcome::code() (outcome.h).
 #pragma once
