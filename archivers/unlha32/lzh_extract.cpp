@@ -1,8 +1,5 @@
 #include "archivers/unlha32/lzh_extract.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unlha32/lzh_data_source.h"
@@ -45,72 +42,69 @@ bool everyMethodForLibarchive(const Directory &dir) {
 
 } // namespace
 
-void extractArchive(const std::string &archive, const std::string &destination, const ExtractOptions &options,
-                    Outcome &outcome) {
-    InputFile file;
-    if (const int error = file.open(archive); error != 0) {
-        outcome.failed(codeForOpenError(error), archive, std::strerror(error));
-        return;
-    }
-    const std::optional<ArchiveStart> start = locateArchive(file);
+Bid bid(const InputFile &file) {
+    return locateArchive(file) ? Bid::Yes : Bid::No;
+}
+
+LzhReader::LzhReader(const InputFile &file) : file_(file) {}
+
+bool LzhReader::readHeaders(ExtractOptions &, Outcome &outcome) {
+    const std::optional<ArchiveStart> start = locateArchive(file_);
     if (!start) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, archive, "not an LZH archive");
-        return;
+        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not an LZH archive");
+        return false;
     }
-    const Directory dir = readDirectory(file, start->offset);
-    if (dir.entries.empty()) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, archive, "no entry can be read");
-        return;
+    firstHeaderDamaged_ = start->firstHeaderDamaged;
+    dir_ = readDirectory(file_, start->offset);
+    if (dir_.entries.empty()) {
+        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "no entry can be read");
+        return false;
     }
-    const NameDecoder decoder = nameDecoderFor(dir.entries);
-    decoder.report(outcome);
+    decoder_ = nameDecoderFor(dir_.entries);
+    decoder_.report(outcome);
     uint64_t total = 0;
-    for (const Header &h : dir.entries)
+    for (const Header &h : dir_.entries)
         if (!h.isDirectory())
             total += h.originalSize;
     expectTotal(total);
+    return true;
+}
 
-    // Folders first, in one session that restores their times after the
-    // files are in; then the files, by one or more workers.
-    ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return;
+void LzhReader::readEntries(ExtractCall &call) {
+    ExtractSession &session = call.session;
+    Outcome &outcome = call.outcome;
+    // Folders first, in the call's session, which restores their times after
+    // the files are in; then the files, by one or more workers.
     std::vector<Job> jobs;
-    for (size_t i = 0; i < dir.entries.size() && !session.stopped(); ++i) {
-        const Header &h = dir.entries[i];
-        Entry entry = entryFor(h, decoder);
+    for (size_t i = 0; i < dir_.entries.size() && !session.stopped(); ++i) {
+        const Header &h = dir_.entries[i];
+        Entry entry = entryFor(h, decoder_);
         if (h.isDirectory()) {
             if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
                 session.endEntry(0);
         } else if (!libarchiveDecodes(h.method) && !lhasaDecodes(h.method)) {
             outcome.failed(ARC_ERROR_UNSUPPORTED, entry.name, "unsupported method " + h.method);
         } else {
-            const bool cutShort = dir.lastEntryTruncated && i + 1 == dir.entries.size();
+            const bool cutShort = dir_.lastEntryTruncated && i + 1 == dir_.entries.size();
             jobs.push_back({i, std::move(entry), cutShort});
         }
     }
     if (!session.stopped()) {
-        extractFiles(file, dir, everyMethodForLibarchive(dir), std::move(jobs), session, outcome, options,
-                     destination);
+        extractFiles(file_, dir_, everyMethodForLibarchive(dir_), std::move(jobs), session, outcome,
+                     call.options, call.destination.folder);
     }
     if (!session.stopped()) {
-        if (start->firstHeaderDamaged)
-            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header before " + dir.entries.front().rawName);
-        for (const size_t next : dir.afterDamage)
-            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir.entries[next - 1].rawName);
+        if (firstHeaderDamaged_)
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header before " + dir_.entries.front().rawName);
+        for (const size_t next : dir_.afterDamage)
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir_.entries[next - 1].rawName);
     }
-    if (!session.stopped() && !dir.lastEntryTruncated) {
-        if (dir.end == Directory::End::Truncated)
+    if (!session.stopped() && !dir_.lastEntryTruncated) {
+        if (dir_.end == Directory::End::Truncated)
             outcome.failed(ARC_ERROR_DAMAGED, "", "the archive ends inside a header");
-        else if (dir.end == Directory::End::Damaged)
-            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir.entries.back().rawName);
+        else if (dir_.end == Directory::End::Damaged)
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir_.entries.back().rawName);
     }
-    session.finish();
-}
-
-bool isLzhArchive(const std::string &path) {
-    InputFile file;
-    return file.open(path) == 0 && locateArchive(file).has_value();
 }
 
 } // namespace archcore::lzh

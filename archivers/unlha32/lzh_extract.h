@@ -1,21 +1,31 @@
-// Extraction of one LZH archive (also behind a program stub) through the
-// shared writer.
+// The LZH family's bid and reader: an LZH archive (also behind a program
+// stub), its headers read here, its files decoded by libarchive or liblhasa
+// and written through the core's session.
 #pragma once
 
-#include <string>
-
-#include "archivers/core/extract_session.h"
-#include "archivers/core/outcome.h"
+#include "archivers/core/archive_family.h"
+#include "archivers/core/name_decoder.h"
+#include "archivers/unlha32/lzh_directory.h"
 
 namespace archcore::lzh {
 
-// Extracts every entry of archive into destination. The outcome collects
-// what happened; its code() is the call's result.
-void extractArchive(const std::string &archive, const std::string &destination, const ExtractOptions &options,
-                    Outcome &outcome);
+// Yes for an LZH archive: its first header (or, behind an "MZ" or "HU" stub,
+// a validated header) is read; the file is not decoded.
+Bid bid(const InputFile &file);
 
-// Whether path holds an LZH archive: its first header (or, behind an "MZ" or
-// "HU" stub, a validated header) is read; the file is not decoded.
-bool isLzhArchive(const std::string &path);
+// Reads every header first (the directory, the names' charset), then makes
+// the folders and extracts the files in archive order.
+class LzhReader final : public FamilyReader {
+  public:
+    explicit LzhReader(const InputFile &file);
+    bool readHeaders(ExtractOptions &options, Outcome &outcome) override;
+    void readEntries(ExtractCall &call) override;
+
+  private:
+    const InputFile &file_;
+    bool firstHeaderDamaged_ = false;
+    Directory dir_;
+    NameDecoder decoder_;
+};
 
 } // namespace archcore::lzh

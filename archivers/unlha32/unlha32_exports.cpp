@@ -1,28 +1,31 @@
-// The exported C functions of UNLHA32 (libunlha32.so).
+// The exported C functions of UNLHA32 (libunlha32.so): the LZH family on the
+// core. Command line: a command word and switches (word_command.h).
 #include "archivers/core/library_exports.h"
 #include "archivers/core/word_command.h"
 #include "archivers/unlha32/lzh_extract.h"
 
 namespace {
 
-int32_t extractLzh(const archcore::CommandLine &line, archcore::Outcome &outcome) {
-    std::string why;
-    const std::optional<archcore::ExtractOptions> options = archcore::parseWordCommand(line.switches, why);
-    if (!options) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
-        return outcome.code();
-    }
-    archcore::lzh::extractArchive(line.archive, line.destination, *options, outcome);
-    return outcome.code();
+std::optional<archcore::CallOptions> options(const std::vector<std::string> &switches, std::string &why) {
+    std::optional<archcore::ExtractOptions> extract = archcore::parseWordCommand(switches, why);
+    if (!extract)
+        return std::nullopt;
+    return archcore::CallOptions{*extract};
 }
 
-bool checkLzh(const char *path) {
-    return archcore::lzh::isLzhArchive(path);
+archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
+    return archcore::lzh::bid(file);
 }
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
+    return std::make_unique<archcore::lzh::LzhReader>(file);
+}
+
+constexpr archcore::ArchiveFamily kLzh{"UNLHA32", "an LZH archive", {},  archcore::CommandForm::Standard,
+                                       100,       options,          bid, reader};
 
 } // namespace
 
-ARCHCORE_EXPORT_COMMON(UnlhaGetVersion, UnlhaSetBackGroundMode, UnLhaGetRunning, 100)
-ARCHCORE_EXPORT_CHECK(UnlhaCheckArchive, checkLzh)
-ARCHCORE_EXPORT_EXTRACT(Unlha, archcore::CommandForm::Standard, extractLzh)
-ARCHCORE_EXPORT_PROGRESS(UnlhaSetProgress)
+ARCHCORE_EXPORT_LIBRARY(kLzh, Standard, UnlhaGetVersion, UnlhaSetBackGroundMode, UnLhaGetRunning, Unlha,
+                        UnlhaSetProgress, UnlhaCheckArchive)
