@@ -2,6 +2,7 @@
 
 #include "archivers/core/progress.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -48,6 +49,16 @@ std::optional<Destination> destinationOf(const std::string &given, bool singleFi
     return d;
 }
 
+// Why the archive could not be opened (InputFile::open refuses anything but
+// a regular file with EISDIR or EINVAL).
+std::string whyNotOpened(int error) {
+    if (error == EISDIR)
+        return "cannot open the archive: it is a folder";
+    if (error == EINVAL)
+        return "cannot open the archive: not a regular file";
+    return std::string("cannot open the archive: ") + std::strerror(error);
+}
+
 std::string notOf(std::string_view kind) {
     return "not " + std::string(kind);
 }
@@ -62,8 +73,7 @@ void extractWith(const ArchiveFamily &family, const CommandLine &line, Outcome &
     }
     InputFile input;
     if (const int error = input.open(line.archive)) {
-        outcome.failed(codeForOpenError(error), line.archive,
-                       std::string("cannot open the archive: ") + std::strerror(error));
+        outcome.failed(codeForOpenError(error), line.archive, whyNotOpened(error));
         return;
     }
     const std::string_view kind = options->singleFile ? family.singleFileKind : family.kind;
