@@ -21,8 +21,14 @@ std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
     return std::make_unique<archcore::cab::CabinetReader>(file);
 }
 
-constexpr archcore::ArchiveFamily kCab{"CAB32", "a cabinet", {},  archcore::CommandForm::Standard,
-                                       100,     options,     bid, reader};
+constexpr archcore::ArchiveFamily kCab{
+    .kind = "a cabinet",
+    .form = archcore::CommandForm::Standard,
+    .version = 100,
+    .options = options,
+    .bid = bid,
+    .reader = reader,
+};
 
 } // namespace
 

@@ -88,7 +88,6 @@ class FamilyReader {
 
 // A family, described once per library.
 struct ArchiveFamily {
-    std::string_view name; // the library, as reports name it ("TAR32")
     std::string_view kind; // its archives, as reports name them ("a tar archive")
     // Single-file form: what its input is ("a gzip or compress file").
     std::string_view singleFileKind;

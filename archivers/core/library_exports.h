@@ -6,9 +6,10 @@
 //
 // A front-end describes its family and exports its functions with one macro:
 //
-//   constexpr archcore::ArchiveFamily kFamily{"UNZIP32", "a ZIP archive", {},
-//       archcore::CommandForm::Standard, 100, options, bid, reader};
-//   ARCHCORE_EXPORT_LIBRARY(kFamily, Standard, UnZipGetVersion, UnZipSetBackGroundMode,
+//   constexpr archcore::ArchiveFamily kZip{.kind = "a ZIP archive",
+//       .form = archcore::CommandForm::Standard, .version = 100,
+//       .options = options, .bid = bid, .reader = reader};
+//   ARCHCORE_EXPORT_LIBRARY(kZip, Standard, UnZipGetVersion, UnZipSetBackGroundMode,
 //                           UnZipGetRunning, UnZip, UnZipSetProgress, UnZipCheckArchive)
 //
 // The second argument is the family's command form, which also decides the

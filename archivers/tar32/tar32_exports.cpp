@@ -38,8 +38,14 @@ std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
 }
 
 constexpr archcore::ArchiveFamily kTar{
-    "TAR32", "a tar archive", "a gzip or compress file", archcore::CommandForm::Standard, 100, options,
-    bid,     reader};
+    .kind = "a tar archive",
+    .singleFileKind = "a gzip or compress file",
+    .form = archcore::CommandForm::Standard,
+    .version = 100,
+    .options = options,
+    .bid = bid,
+    .reader = reader,
+};
 
 } // namespace
 

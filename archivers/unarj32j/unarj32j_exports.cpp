@@ -22,8 +22,14 @@ std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
     return std::make_unique<archcore::arjlib::ArjReader>(file);
 }
 
-constexpr archcore::ArchiveFamily kArj{"UNARJ32J", "an ARJ archive", {},  archcore::CommandForm::Standard,
-                                       100,        options,          bid, reader};
+constexpr archcore::ArchiveFamily kArj{
+    .kind = "an ARJ archive",
+    .form = archcore::CommandForm::Standard,
+    .version = 100,
+    .options = options,
+    .bid = bid,
+    .reader = reader,
+};
 
 } // namespace
 

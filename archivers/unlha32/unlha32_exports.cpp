@@ -22,8 +22,14 @@ std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
     return std::make_unique<archcore::lzh::LzhReader>(file);
 }
 
-constexpr archcore::ArchiveFamily kLzh{"UNLHA32", "an LZH archive", {},  archcore::CommandForm::Standard,
-                                       100,       options,          bid, reader};
+constexpr archcore::ArchiveFamily kLzh{
+    .kind = "an LZH archive",
+    .form = archcore::CommandForm::Standard,
+    .version = 100,
+    .options = options,
+    .bid = bid,
+    .reader = reader,
+};
 
 } // namespace
 
