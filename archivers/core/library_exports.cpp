@@ -19,6 +19,7 @@ class BusyScope {
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 };
+
 // The report of an exception that ended a call.
 void reportException(char *output, uint32_t size) {
     try {
