@@ -80,7 +80,8 @@ bool MszipFolders::decodeNext(std::string &why) {
         return false;
     }
     const DataBlock &block = data.blocks[k];
-    if (block.unpackedSize == 0 || (k + 1 < count && block.unpackedSize != kBlockOutput)) {
+    if (block.unpackedSize == 0 || block.unpackedSize > kBlockOutput ||
+        (k + 1 < count && block.unpackedSize != kBlockOutput)) {
         why = kInvalidBlock;
         return false;
     }
