@@ -10,7 +10,8 @@ constexpr size_t kBlockHeader = 8;             // csum, cbData, cbUncomp
 constexpr size_t kBlockOutput = 0x8000;        // every block but a folder's last one holds this much
 constexpr size_t kReadAhead = size_t(1) << 20; // blocks lie one after the other: read many at once
 
-// The reasons a block fails, in the words of the log's other cabinet errors.
+// The reasons a block fails, worded as the reports of stored and LZX folders
+// (decoded by libarchive) word theirs.
 const char *const kInvalidBlock = "Invalid CFDATA";
 const char *const kTruncated = "Truncated CAB header";
 const char *const kNoSignature = "CFDATA incorrect(no MSZIP signature)";
