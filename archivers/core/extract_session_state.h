@@ -56,8 +56,9 @@ struct ExtractSession::Impl {
     Impl(Outcome &o, ExtractOptions opts) : outcome(o), options(opts) {}
     ~Impl();
 
-    // The open file: writes out the buffer (false: the entry was given up),
-    // removes it unfinished, or removes it and records the failure.
+    // The file being written: flush() writes out the buffer (false: the
+    // entry was given up); abandonCurrent() removes the unfinished file,
+    // giveUpCurrent() removes it and records the failure.
     bool flush();
     void abandonCurrent();
     void giveUpCurrent(int32_t code, const std::string &why);
