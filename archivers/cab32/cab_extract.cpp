@@ -1,6 +1,7 @@
 // Cabinet entries come from our own reading of the CFFILE records (names as
-// stored, decided once per cabinet); libarchive decodes the data (stored,
-// MSZIP, LZX) and checks every CFDATA checksum. Its entries follow the CFFILE
+// stored, decided once per cabinet). MSZIP folders are decoded here
+// (MszipEntries); libarchive decodes the other data (stored, LZX) and checks
+// every CFDATA checksum. Its entries follow the CFFILE
 // order, so the two are matched by position; the reader opens afresh after a
 // fatal error so that later entries still come out. File records that do not
 // tile their folder's data are refused, and a file is kept only after the
@@ -13,6 +14,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "archivers/cab32/mszip_entries.h"
 #include "archivers/core/dos_time.h"
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/include/archiver_api.h"
@@ -97,6 +99,7 @@ bool CabinetReader::readHeaders(ExtractOptions &, Outcome &outcome) {
 void CabinetReader::readEntries(ExtractCall &call) {
     ExtractSession &session = call.session;
     Outcome &outcome = call.outcome;
+    MszipEntries mszip(file_, cab_, folderData_);
     // libarchive passes over the entries before the first one whose data a
     // fresh reader reads by adding up their sizes and skipping that much in
     // the folder of the entry read, which is right only when they all lie in
@@ -131,6 +134,10 @@ void CabinetReader::readEntries(ExtractCall &call) {
             // No data to decode: an empty file is whole even in a damaged cabinet.
             if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
                 session.endEntry(0);
+            continue;
+        }
+        if (mszip.handles(f)) {
+            mszip.extract(i, entry, session);
             continue;
         }
         if (!readerPrimed && sizeBefore[i] != f.folderOffset) {

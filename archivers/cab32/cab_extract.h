@@ -1,6 +1,6 @@
 // The CAB family's bid and reader: a cabinet (also behind a program stub),
-// its file records read here, its data decoded by libarchive, its entries
-// written through the core's session.
+// its file records read here, MSZIP data inflated here and the rest decoded
+// by libarchive, its entries written through the core's session.
 #pragma once
 
 #include <memory>
