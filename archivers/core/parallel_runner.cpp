@@ -14,8 +14,8 @@ namespace archcore {
 
 struct ParallelRun {
     const ParallelPlan &plan;
-    size_t entries = 0;                 // one worker: every entry in archive order
-    std::atomic<size_t> nextUnit{0};    // several: the next unit of the plan's order to hand out
+    size_t entries = 0;              // one worker: every entry in archive order
+    std::atomic<size_t> nextUnit{0}; // several: the next unit of the plan's order to hand out
     std::atomic<bool> stop{false};
 };
 

@@ -78,8 +78,10 @@ using ParallelWork = std::function<void(ParallelWorker &)>;
 class ParallelWorker {
   public:
     // The next entry this worker extracts (its index), false when there is
-    // none left or the run stops. Indices come in increasing order, except
-    // that the first worker takes the folder units before the others.
+    // none left or the run stops. Units are handed out in archive order, the
+    // entries of a unit one after another: a worker goes back to an earlier
+    // index only after a unit of several entries, and the first worker after
+    // the folder units it takes first.
     bool next(size_t &index);
     ExtractSession &session() { return *session_; }
     unsigned number() const { return number_; }

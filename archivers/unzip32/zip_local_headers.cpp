@@ -48,8 +48,8 @@ void extractFromLocalHeaders(const archcore::InputFile &file, uint64_t start, co
         refuseLostData(e, names, session);
         return false;
     };
-    const bool readToEnd =
-        archcore::extractEntries(a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
+    const bool readToEnd = archcore::extractEntries(
+        a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
     if (readToEnd && !session.stopped())
         outcome.failed(ARC_ERROR_DAMAGED, "",
                        "the archive is truncated or damaged: its central directory is missing or "

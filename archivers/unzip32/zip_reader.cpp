@@ -37,8 +37,8 @@ void readArchive(const archcore::InputFile &file, const ZipLayout &layout, ZipNa
         handedOut = index + 1;
         return !screenEntry(file, layout, names, e, session);
     };
-    const bool readToEnd =
-        archcore::extractEntries(a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
+    const bool readToEnd = archcore::extractEntries(
+        a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
     if (readToEnd && !session.stopped() && handedOut < layout.entries)
         session.outcome().failed(ARC_ERROR_DAMAGED, "",
                                  "the archive is damaged: " + std::to_string(layout.entries - handedOut) +
