@@ -38,10 +38,10 @@ size_t pathHash(std::string_view path) {
 
 // Whether some entry's path passes through the path of a file or link: the
 // result then depends on which of the two is written first.
-bool fileOnTheWay(const std::vector<std::string> &paths, const std::vector<ParallelEntry> &entries) {
+bool fileOnTheWay(const std::vector<std::string> &paths, const std::vector<EntryKind> &kinds) {
     std::unordered_set<size_t> files;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].kind != EntryKind::Directory)
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (kinds[i] != EntryKind::Directory)
             files.insert(pathHash(paths[i]));
     for (const std::string &path : paths)
         for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -54,15 +54,22 @@ bool fileOnTheWay(const std::vector<std::string> &paths, const std::vector<Paral
 
 ParallelPlan planParallel(const std::vector<ParallelEntry> &entries, const ExtractOptions &options,
                           const ParallelTuning &tuning) {
+    return planParallel(
+        entries.size(), [&](size_t i) { return entries[i]; }, options, tuning);
+}
+
+ParallelPlan planParallel(size_t count, const std::function<ParallelEntry(size_t)> &entryAt,
+                          const ExtractOptions &options, const ParallelTuning &tuning) {
     ParallelPlan plan;
-    plan.entries = entries.size();
+    plan.entries = count;
     uint64_t total = 0;
     size_t files = 0;
     bool links = false;
     // Hashes of the paths: a repeat makes the writer remember its names.
     std::unordered_set<size_t> seen;
-    seen.reserve(entries.size());
-    for (const ParallelEntry &e : entries) {
+    seen.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ParallelEntry e = entryAt(i);
         if (!seen.insert(pathHash(writtenPath(e.name, options.junkPaths))).second)
             plan.uniquePaths = false;
         links = links || e.kind == EntryKind::Symlink || e.kind == EntryKind::Hardlink;
@@ -77,25 +84,30 @@ ParallelPlan planParallel(const std::vector<ParallelEntry> &entries, const Extra
         return plan;
 
     std::vector<std::string> paths;
-    paths.reserve(entries.size());
-    for (const ParallelEntry &e : entries)
+    std::vector<EntryKind> kinds;
+    paths.reserve(count);
+    kinds.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const ParallelEntry e = entryAt(i);
         paths.push_back(writtenPath(e.name, options.junkPaths));
-    if (fileOnTheWay(paths, entries))
+        kinds.push_back(e.kind);
+    }
+    if (fileOnTheWay(paths, kinds))
         return plan;
     // Units: each entry alone, or with the later entries of its path; a unit
     // with a folder in it belongs to the first worker.
     std::vector<std::vector<size_t>> units;
     std::vector<bool> folder;
     std::unordered_map<size_t, size_t> unitOf; // path hash -> unit
-    unitOf.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
+    unitOf.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
         const auto [it, added] = unitOf.emplace(pathHash(paths[i]), units.size());
         if (added) {
             units.emplace_back();
             folder.push_back(false);
         }
         units[it->second].push_back(i);
-        if (entries[i].kind == EntryKind::Directory)
+        if (kinds[i] == EntryKind::Directory)
             folder[it->second] = true;
     }
     size_t fileUnits = 0;

@@ -38,7 +38,7 @@ namespace archcore {
 // One entry as the runner needs it. name is the decoded name the reader
 // hands the session (Entry::name).
 struct ParallelEntry {
-    std::string_view name; // held by the caller while the plan is made
+    std::string_view name; // held by the caller while it is planned
     EntryKind kind = EntryKind::File;
     uint64_t size = 0;
 };
@@ -70,6 +70,10 @@ struct ParallelPlan {
 // The plan for entries (indexed as the reader will ask for them).
 ParallelPlan planParallel(const std::vector<ParallelEntry> &entries, const ExtractOptions &options,
                           const ParallelTuning &tuning);
+// The same for readers with many entries, which describe entry i on request
+// (its name needs to live only until the next call) rather than hold them all.
+ParallelPlan planParallel(size_t count, const std::function<ParallelEntry(size_t)> &entryAt,
+                          const ExtractOptions &options, const ParallelTuning &tuning);
 
 struct ParallelRun;
 class ParallelWorker;

@@ -22,9 +22,11 @@ ZipNames::ZipNames(const archcore::InputFile &file, const ZipLayout &layout, arc
     }
     decoder_.decideFrom(plain, windows ? archcore::NameOrigin::Windows : archcore::NameOrigin::Unknown);
     decoder_.report(outcome_);
-    names_.reserve(records_.size());
-    for (const CentralName &record : records_)
-        names_.push_back(record.utf8 ? decoder_.decodeUtf8Flagged(record.raw) : decoder_.decode(record.raw));
+}
+
+std::string ZipNames::name(size_t i) const {
+    const CentralName &record = records_[i];
+    return record.utf8 ? decoder_.decodeUtf8Flagged(record.raw) : decoder_.decode(record.raw);
 }
 
 bool ZipNames::utf8Flag(const archcore::Entry &e) {
@@ -53,7 +55,7 @@ void ZipNames::decode(archcore::Entry &e) {
         decoder_.report(outcome_);
         e.name = decoder_.decode(e.rawName);
     } else if (matches) {
-        e.name = names_[e.index];
+        e.name = name(e.index);
     } else {
         e.name = utf8Flag(e) ? decoder_.decodeUtf8Flagged(e.rawName) : decoder_.decode(e.rawName);
     }

@@ -21,7 +21,7 @@ class ZipNames {
     explicit ZipNames(archcore::Outcome &outcome) : outcome_(outcome) {}
     // From the central directory: its records in the order libarchive hands
     // the entries out (by local header offset), the charset decided from
-    // every unflagged name and reported, every name decoded once.
+    // every unflagged name and reported.
     ZipNames(const archcore::InputFile &file, const ZipLayout &layout, archcore::Outcome &outcome);
 
     bool fromDirectory() const { return directory_; }
@@ -32,7 +32,7 @@ class ZipNames {
         return e.index < records_.size() ? &records_[e.index] : nullptr;
     }
     // The decoded name of record i.
-    const std::string &name(size_t i) const { return names_[i]; }
+    std::string name(size_t i) const;
 
     // Fills in the entry's raw name where libarchive gave none or cut it at
     // a NUL, its decoded name and link target, and the central directory's
@@ -46,7 +46,6 @@ class ZipNames {
     bool directory_ = false;
     archcore::NameDecoder decoder_;
     std::vector<CentralName> records_;
-    std::vector<std::string> names_;
     // The UTF-8 flag by raw name, for entries that libarchive hands out in
     // another order than their records.
     std::once_flag flagsByName_;

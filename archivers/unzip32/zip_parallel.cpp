@@ -140,17 +140,19 @@ void extractScanned(const archcore::InputFile &file, const ZipLayout &layout, Zi
 } // namespace
 
 archcore::ParallelPlan planFromDirectory(const ZipNames &names, const archcore::ExtractOptions &options) {
-    std::vector<archcore::ParallelEntry> entries;
-    entries.reserve(names.records().size());
-    for (size_t i = 0; i < names.records().size(); ++i) {
+    // Names decoded one at a time: an archive of many entries holds no
+    // second copy of them.
+    std::string name;
+    const auto entryAt = [&](size_t i) {
         const CentralName &record = names.records()[i];
         const archcore::EntryKind kind = record.symlink ? archcore::EntryKind::Symlink
                                          : !record.raw.empty() && record.raw.back() == '/'
                                              ? archcore::EntryKind::Directory
                                              : archcore::EntryKind::File;
-        entries.push_back({names.name(i), kind, record.size});
-    }
-    return archcore::planParallel(entries, options, kTuning);
+        name = names.name(i);
+        return archcore::ParallelEntry{name, kind, record.size};
+    };
+    return archcore::planParallel(names.records().size(), entryAt, options, kTuning);
 }
 
 bool extractInParallel(const archcore::InputFile &file, const ZipLayout &layout, ZipNames &names,
