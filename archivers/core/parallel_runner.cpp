@@ -3,6 +3,7 @@
 #include "archivers/include/archiver_api.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string_view>
 #include <system_error>

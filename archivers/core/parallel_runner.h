@@ -26,7 +26,6 @@
 #include "archivers/core/entry.h"
 #include "archivers/core/extract_session.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,7 +1,6 @@
 #include "archivers/unlha32/lzh_file_jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
