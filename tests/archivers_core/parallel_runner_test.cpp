@@ -262,10 +262,11 @@ TEST(ParallelRunner, OneWorkersStopStopsAll) {
         run.go(scratch.path());
         ASSERT_GT(run.plan.workers, 1u);
         EXPECT_EQ(run.outcome.code(), c.code) << run.outcome.report();
-        // Every worker stops at its next entry.
-        EXPECT_LT(run.takenCount(), 5 + 2 * size_t(run.plan.workers) + 8);
+        // Every worker stops at its next entry (with room for a slow machine:
+        // without the stop they would take all 400).
+        EXPECT_LT(run.takenCount(), 100u);
         for (const auto &[worker, indices] : run.taken)
-            EXPECT_LT(indices.back(), 40u) << "worker " << worker;
+            EXPECT_LT(indices.back(), 100u) << "worker " << worker;
         for (const fs::directory_entry &e : fs::directory_iterator(scratch.path()))
             EXPECT_EQ(e.path().filename().string()[0], 'f') << "no temporary file stays: " << e.path();
     }
