@@ -17,7 +17,8 @@ class InputFileSource;
 Bid bid(const InputFile &file);
 
 // Reads the headers once for the names' charset, then extracts every current
-// entry in archive order.
+// entry in archive order (large archives of large files by the parallel
+// runner's workers).
 class ArjReader final : public FamilyReader {
   public:
     explicit ArjReader(const InputFile &file);
@@ -29,6 +30,8 @@ class ArjReader final : public FamilyReader {
     std::unique_ptr<InputFileSource> source_;
     arj::ArchiveReader reader_;
     NameDecoder names_;
+    uint64_t total_ = 0; // the bytes of every entry
+    size_t files_ = 0;   // the entries that are not folders
 };
 
 } // namespace archcore::arjlib
