@@ -49,10 +49,11 @@
 //        parts ARC_ERROR_VOLUME (outcome.failed(code, name, why)); so does
 //        damage between entries. Do not call session.finish(): the core does.
 //        Entries decoded independently of each other may go to several
-//        workers, each with a session of its own on call.destination.folder
-//        with call.options, sharing nothing but the input; the call's own
-//        session serves the first, and finishes last, so that folder times
-//        are set after every file.
+//        workers: the parallel runner (parallel_runner.h) plans them
+//        (planParallel) and runs them (runParallel with
+//        call.destination.folder, call.options, call.outcome and
+//        &call.session), each worker with a session of its own, the results
+//        merged in archive order.
 // The session never writes outside the destination and applies every rule of
 // extract_session.h; the reader never touches the disk itself. Readers on
 // libarchive can use libarchive_bridge.h (target archiver_core_libarchive):

@@ -46,18 +46,6 @@ BusyFlag &libraryBusyFlag();
 int32_t setBackgroundMode(int32_t on);
 bool backgroundMode();
 
-using ExtractHandler = int32_t (*)(const CommandLine &line, Outcome &outcome);
-using CheckHandler = bool (*)(const char *path);
-
-// The whole extraction call: busy flag held, command line parsed in the given
-// form (a bad one gives ARC_ERROR_BAD_COMMAND), handler run with exceptions
-// turned into ARC_ERROR_INTERNAL, report written into output (cut to size).
-// The handler returns its result code; normally outcome.code().
-int32_t runExtraction(CommandForm form, const char *commandLine, char *output, uint32_t size,
-                      ExtractHandler handler);
-// 1 when the handler accepts the file, 0 otherwise (also for a null path).
-int32_t runCheck(const char *path, int32_t mode, CheckHandler handler);
-
 // The whole extraction call of a family: busy flag held, the command line
 // parsed in the family's form and its switches turned into options (a bad
 // one gives ARC_ERROR_BAD_COMMAND), the input opened, the core's answers
@@ -70,35 +58,6 @@ int32_t runFamilyExtraction(const ArchiveFamily &family, const char *commandLine
 int32_t runFamilyCheck(const ArchiveFamily &family, const char *path, int32_t mode);
 
 } // namespace archcore
-
-#define ARCHCORE_EXPORT_COMMON(VersionName, BackgroundName, RunningName, versionValue)                       \
-    extern "C" ARCHIVER_EXPORT uint16_t ARCHIVER_CALL VersionName(void) {                                    \
-        return (versionValue);                                                                               \
-    }                                                                                                        \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL BackgroundName(int32_t on) {                            \
-        return archcore::setBackgroundMode(on);                                                              \
-    }                                                                                                        \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL RunningName(void) {                                     \
-        return archcore::libraryBusyFlag().busy() ? 1 : 0;                                                   \
-    }
-
-#define ARCHCORE_EXPORT_CHECK(CheckName, handler)                                                            \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL CheckName(const char *path, int32_t mode) {             \
-        return archcore::runCheck(path, mode, (handler));                                                    \
-    }
-
-#define ARCHCORE_EXPORT_EXTRACT(ExtractName, form, handler)                                                  \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(intptr_t owner, const char *commandLine,    \
-                                                                 char *output, uint32_t size) {              \
-        (void)owner;                                                                                         \
-        return archcore::runExtraction((form), commandLine, output, size, (handler));                        \
-    }
-
-#define ARCHCORE_EXPORT_EXTRACT_NO_OWNER(ExtractName, form, handler)                                         \
-    extern "C" ARCHIVER_EXPORT int32_t ARCHIVER_CALL ExtractName(const char *commandLine, char *output,      \
-                                                                 uint32_t size) {                            \
-        return archcore::runExtraction((form), commandLine, output, size, (handler));                        \
-    }
 
 #define ARCHCORE_EXPORT_LIBRARY(family, Form, VersionName, BackgroundName, RunningName, ExtractName,         \
                                 ProgressName, ...)                                                           \

@@ -1,9 +1,9 @@
 // The progress callback of a library (ArchiverProgressCallback) and the
 // counters of the extraction call in flight.
 //
-// The registration is per library, as the busy flag is. runExtraction()
-// starts each call's counters; readers that know how many bytes their
-// entries hold announce it with expectTotal(); the writer reports every
+// The registration is per library, as the busy flag is. The extraction call
+// (library_exports.h) starts each call's counters; readers that know how many
+// bytes their entries hold announce it with expectTotal(); the writer reports every
 // chunk with reportChunk() and gives the entry up when the caller asked to
 // stop. Once asked, the stop holds for the rest of the call, so parallel
 // workers stop at their next chunk too.

@@ -7,49 +7,48 @@
 #include "archivers/core/archive_core.h"
 #include "archivers/unzip32/zip_reader.h"
 
-#include <cstring>
-
 namespace {
 
-int32_t extract(const archcore::CommandLine &line, archcore::Outcome &outcome) {
+std::optional<archcore::CallOptions> options(const std::vector<std::string> &tokens, std::string &why) {
     static const archcore::SwitchGrammar grammar{"xjon", {}, false};
-    std::string error;
-    const std::optional<archcore::Switches> switches =
-        archcore::parseSwitches(line.switches, grammar, &error);
+    const std::optional<archcore::Switches> switches = archcore::parseSwitches(tokens, grammar, &why);
     if (!switches) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", error + "; UNZIP32 knows -x, -j, -o and -n");
-        return outcome.code();
+        why += "; UNZIP32 knows -x, -j, -o and -n";
+        return std::nullopt;
     }
     if (!switches->has('x')) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "", "no command: give -x to extract");
-        return outcome.code();
+        why = "no command: give -x to extract";
+        return std::nullopt;
     }
     if (switches->has('o') && switches->has('n')) {
-        outcome.failed(ARC_ERROR_BAD_COMMAND, "",
-                       "-o (replace) and -n (never replace) contradict each other");
-        return outcome.code();
+        why = "-o (replace) and -n (never replace) contradict each other";
+        return std::nullopt;
     }
-    archcore::ExtractOptions options;
-    options.overwrite = switches->has('o');
-    options.junkPaths = switches->has('j');
-
-    archcore::InputFile file;
-    if (const int err = file.open(line.archive)) {
-        outcome.failed(ARC_ERROR_CANNOT_OPEN, line.archive,
-                       std::string("cannot open: ") + std::strerror(err));
-        return outcome.code();
-    }
-    return unzip32::extractZip(file, line.destination, options, outcome);
+    archcore::CallOptions options;
+    options.extract.overwrite = switches->has('o');
+    options.extract.junkPaths = switches->has('j');
+    return options;
 }
 
-bool check(const char *path) {
-    archcore::InputFile file;
-    return file.open(path) == 0 && unzip32::isZip(file);
+archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
+    return unzip32::bid(file);
 }
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
+    return std::make_unique<unzip32::ZipReader>(file);
+}
+
+constexpr archcore::ArchiveFamily kZip{
+    .kind = "a ZIP archive",
+    .form = archcore::CommandForm::Standard,
+    .version = 100,
+    .options = options,
+    .bid = bid,
+    .reader = reader,
+};
 
 } // namespace
 
-ARCHCORE_EXPORT_COMMON(UnZipGetVersion, UnZipSetBackGroundMode, UnZipGetRunning, 100)
-ARCHCORE_EXPORT_CHECK(UnZipCheckArchive, check)
-ARCHCORE_EXPORT_EXTRACT(UnZip, archcore::CommandForm::Standard, extract)
-ARCHCORE_EXPORT_PROGRESS(UnZipSetProgress)
+ARCHCORE_EXPORT_LIBRARY(kZip, Standard, UnZipGetVersion, UnZipSetBackGroundMode, UnZipGetRunning, UnZip,
+                        UnZipSetProgress, UnZipCheckArchive)

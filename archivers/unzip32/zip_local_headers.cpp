@@ -11,25 +11,30 @@
 
 namespace unzip32 {
 
-void extractFromLocalHeaders(const archcore::InputFile &file, uint64_t start, const std::string &destination,
-                             const archcore::ExtractOptions &options, archcore::Outcome &outcome) {
-    archcore::ScopedUtf8Locale utf8;
-    std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
-    archive_read_support_format_zip_streamable(a.get());
-    std::unique_ptr<archcore::FileWindow> window;
-    if (archcore::openFileWindow(a.get(), file.fd(), start, file.size() - start, window) != ARCHIVE_OK) {
+LocalHeaderWalk::LocalHeaderWalk(const archcore::InputFile &file, uint64_t start)
+    : file_(file), start_(start), archive_(archive_read_new(), archive_read_free) {}
+
+LocalHeaderWalk::~LocalHeaderWalk() = default;
+
+bool LocalHeaderWalk::open(archcore::Outcome &outcome) {
+    archive_read_support_format_zip_streamable(archive_.get());
+    if (archcore::openFileWindow(archive_.get(), file_.fd(), start_, file_.size() - start_, window_) !=
+        ARCHIVE_OK) {
         outcome.failed(ARC_ERROR_DAMAGED, "", "the archive is truncated");
-        return;
+        return false;
     }
-    archcore::ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return;
+    return true;
+}
+
+void LocalHeaderWalk::extract(archcore::ExtractSession &session) {
+    const archcore::InputFile &file = file_;
+    archcore::Outcome &outcome = session.outcome();
     ZipNames names(outcome);
     // Entries come in file order: each file's local header is looked for
     // after the last one found. Deflate and Deflate64 entries are decoded
     // from there (libarchive skips their data); empty ones are checked for
     // data their sizes lost.
-    uint64_t cursor = start;
+    uint64_t cursor = start_;
     const auto screen = [&](const archcore::Entry &e, size_t) {
         if (e.kind != archcore::EntryKind::File || e.rawName.empty())
             return true;
@@ -49,12 +54,11 @@ void extractFromLocalHeaders(const archcore::InputFile &file, uint64_t start, co
         return false;
     };
     const bool readToEnd = archcore::extractEntries(
-        a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
+        archive_.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
     if (readToEnd && !session.stopped())
         outcome.failed(ARC_ERROR_DAMAGED, "",
                        "the archive is truncated or damaged: its central directory is missing or "
                        "does not match the archive");
-    session.finish();
 }
 
 } // namespace unzip32

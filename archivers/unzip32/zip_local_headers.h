@@ -4,14 +4,33 @@
 
 #include "archivers/core/extract_session.h"
 #include "archivers/core/input_file.h"
+#include "archivers/core/libarchive_bridge.h"
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
 namespace unzip32 {
 
-// start: the file offset of the first local header.
-void extractFromLocalHeaders(const archcore::InputFile &file, uint64_t start, const std::string &destination,
-                             const archcore::ExtractOptions &options, archcore::Outcome &outcome);
+class LocalHeaderWalk {
+  public:
+    // start: the file offset of the first local header.
+    LocalHeaderWalk(const archcore::InputFile &file, uint64_t start);
+    ~LocalHeaderWalk();
+    LocalHeaderWalk(const LocalHeaderWalk &) = delete;
+    LocalHeaderWalk &operator=(const LocalHeaderWalk &) = delete;
+
+    // Opens libarchive's streamable reader there; false (the archive is
+    // truncated, said in outcome) when it cannot.
+    bool open(archcore::Outcome &outcome);
+    // Extracts every entry found into session.
+    void extract(archcore::ExtractSession &session);
+
+  private:
+    archcore::ScopedUtf8Locale utf8_;
+    const archcore::InputFile &file_;
+    uint64_t start_;
+    std::unique_ptr<archive, decltype(&archive_read_free)> archive_;
+    std::unique_ptr<archcore::FileWindow> window_;
+};
 
 } // namespace unzip32

@@ -58,51 +58,54 @@ uint64_t totalSize(const ZipNames &names) {
 
 } // namespace
 
-bool isZip(const archcore::InputFile &file) {
-    return locateZip(file).has_value();
+archcore::Bid bid(const archcore::InputFile &file) {
+    if (locateZip(file))
+        return archcore::Bid::Yes;
+    return findLocalHeader(file) ? archcore::Bid::Maybe : archcore::Bid::No;
 }
 
-int32_t extractZip(const archcore::InputFile &file, const std::string &destination,
-                   archcore::ExtractOptions options, archcore::Outcome &outcome) {
-    if (file.size() == 0) {
-        outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "an empty file is not an archive");
-        return outcome.code();
-    }
-    const std::optional<ZipLayout> layout = locateZip(file);
-    if (!layout) {
-        // No valid end record: read from the first local header, if any.
-        if (const std::optional<uint64_t> start = findLocalHeader(file))
-            extractFromLocalHeaders(file, *start, destination, options, outcome);
-        else
-            outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not a ZIP archive");
-        return outcome.code();
-    }
-    if (layout->multiVolume) {
-        outcome.failed(ARC_ERROR_VOLUME, "", "a part of a split ZIP archive");
-        return outcome.code();
-    }
-    if (layout->entries == 0) {
-        // An empty archive: nothing to extract, nothing wrong.
-        archcore::ExtractSession session(outcome, options);
-        if (session.openDestination(destination))
-            session.finish();
-        return outcome.code();
-    }
+ZipReader::ZipReader(const archcore::InputFile &file) : file_(file) {}
 
-    ZipNames names(file, *layout, outcome);
-    const archcore::ParallelPlan plan = planFromDirectory(names, options);
+ZipReader::~ZipReader() = default;
+
+bool ZipReader::readHeaders(archcore::ExtractOptions &options, archcore::Outcome &outcome) {
+    layout_ = locateZip(file_);
+    if (!layout_) {
+        // No valid end record: read from the first local header, if any.
+        const std::optional<uint64_t> start = findLocalHeader(file_);
+        if (!start) {
+            outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not a ZIP archive");
+            return false;
+        }
+        local_ = std::make_unique<LocalHeaderWalk>(file_, *start);
+        return local_->open(outcome);
+    }
+    if (layout_->multiVolume) {
+        outcome.failed(ARC_ERROR_VOLUME, "", "a part of a split ZIP archive");
+        return false;
+    }
+    if (layout_->entries == 0)
+        return true; // an empty archive: nothing to extract, nothing wrong
+    names_ = std::make_unique<ZipNames>(file_, *layout_, outcome);
+    plan_ = planFromDirectory(*names_, options);
     // Every path written once and no hard links in ZIP: the writer need not
     // remember the names of its files.
-    options.namesOnce = plan.uniquePaths && names.records().size() == layout->entries;
-    archcore::expectTotal(totalSize(names));
-    if (plan.workers > 1 && extractInParallel(file, *layout, names, destination, options, outcome))
-        return outcome.code();
-    archcore::ExtractSession session(outcome, options);
-    if (!session.openDestination(destination))
-        return outcome.code();
-    readArchive(file, *layout, names, session);
-    session.finish();
-    return outcome.code();
+    options.namesOnce = plan_.uniquePaths && names_->records().size() == layout_->entries;
+    archcore::expectTotal(totalSize(*names_));
+    return true;
+}
+
+void ZipReader::readEntries(archcore::ExtractCall &call) {
+    if (local_) {
+        local_->extract(call.session);
+        return;
+    }
+    if (!names_)
+        return;
+    if (plan_.workers > 1 &&
+        extractInParallel(file_, *layout_, *names_, call.destination.folder, call.options, call.outcome))
+        return;
+    readArchive(file_, *layout_, *names_, call.session);
 }
 
 } // namespace unzip32
