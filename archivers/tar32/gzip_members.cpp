@@ -3,6 +3,7 @@
 #include "archivers/core/little_endian.h"
 #include "archivers/core/raw_inflate.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/tar32/read_ahead.h"
 
 #include <zlib.h>
 
@@ -105,7 +106,7 @@ GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output
                              void (*mtimeSeen)(void *, int64_t), void *context) {
     GzipResult r;
     archcore::RawInflate inflater;
-    std::unique_ptr<uint8_t[]> input(new uint8_t[kInput]);
+    ReadAhead input(file, kInput);
     const auto truncated = [&r] {
         r.status = ARC_ERROR_DAMAGED;
         r.why = "the gzip data is truncated";
@@ -136,13 +137,12 @@ GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output
         inflater.reset();
         const uint64_t start = member + headerLength;
         uint64_t next = start; // file offset of the next input byte
-        const uint8_t *in = input.get();
+        const uint8_t *in = nullptr;
         size_t inSize = 0;
         archcore::RawInflate::Status status = archcore::RawInflate::Status::Progress;
         while (status == archcore::RawInflate::Status::Progress) {
             if (inSize == 0) {
-                inSize = file.readAt(next, input.get(), kInput);
-                in = input.get();
+                inSize = input.read(next, &in);
                 next += inSize;
                 if (inSize == 0)
                     return truncated();

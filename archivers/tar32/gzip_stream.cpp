@@ -8,7 +8,7 @@
 
 namespace tar32 {
 namespace {
-constexpr size_t kBlock = 128 << 10;
+constexpr size_t kBlock = 1 << 20;
 constexpr size_t kBlocks = 4;
 constexpr size_t kCheckBlock = 64 << 10; // a stream inflated only to check it
 // Largest stream whose names are read first (one more pass of inflate).
@@ -73,7 +73,10 @@ bool GzipStream::next(const char **data, size_t *size) {
     if (current_ >= 0) {
         free_.push_back(static_cast<size_t>(current_));
         current_ = -1;
+        // Woken after the unlock, the worker need not wait for the mutex.
+        lock.unlock();
         changed_.notify_all();
+        lock.lock();
     }
     changed_.wait(lock, [this] { return !ready_.empty() || done_; });
     if (ready_.empty())
@@ -123,12 +126,14 @@ class GzipStream::BlockOutput : public GzipOutput {
     void hand() {
         if (index_ < 0)
             return;
-        std::lock_guard<std::mutex> lock(s_.mutex_);
-        if (filled_ > 0 && !s_.checkOnly_)
-            s_.ready_.emplace_back(static_cast<size_t>(index_), filled_);
-        else
-            s_.free_.push_back(static_cast<size_t>(index_));
-        index_ = -1;
+        {
+            std::lock_guard<std::mutex> lock(s_.mutex_);
+            if (filled_ > 0 && !s_.checkOnly_)
+                s_.ready_.emplace_back(static_cast<size_t>(index_), filled_);
+            else
+                s_.free_.push_back(static_cast<size_t>(index_));
+            index_ = -1;
+        }
         s_.changed_.notify_all();
     }
 
