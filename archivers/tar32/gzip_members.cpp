@@ -13,7 +13,10 @@
 namespace tar32 {
 namespace {
 
-constexpr size_t kInput = 1 << 20;
+// Input read ahead in two chunks of this size; read when needed, in one
+// smaller chunk.
+constexpr size_t kInput = 512 << 10;
+constexpr size_t kInputWhenNeeded = 128 << 10;
 constexpr unsigned char kFlagHcrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagComment = 0x10;
 
 // Whether [from, end of file) holds only zero bytes: the padding that may
@@ -102,11 +105,11 @@ Header readHeader(const archcore::InputFile &file, uint64_t offset, uint64_t &le
 
 } // namespace
 
-GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output,
+GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, bool readAhead,
                              void (*mtimeSeen)(void *, int64_t), void *context) {
     GzipResult r;
     archcore::RawInflate inflater;
-    ReadAhead input(file, kInput);
+    ReadAhead input(file, readAhead ? kInput : kInputWhenNeeded, readAhead);
     const auto truncated = [&r] {
         r.status = ARC_ERROR_DAMAGED;
         r.why = "the gzip data is truncated";

@@ -8,8 +8,12 @@
 
 namespace tar32 {
 namespace {
-constexpr size_t kBlock = 1 << 20;
-constexpr size_t kBlocks = 4;
+constexpr size_t kBlock = 256 << 10;
+constexpr size_t kBlocks = 6;
+// A waiting reader is woken once this many blocks are ready (or none is
+// left free, or the stream ends): every wake-up costs the inflater a system
+// call, and the reader, faster than the inflater, would wait for each block.
+constexpr size_t kWakeAt = kBlocks / 2;
 constexpr size_t kCheckBlock = 64 << 10; // a stream inflated only to check it
 // Largest stream whose names are read first (one more pass of inflate).
 constexpr uint64_t kModerate = 256u << 20;
@@ -78,7 +82,9 @@ bool GzipStream::next(const char **data, size_t *size) {
         changed_.notify_all();
         lock.lock();
     }
+    readerWaiting_ = true;
     changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+    readerWaiting_ = false;
     if (ready_.empty())
         return false;
     auto [index, bytes] = ready_.front();
@@ -126,6 +132,7 @@ class GzipStream::BlockOutput : public GzipOutput {
     void hand() {
         if (index_ < 0)
             return;
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(s_.mutex_);
             if (filled_ > 0 && !s_.checkOnly_)
@@ -133,8 +140,10 @@ class GzipStream::BlockOutput : public GzipOutput {
             else
                 s_.free_.push_back(static_cast<size_t>(index_));
             index_ = -1;
+            wake = s_.readerWaiting_ && (s_.ready_.size() >= kWakeAt || s_.free_.empty());
         }
-        s_.changed_.notify_all();
+        if (wake)
+            s_.changed_.notify_all();
     }
 
   private:
@@ -155,8 +164,9 @@ void GzipStream::runStreaming() {
         }
     }
     BlockOutput output(*this);
+    // A check is not waited for: its input needs no thread of its own.
     const GzipResult r = decodeGzipMembers(
-        file_, output,
+        file_, output, !checkOnly_,
         [](void *self, int64_t time) {
             auto *stream = static_cast<GzipStream *>(self);
             std::lock_guard<std::mutex> lock(stream->mutex_);

@@ -4,7 +4,8 @@
 
 namespace tar32 {
 
-ReadAhead::ReadAhead(const archcore::InputFile &file, size_t chunk) : file_(file), chunk_(chunk) {
+ReadAhead::ReadAhead(const archcore::InputFile &file, size_t chunk, bool ahead)
+    : file_(file), chunk_(chunk), ahead_(ahead) {
     buffers_[0].reset(new uint8_t[chunk]);
 }
 
@@ -58,7 +59,7 @@ size_t ReadAhead::read(uint64_t offset, const uint8_t **data) {
     *data = buffers_[current_].get();
     // Ask for the chunk after this one, unless this one reached the end.
     const uint64_t after = offset + got;
-    if (got == chunk_ && after < file_.size()) {
+    if (ahead_ && got == chunk_ && after < file_.size()) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!buffers_[1 - current_])

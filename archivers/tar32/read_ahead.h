@@ -1,7 +1,8 @@
 // Sequential reads of a file in chunks, the next chunk read on a thread of
 // its own while the caller works on the current one: the inflater, the
 // slowest part of a .tar.gz, then never waits for the copy from the page
-// cache. Files of one chunk or less start no thread.
+// cache. Files of one chunk or less start no thread; neither does a reader
+// made with ahead false (it reads each chunk when asked, in one buffer).
 #pragma once
 
 #include "archivers/core/input_file.h"
@@ -16,7 +17,7 @@ namespace tar32 {
 
 class ReadAhead {
   public:
-    ReadAhead(const archcore::InputFile &file, size_t chunk);
+    ReadAhead(const archcore::InputFile &file, size_t chunk, bool ahead = true);
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
@@ -30,6 +31,7 @@ class ReadAhead {
 
     const archcore::InputFile &file_;
     const size_t chunk_;
+    const bool ahead_;
     std::unique_ptr<uint8_t[]> buffers_[2];
     int current_ = 0; // the buffer the caller holds
 
