@@ -3,7 +3,6 @@
 #include "archivers/core/little_endian.h"
 #include "archivers/core/raw_inflate.h"
 #include "archivers/include/archiver_api.h"
-#include "archivers/tar32/read_ahead.h"
 
 #include <zlib.h>
 
@@ -13,10 +12,6 @@
 namespace tar32 {
 namespace {
 
-// Input read ahead in two chunks of this size; read when needed, in one
-// smaller chunk.
-constexpr size_t kInput = 512 << 10;
-constexpr size_t kInputWhenNeeded = 128 << 10;
 constexpr unsigned char kFlagHcrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagComment = 0x10;
 
 // Whether [from, end of file) holds only zero bytes: the padding that may
@@ -105,11 +100,11 @@ Header readHeader(const archcore::InputFile &file, uint64_t offset, uint64_t &le
 
 } // namespace
 
-GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, bool readAhead,
+GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, size_t inputChunk,
                              void (*mtimeSeen)(void *, int64_t), void *context) {
     GzipResult r;
     archcore::RawInflate inflater;
-    ReadAhead input(file, readAhead ? kInput : kInputWhenNeeded, readAhead);
+    std::unique_ptr<uint8_t[]> input(new uint8_t[inputChunk]);
     const auto truncated = [&r] {
         r.status = ARC_ERROR_DAMAGED;
         r.why = "the gzip data is truncated";
@@ -140,12 +135,13 @@ GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output
         inflater.reset();
         const uint64_t start = member + headerLength;
         uint64_t next = start; // file offset of the next input byte
-        const uint8_t *in = nullptr;
+        const uint8_t *in = input.get();
         size_t inSize = 0;
         archcore::RawInflate::Status status = archcore::RawInflate::Status::Progress;
         while (status == archcore::RawInflate::Status::Progress) {
             if (inSize == 0) {
-                inSize = input.read(next, &in);
+                inSize = file.readAt(next, input.get(), inputChunk);
+                in = input.get();
                 next += inSize;
                 if (inSize == 0)
                     return truncated();

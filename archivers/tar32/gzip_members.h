@@ -33,10 +33,9 @@ struct GzipResult {
     std::optional<int64_t> mtime; // the first member's header time, when set
 };
 
-// readAhead: the next chunk of input is read on a thread of its own while
-// the current one inflates (read_ahead.h). mtimeSeen is called once the
-// first member's header is read.
-GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, bool readAhead = true,
+// inputChunk: the size of each read of the input. mtimeSeen is called once
+// the first member's header is read.
+GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, size_t inputChunk,
                              void (*mtimeSeen)(void *, int64_t) = nullptr, void *context = nullptr);
 
 } // namespace tar32

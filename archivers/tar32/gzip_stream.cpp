@@ -14,7 +14,11 @@ constexpr size_t kBlocks = 6;
 // left free, or the stream ends): every wake-up costs the inflater a system
 // call, and the reader, faster than the inflater, would wait for each block.
 constexpr size_t kWakeAt = kBlocks / 2;
-constexpr size_t kCheckBlock = 64 << 10; // a stream inflated only to check it
+constexpr size_t kInput = 256 << 10;
+// A stream inflated only to check it, in less memory: it runs beside an
+// extraction.
+constexpr size_t kCheckBlock = 64 << 10;
+constexpr size_t kCheckInput = 128 << 10;
 // Largest stream whose names are read first (one more pass of inflate).
 constexpr uint64_t kModerate = 256u << 20;
 
@@ -164,9 +168,8 @@ void GzipStream::runStreaming() {
         }
     }
     BlockOutput output(*this);
-    // A check is not waited for: its input needs no thread of its own.
     const GzipResult r = decodeGzipMembers(
-        file_, output, !checkOnly_,
+        file_, output, checkOnly_ ? kCheckInput : kInput,
         [](void *self, int64_t time) {
             auto *stream = static_cast<GzipStream *>(self);
             std::lock_guard<std::mutex> lock(stream->mutex_);

@@ -1,14 +1,12 @@
-// Members of a gzip file that each span several reads of the input: the
-// input, read ahead in chunks, must give the inflater the bytes of every
-// member from its own start, wherever the chunks end.
+// Members of a gzip file that each span several reads of the input and
+// several blocks of output: every member is read from its own start,
+// wherever the reads end, and the blocks come out whole and in order.
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
-#include "archivers/tar32/read_ahead.h"
 #include "tests/archivers_core/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <zlib.h>
@@ -60,26 +58,6 @@ TEST(GzipStream, MembersSpanningManyReadsComeOutWholeAndInOrder) {
     EXPECT_EQ(stream.status(), 0) << stream.why();
     EXPECT_EQ(stream.produced(), expected.size());
     EXPECT_TRUE(got == expected);
-}
-
-TEST(ReadAhead, GivesTheFileBytesAtEveryOffsetAskedFor) {
-    testutil::ScratchDir scratch;
-    const std::string text = randomText(1000003, 4);
-    const std::filesystem::path path = scratch.path() / "text";
-    testutil::writeFile(path, text);
-    archcore::InputFile input;
-    ASSERT_EQ(input.open(path.string()), 0);
-    tar32::ReadAhead ahead(input, 65536);
-    // In order, then back, then forward past what was read ahead, then the end.
-    const uint64_t offsets[] = {0, 65536, 131072, 70000, 135536, 900000, 999999, 1000003, 1000010, 0};
-    for (uint64_t offset : offsets) {
-        SCOPED_TRACE(offset);
-        const uint8_t *data = nullptr;
-        const size_t got = ahead.read(offset, &data);
-        const size_t want = offset >= text.size() ? 0 : std::min<size_t>(65536, text.size() - offset);
-        ASSERT_EQ(got, want);
-        EXPECT_EQ(std::memcmp(data, text.data() + offset, got), 0);
-    }
 }
 
 } // namespace
