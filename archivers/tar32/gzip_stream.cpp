@@ -8,8 +8,11 @@
 
 namespace tar32 {
 namespace {
-constexpr size_t kBlock = 256 << 10;
-constexpr size_t kBlocks = 6;
+// Output blocks of 1 MiB: the inflater stops at the end of each one and
+// hands it on, and with smaller blocks a large stream took a tenth longer
+// or more (bench/inflate).
+constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlocks = 4;
 // A waiting reader is woken once this many blocks are ready (or none is
 // left free, or the stream ends): every wake-up costs the inflater a system
 // call, and the reader, faster than the inflater, would wait for each block.
