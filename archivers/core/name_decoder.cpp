@@ -2,7 +2,8 @@
 
 #include "archivers/core/outcome.h"
 
-#include <QString>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 
@@ -22,9 +23,32 @@ std::string composedForm(std::string_view utf8) {
     // Below U+0300 (lead bytes up to 0xCB) nothing composes or decomposes.
     if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xCC; }))
         return std::string(utf8);
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    const QByteArray composed = text.normalized(QString::NormalizationForm_C).toUtf8();
-    return std::string(composed.constData(), static_cast<size_t>(composed.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status) || utf8.size() > INT32_MAX / 4)
+        return std::string(utf8);
+    // UTF-8 -> UTF-16 -> NFC -> UTF-8; invalid sequences become U+FFFD, as
+    // they would in any other conversion of the name.
+    std::u16string text(utf8.size(), u'\0');
+    int32_t length = 0;
+    u_strFromUTF8WithSub(text.data(), static_cast<int32_t>(text.size()), &length, utf8.data(),
+                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return std::string(utf8);
+    // Composition never lengthens a string by more than a factor of three.
+    std::u16string composed(static_cast<size_t>(length) * 3 + 1, u'\0');
+    const int32_t composedLength = unorm2_normalize(nfc, text.data(), length, composed.data(),
+                                                    static_cast<int32_t>(composed.size()), &status);
+    if (U_FAILURE(status))
+        return std::string(utf8);
+    std::string out(static_cast<size_t>(composedLength) * 3, '\0');
+    int32_t outLength = 0;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &outLength, composed.data(), composedLength,
+                &status);
+    if (U_FAILURE(status))
+        return std::string(utf8);
+    out.resize(static_cast<size_t>(outLength));
+    return out;
 }
 
 void NameDecoder::decideFrom(const std::vector<std::string> &rawNames, NameOrigin origin) {

@@ -1,6 +1,7 @@
 #include "archivers/core/name_detection.h"
 
-#include <QChar>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,20 @@ std::vector<char32_t> codePoints(std::string_view utf8) {
     return out;
 }
 
+UScriptCode scriptOf(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    return U_FAILURE(status) ? USCRIPT_INVALID_CODE : script;
+}
+
+bool isMark(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
+}
+
+bool isLetter(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0;
+}
+
 bool isAsciiLetter(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -51,15 +66,15 @@ bool readsAsWords(std::string_view utf8) {
         size_t j = i;
         bool letters = true;
         bool oneScript = true;
-        const QChar::Script script = QChar::script(cps[i]);
+        const UScriptCode script = scriptOf(cps[i]);
         size_t letterCount = 0;
         while (j < cps.size() && cps[j] >= 0x80) {
-            const bool mark = QChar::isMark(cps[j]);
-            if (!QChar::isLetter(cps[j]) && !mark)
+            const bool mark = isMark(cps[j]);
+            if (!isLetter(cps[j]) && !mark)
                 letters = false;
             if (!mark) {
                 ++letterCount;
-                if (QChar::script(cps[j]) != script)
+                if (scriptOf(cps[j]) != script)
                     oneScript = false;
             }
             ++j;
