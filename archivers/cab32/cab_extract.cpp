@@ -1,6 +1,7 @@
 // Cabinet entries come from our own reading of the CFFILE records (names as
-// stored, decided once per cabinet); libarchive decodes the data (stored,
-// MSZIP, LZX) and checks every CFDATA checksum. Its entries follow the CFFILE
+// stored, decided once per cabinet). MSZIP folders are decoded here
+// (MszipEntries); libarchive decodes the other data (stored, LZX) and checks
+// every CFDATA checksum. Its entries follow the CFFILE
 // order, so the two are matched by position; the reader opens afresh after a
 // fatal error so that later entries still come out. File records that do not
 // tile their folder's data are refused, and a file is kept only after the
@@ -17,6 +18,7 @@
 
 #include "archivers/cab32/cab_directory.h"
 #include "archivers/cab32/cab_folder_data.h"
+#include "archivers/cab32/mszip_entries.h"
 #include "archivers/core/dos_time.h"
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_decoder.h"
@@ -85,6 +87,7 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
     const std::vector<FolderData> folderData = readFolderData(file, cab);
     const std::vector<std::string> layout = checkFileLayout(cab, folderData);
     BlockVerifier verifier(file, cab, folderData);
+    MszipEntries mszip(file, cab, folderData);
     // libarchive passes over the entries before the first one whose data a
     // fresh reader reads by adding up their sizes and skipping that much in
     // the folder of the entry read, which is right only when they all lie in
@@ -123,6 +126,10 @@ void extractCabinet(const std::string &archive, const std::string &destination, 
             // No data to decode: an empty file is whole even in a damaged cabinet.
             if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
                 session.endEntry(0);
+            continue;
+        }
+        if (mszip.handles(f)) {
+            mszip.extract(i, entry, session);
             continue;
         }
         if (!readerPrimed && sizeBefore[i] != f.folderOffset) {

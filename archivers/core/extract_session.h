@@ -29,6 +29,7 @@
 #pragma once
 
 #include "archivers/core/entry.h"
+#include "archivers/core/entry_path.h"
 #include "archivers/core/outcome.h"
 
 #include <cstdint>
@@ -47,14 +48,6 @@ struct ExtractOptions {
     // the names of the files written need not be remembered (memory per entry).
     bool namesOnce = false;
 };
-
-// The entry name as a safe relative path ("a/b/c"), or nothing when it must be
-// refused; why then says so ("empty name" for a name that is only separators).
-std::optional<std::string> safeRelativePath(std::string_view name, std::string *why = nullptr);
-
-// Whether a symbolic link at linkPath (a safe relative path) whose text is
-// target resolves inside the destination by the rule above.
-bool symlinkStaysInside(std::string_view linkPath, std::string_view target);
 
 class ExtractSession {
   public:
@@ -104,6 +97,16 @@ class ExtractSession {
 
   private:
     struct Impl;
+    // Where an entry goes below the destination: its path, split, the
+    // display name, and the open folder that holds it (-1 for hard links,
+    // whose folder is made only once their target is known).
+    struct Place;
+    std::optional<std::string> entryPath(const Entry &entry, const std::string &display);
+    Begin beginHardLink(const Entry &entry, const Place &place);
+    Begin beginFolder(const Entry &entry, const Place &place);
+    Begin beginSymlink(const Entry &entry, const Place &place);
+    Begin beginFile(const Entry &entry, const Place &place);
+
     Outcome &outcome_;
     ExtractOptions options_;
     std::unique_ptr<Impl> impl_;

@@ -27,7 +27,7 @@ la_ssize_t windowRead(archive *, void *data, const void **buffer) {
     auto *w = static_cast<FileWindow *>(data);
     if (w->position >= w->length)
         return 0;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowBuffer, w->length - w->position));
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(w->reads, w->length - w->position));
     for (;;) {
         const ssize_t n = ::pread(w->fd, w->buffer.get(), want, static_cast<off_t>(w->offset + w->position));
         if (n < 0 && errno == EINTR)
@@ -175,13 +175,14 @@ int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, arc
     }
 }
 
-int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length,
-                   std::unique_ptr<FileWindow> &holder) {
+int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder,
+                   size_t reads) {
     holder = std::make_unique<FileWindow>();
+    holder->reads = reads > 0 && reads < kWindowBuffer ? reads : kWindowBuffer;
     holder->fd = fd;
     holder->offset = offset;
     holder->length = length;
-    holder->buffer.reset(new char[kWindowBuffer]); // not zero-filled: small archives touch little of it
+    holder->buffer.reset(new char[holder->reads]); // not zero-filled: small archives touch little of it
     archive_read_set_callback_data(a, holder.get());
     archive_read_set_read_callback(a, windowRead);
     archive_read_set_skip_callback(a, windowSkip);

@@ -51,12 +51,16 @@ int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, arc
 // Opens the archive over [offset, offset + length) of fd (seekable).
 // Returns libarchive's result of archive_read_open1.
 // holder keeps the window's state; it must outlive the archive handle.
+// reads: the bytes asked of the file at a time (0: 1 MB); a reader that
+// only walks headers reads less after each seek with a smaller size.
 struct FileWindow {
     int fd = -1;
     uint64_t offset = 0, length = 0, position = 0;
+    size_t reads = 0;
     std::unique_ptr<char[]> buffer;
 };
-int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder);
+int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::unique_ptr<FileWindow> &holder,
+                   size_t reads = 0);
 
 // libarchive's reader over one archive of a file for readers that know the
 // entries from their own header walk and ask for them by position, in

@@ -106,6 +106,15 @@ void Outcome::merge(const Outcome &other) {
         note(line);
 }
 
+Outcome Outcome::takeNotes() {
+    Outcome notes;
+    notes.firstFailure_ = firstFailure_;
+    notes.details_ = std::move(details_);
+    firstFailure_ = 0;
+    details_.clear();
+    return notes;
+}
+
 int32_t Outcome::code() const {
     if (diskFull_)
         return ARC_ERROR_DISK_FULL;

@@ -34,6 +34,12 @@ class Outcome {
     // Adds what another part of the same call did (parallel workers); this
     // outcome's first failure stays first.
     void merge(const Outcome &other);
+    // Moves the report lines and the first failure recorded so far into the
+    // outcome returned; the counts and the stop flags stay here. Parallel
+    // workers cut their outcome this way per entry so that the parts can be
+    // merged in archive order.
+    Outcome takeNotes();
+    bool hasNotes() const { return firstFailure_ != 0 || !details_.empty(); }
 
     int32_t code() const;
     uint32_t extractedCount() const { return extracted_; }

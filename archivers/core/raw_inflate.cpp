@@ -45,8 +45,15 @@ RawInflate::~RawInflate() = default;
 void RawInflate::reset() {
     isal_inflate_init(&state_->s);
     // The CRC32 of the output is kept while decoding, with no wrapper read.
-    state_->s.crc_flag = ISAL_GZIP_NO_HDR;
+    state_->s.crc_flag = keepCrc_ ? ISAL_GZIP_NO_HDR : ISAL_DEFLATE;
     clearTotals();
+}
+
+bool RawInflate::reset(const uint8_t *dictionary, size_t size) {
+    reset();
+    return size == 0 ||
+           isal_inflate_set_dict(&state_->s, const_cast<uint8_t *>(dictionary),
+                                 static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX))) == COMP_OK;
 }
 
 RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *out, size_t capacity,
@@ -73,7 +80,7 @@ RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *
         if (s.block_state == ISAL_BLOCK_FINISH) {
             // Whole bytes still in the bit buffer follow the stream.
             totalIn_ -= s.read_in_length / 8;
-            crc_ = s.crc;
+            crc_ = keepCrc_ ? s.crc : 0;
             ended_ = true;
             return Status::End;
         }
@@ -109,6 +116,15 @@ void RawInflate::reset() {
     clearTotals();
 }
 
+bool RawInflate::reset(const uint8_t *dictionary, size_t size) {
+    reset();
+    if (!state_->started)
+        return false;
+    // zlib keeps the last 32 KiB of a longer dictionary itself.
+    return size == 0 || inflateSetDictionary(&state_->zs, dictionary,
+                                             static_cast<uInt>(std::min<size_t>(size, UINT_MAX))) == Z_OK;
+}
+
 RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *out, size_t capacity,
                                    size_t &produced) {
     produced = 0;
@@ -126,7 +142,8 @@ RawInflate::Status RawInflate::run(const uint8_t *&in, size_t &inSize, uint8_t *
         zs.avail_out = outSlice;
         const int rc = inflate(&zs, Z_NO_FLUSH);
         const size_t took = inSlice - zs.avail_in, gave = outSlice - zs.avail_out;
-        crc_ = static_cast<uint32_t>(crc32_z(crc_, out + produced, gave));
+        if (keepCrc_)
+            crc_ = static_cast<uint32_t>(crc32_z(crc_, out + produced, gave));
         count(in, inSize, produced, took, gave);
         if (rc == Z_STREAM_END) {
             ended_ = true;
@@ -149,7 +166,7 @@ const char *RawInflate::backend() {
 
 #endif
 
-RawInflate::RawInflate() : state_(new State) {
+RawInflate::RawInflate(bool keepCrc) : state_(new State), keepCrc_(keepCrc) {
     reset();
 }
 

@@ -1,6 +1,7 @@
 // Streaming inflate of raw deflate data with the CRC32 of the output, shared
-// by the families that store deflate (gzip, ZIP method 8). Intel's ISA-L
-// decodes it where the build has it (PELIMOOR_WITH_ISAL); zlib otherwise.
+// by the families that store deflate (gzip, ZIP method 8, the MSZIP blocks of
+// cabinets). Intel's ISA-L decodes it where the build has it
+// (PELIMOOR_WITH_ISAL); zlib otherwise.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +19,20 @@ class RawInflate {
         NoMemory,
     };
 
-    RawInflate();
+    // keepCrc false: crc() stays 0, for formats that check their data
+    // otherwise.
+    explicit RawInflate(bool keepCrc = true);
     ~RawInflate();
     RawInflate(const RawInflate &) = delete;
     RawInflate &operator=(const RawInflate &) = delete;
 
     // Starts a new stream: totals and CRC32 back to zero.
     void reset();
+    // Starts a new stream whose window already holds the size bytes at
+    // dictionary (the last 32 KiB of them count), for deflate data cut into
+    // streams that refer back into the output of the one before.
+    // false when the backend refuses it.
+    bool reset(const uint8_t *dictionary, size_t size);
 
     // Inflates from in (inSize bytes) into out (capacity bytes); in and
     // inSize move past the input taken, produced is the output written. The
@@ -54,6 +62,7 @@ class RawInflate {
     uint64_t totalIn_ = 0;
     const char *error_ = "";
     bool ended_ = false;
+    bool keepCrc_ = true;
 };
 
 } // namespace archcore

@@ -1,12 +1,15 @@
 #include "archivers/unarj32j/arj_extract.h"
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "archivers/arj/archive_reader.h"
 #include "archivers/arj/entry_policy.h"
 #include "archivers/arj/entry_time.h"
 #include "archivers/core/entry.h"
 #include "archivers/core/input_file.h"
+#include "archivers/core/parallel_runner.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unarj32j/arj_names.h"
@@ -99,6 +102,66 @@ void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, co
         session.endEntry(codeFor(status), arj::describe(status));
 }
 
+// Archives of 8 MB or more whose files average 512 KB or more: workers of
+// their own decode and write whole entries.
+constexpr ParallelTuning kTuning{8, 8ull << 20, 512ull << 10};
+
+// The headers of the archive, read again (headers only), and how the walk ended.
+struct HeaderList {
+    std::vector<arj::LocalHeader> headers;
+    arj::ReadStatus end = arj::ReadStatus::End;
+    arj::LocalHeader last; // on Truncated: the entry cut short
+};
+
+HeaderList readHeaders(arj::ByteSource &source) {
+    HeaderList list;
+    arj::ArchiveReader scan(source);
+    scan.open();
+    for (;;) {
+        arj::LocalHeader header;
+        list.end = scan.next(header);
+        if (list.end != arj::ReadStatus::Ok) {
+            list.last = std::move(header);
+            return list;
+        }
+        list.headers.push_back(std::move(header));
+    }
+}
+
+// Extracts the archive with the parallel runner when its size makes that
+// worth it; false, with nothing done, otherwise.
+bool extractInParallel(arj::ByteSource &source, const arj::MainHeader &main, const NameDecoder &names,
+                       uint64_t total, size_t files, const std::string &destination,
+                       const ExtractOptions &options, Outcome &outcome) {
+    if (files < 2 || total < kTuning.parallelFrom || total / files < kTuning.minAverageFile ||
+        std::thread::hardware_concurrency() < 2)
+        return false;
+    const HeaderList list = readHeaders(source);
+    std::vector<Entry> described;
+    described.reserve(list.headers.size());
+    for (const arj::LocalHeader &header : list.headers)
+        described.push_back(describeEntry(main, header, names));
+    std::vector<ParallelEntry> entries;
+    entries.reserve(described.size());
+    for (const Entry &e : described)
+        entries.push_back({e.name, e.kind, e.size.value_or(0)});
+    const ParallelPlan plan = planParallel(entries, options, kTuning);
+    if (plan.workers < 2)
+        return false;
+    runParallel(plan, destination, options, outcome, [&](ParallelWorker &worker) {
+        arj::ArchiveReader reader(source);
+        if (reader.open() != arj::ReadStatus::Ok)
+            return;
+        for (size_t i; worker.next(i);)
+            extractEntry(reader, list.headers[i], names, worker.session());
+    });
+    if (!outcome.fatal() && list.end != arj::ReadStatus::End) {
+        const std::string name = list.end == arj::ReadStatus::Truncated ? names.decode(list.last.name) : "";
+        outcome.failed(ARC_ERROR_DAMAGED, name, arj::describe(list.end));
+    }
+    return true;
+}
+
 } // namespace
 
 bool isArjArchive(const char *path) {
@@ -129,19 +192,23 @@ void extractArchive(const std::string &archive, const std::string &destination, 
     // The names decide the charset before anything is written; the walk reads
     // headers only.
     ArchiveCharset charset;
+    uint64_t total = 0;
+    size_t files = 0;
     {
         arj::ArchiveReader scan(source);
         scan.open();
         arj::LocalHeader header;
-        uint64_t total = 0;
         while (scan.next(header) == arj::ReadStatus::Ok) {
             charset.add(scan.mainHeader(), header);
             total += header.originalSize;
+            files += header.fileType != arj::kTypeDirectory;
         }
         expectTotal(total);
     }
     const NameDecoder names = charset.decoder();
     names.report(outcome);
+    if (extractInParallel(source, reader.mainHeader(), names, total, files, destination, options, outcome))
+        return;
 
     ExtractSession session(outcome, options);
     if (!session.openDestination(destination))

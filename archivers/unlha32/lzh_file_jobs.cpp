@@ -1,59 +1,44 @@
 #include "archivers/unlha32/lzh_file_jobs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
+#include "archivers/core/parallel_runner.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unlha32/lzh_data_source.h"
 
 namespace archcore::lzh {
 namespace {
 
-// Below this much data a single thread is as fast as several.
-constexpr uint64_t kParallelThreshold = 8ull << 20;
-constexpr unsigned kMaxWorkers = 8;
+// Up to eight workers for archives of 8 MB or more, each decoding and
+// writing whole entries.
+constexpr ParallelTuning kTuning{8, 8ull << 20, 0};
 
-enum class Plan {
-    OneWorker,     // decode and write in the calling thread
-    SharedWriters, // several workers, each decoding and writing whole entries
-    DecodeAhead    // workers decode small entries ahead; the calling thread writes them in order
-};
-
+// Many small entries (and not large ones on average): workers decode ahead
+// of the one writer instead.
 constexpr uint64_t kLargeEntry = 512ull << 10;
 constexpr uint64_t kAheadEntryLimit = 4ull << 20;
 constexpr size_t kAheadMinimumEntries = 16;
 
-Plan planFor(const std::vector<Job> &jobs, bool junkPaths) {
+bool decodeAhead(const std::vector<Job> &jobs) {
     uint64_t total = 0;
     uint64_t largest = 0;
-    std::set<std::string> names;
     for (const Job &job : jobs) {
         total += job.entry.size.value_or(0);
         largest = std::max(largest, job.entry.size.value_or(0));
-        // Two entries of one name must meet in one session, in archive order
-        // (without folders, two entries of one file name meet as well).
-        const std::string &name = job.entry.name;
-        const size_t slash = name.find_last_of('/');
-        if (!names.insert(junkPaths && slash != std::string::npos ? name.substr(slash + 1) : name).second)
-            return Plan::OneWorker;
     }
-    if (jobs.size() < 2 || std::thread::hardware_concurrency() < 2)
-        return Plan::OneWorker;
-    if (total >= kParallelThreshold && total / jobs.size() >= kLargeEntry)
-        return Plan::SharedWriters;
-    if (jobs.size() >= kAheadMinimumEntries && largest <= kAheadEntryLimit)
-        return Plan::DecodeAhead;
-    return total >= kParallelThreshold ? Plan::SharedWriters : Plan::OneWorker;
+    if (jobs.size() < kAheadMinimumEntries || largest > kAheadEntryLimit ||
+        std::thread::hardware_concurrency() < 2)
+        return false;
+    return total < kTuning.parallelFrom || total / jobs.size() < kLargeEntry;
 }
 
 unsigned workerCount(size_t jobs) {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<size_t>({hardware, kMaxWorkers, jobs}));
+    return static_cast<unsigned>(std::min<size_t>({hardware, kTuning.maxWorkers, jobs}));
 }
 
 // Small entries: workers decode them into memory ahead of the calling
@@ -189,91 +174,47 @@ class DecodeAhead {
     bool stopped_ = false;
 };
 
-// The files of one archive, shared by the workers that extract them. Each
-// worker decodes with its own source and writes through its own session; the
-// sessions share the call's outcome, so every session call is made under one
-// lock while the decoding runs in parallel.
-class FileJobs {
-  public:
-    FileJobs(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
-             Outcome &outcome, const ExtractOptions &options, const std::string &destination)
-        : file_(file), dir_(dir), libarchive_(libarchive), jobs_(std::move(jobs)), outcome_(outcome),
-          options_(options), destination_(destination) {}
-
-    void run(unsigned workers) {
-        std::vector<std::thread> threads;
-        for (unsigned w = 1; w < workers; ++w) {
-            try {
-                threads.emplace_back([this] { work(); });
-            } catch (const std::system_error &) {
-                break; // no more threads: the others share the work
-            }
-        }
-        work();
-        for (std::thread &t : threads)
-            t.join();
+// Decodes and writes the jobs the worker is handed, with a source of its own.
+void writeJobs(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<Job> &jobs,
+               ParallelWorker &worker) {
+    std::unique_ptr<DataSource> source =
+        libarchive ? makeLibarchiveSource(file, dir) : makeLhasaSource(file, dir);
+    for (size_t k; worker.next(k);) {
+        const Job &job = jobs[k];
+        ExtractSession &session = worker.session();
+        if (session.beginEntry(job.entry) != ExtractSession::Begin::WriteData)
+            continue;
+        bool writerGaveUp = false;
+        DecodeResult r = source->decode(job.index, [&](const void *data, size_t size) {
+            writerGaveUp = !session.writeData(data, size);
+            return !writerGaveUp;
+        });
+        if (writerGaveUp)
+            continue; // the session has recorded why and removed the file
+        if (r.status == 0 && job.cutShort)
+            r = {ARC_ERROR_DAMAGED, "truncated data"};
+        session.endEntry(r.status, r.why);
     }
-
-  private:
-    void work() {
-        std::unique_ptr<DataSource> source =
-            libarchive_ ? makeLibarchiveSource(file_, dir_) : makeLhasaSource(file_, dir_);
-        std::unique_lock<std::mutex> guard(lock_);
-        ExtractSession session(outcome_, options_);
-        if (!session.openDestination(destination_))
-            return;
-        while (!session.stopped()) {
-            const size_t k = next_.fetch_add(1);
-            if (k >= jobs_.size())
-                break;
-            const Job &job = jobs_[k];
-            const ExtractSession::Begin begin = session.beginEntry(job.entry);
-            if (begin != ExtractSession::Begin::WriteData)
-                continue;
-            guard.unlock();
-            bool writerGaveUp = false;
-            DecodeResult r = source->decode(job.index, [&](const void *data, size_t size) {
-                std::lock_guard<std::mutex> writing(lock_);
-                if (session.writeData(data, size))
-                    return true;
-                writerGaveUp = true;
-                return false;
-            });
-            guard.lock();
-            if (writerGaveUp)
-                continue; // the session has recorded why and removed the file
-            if (r.status == 0 && job.cutShort)
-                r = {ARC_ERROR_DAMAGED, "truncated data"};
-            session.endEntry(r.status, r.why);
-        }
-        session.finish();
-    }
-
-    const InputFile &file_;
-    const Directory &dir_;
-    const bool libarchive_;
-    const std::vector<Job> jobs_;
-    Outcome &outcome_;
-    const ExtractOptions &options_;
-    const std::string &destination_;
-    std::mutex lock_;
-    std::atomic<size_t> next_{0};
-};
+}
 
 } // namespace
 
 void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
                   ExtractSession &session, Outcome &outcome, const ExtractOptions &options,
                   const std::string &destination) {
-    const Plan plan = planFor(jobs, options.junkPaths);
-    if (plan == Plan::DecodeAhead) {
+    if (decodeAhead(jobs)) {
         DecodeAhead ahead(file, dir, libarchive, jobs);
         ahead.run(session, workerCount(jobs.size()));
         return;
     }
-    const unsigned workers = plan == Plan::SharedWriters ? workerCount(jobs.size()) : 1;
-    FileJobs files(file, dir, libarchive, std::move(jobs), outcome, options, destination);
-    files.run(workers);
+    std::vector<ParallelEntry> entries;
+    entries.reserve(jobs.size());
+    for (const Job &job : jobs)
+        entries.push_back({job.entry.name, job.entry.kind, job.entry.size.value_or(0)});
+    const ParallelPlan plan = planParallel(entries, options, kTuning);
+    runParallel(
+        plan, destination, options, outcome,
+        [&](ParallelWorker &worker) { writeJobs(file, dir, libarchive, jobs, worker); }, &session);
 }
 
 } // namespace archcore::lzh

@@ -1,6 +1,7 @@
-// Writing the files of one LZH archive: in the calling thread, or with
-// workers when the archive is large or has many entries. Folders are made by
-// the caller's session first.
+// Writing the files of one LZH archive: in the calling thread, by the core's
+// parallel runner when the archive is large, or with workers decoding many
+// small entries ahead of the calling thread, which writes them in order.
+// Folders are made by the caller's session first.
 #pragma once
 
 #include <string>
@@ -18,8 +19,8 @@ struct Job {
 };
 
 // Decodes and writes every job. session is the caller's (already open on
-// destination); large archives use sessions of their own per worker, all
-// sharing outcome.
+// destination), which it finishes afterwards; large archives use sessions
+// of their own per worker, merged into outcome in archive order.
 void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
                   ExtractSession &session, Outcome &outcome, const ExtractOptions &options,
                   const std::string &destination);

@@ -1,15 +1,18 @@
 // Deflate at full speed: the 144 MB of text in 60 files of the archivers
-// benchmark as .tar.gz (GNU tar) and ZIP (zip), extracted through TAR32 and
-// UNZIP32's exported functions against bsdtar, GNU tar and 7z into fresh
-// folders on the same disk, and the .tar.gz decompressed by `igzip -dc` to
-// /dev/null (the inflate limit). ZIP also with our library held to one core
-// against bsdtar and `7z -mmt=1`. Rounds rotate the order; prints medians and
-// the ratios against their bars (exit 1 when one is missed):
+// benchmark as .tar.gz (GNU tar), ZIP (zip) and an MSZIP cabinet (gcab -z),
+// extracted through TAR32, UNZIP32 and CAB32's exported functions against
+// bsdtar, GNU tar and 7z into fresh folders on the same disk, and the .tar.gz
+// decompressed by `igzip -dc` to /dev/null (the inflate limit). ZIP also with
+// our library held to one core against bsdtar and `7z -mmt=1`. Rounds rotate
+// the order; prints medians and the ratios against their bars (exit 1 when
+// one is missed):
 //   tar.gz  ours / faster of bsdtar and GNU tar <= 0.50, ours / igzip -dc <= 1.30
 //   ZIP     ours / faster of bsdtar and 7z <= 0.30, ours on one core / faster of bsdtar and 7z -mmt=1 <= 0.60
+//   CAB     ours / faster of bsdtar and 7z, printed only (no bar)
 //
 //   bench_inflate [--work DIR] [--runs N]
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +61,7 @@ class OneCore final : public Contender {
 struct Bar {
     std::string ours;
     std::vector<std::string> others; // the faster of these
-    double limit;
+    double limit;                    // infinity: the ratio is printed, with no bar
 };
 
 struct Case {
@@ -131,6 +134,19 @@ int main(int argc, char **argv) {
     cases[1].contenders.push_back(makeCommandContender("7z-mmt1", "7z x -mmt=1 -y -o{o} {a}"));
     cases[1].bars = {{"ours", {"bsdtar", "7z"}, 0.30}, {"ours-1", {"bsdtar", "7z-mmt1"}, 0.60}};
 
+    // One folder of 144 MB: a single stream that no reader can split.
+    Case cab;
+    cab.title = "CAB (MSZIP), 60 files, 144 MB";
+    cab.archive = "large.cab";
+    cab.buildCommand = "gcab -c -z";
+    cab.tool = "gcab";
+    if (auto ours = makeLibraryContender((binFolder() / "libcab32.so").string(), "Cab", "-x -n"))
+        cab.contenders.push_back(std::move(ours));
+    cab.contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
+    cab.contenders.push_back(makeCommandContender("7z", "7z x -y -o{o} {a}"));
+    cab.bars = {{"ours", {"bsdtar", "7z"}, INFINITY}};
+    cases.push_back(std::move(cab));
+
     bool allWithin = true;
     std::vector<std::string> summary;
     for (Case &c : cases) {
@@ -187,8 +203,13 @@ int main(int argc, char **argv) {
             const bool within = ratio <= bar.limit;
             allWithin = allWithin && within;
             char line[256];
-            std::snprintf(line, sizeof line, "%-32s %s / %s = %.2f  %s %.2f", c.title.c_str(),
-                          bar.ours.c_str(), bestName.c_str(), ratio, within ? "within" : "ABOVE", bar.limit);
+            if (std::isinf(bar.limit))
+                std::snprintf(line, sizeof line, "%-32s %s / %s = %.2f  (no bar)", c.title.c_str(),
+                              bar.ours.c_str(), bestName.c_str(), ratio);
+            else
+                std::snprintf(line, sizeof line, "%-32s %s / %s = %.2f  %s %.2f", c.title.c_str(),
+                              bar.ours.c_str(), bestName.c_str(), ratio, within ? "within" : "ABOVE",
+                              bar.limit);
             summary.push_back(line);
         }
     }

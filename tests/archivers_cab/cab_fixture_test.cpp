@@ -30,6 +30,8 @@ const std::map<std::string, Expectation> kExpected = {
     {"sfx_mz.exe", {0}},
     {"sjis_mszip.cab", {0}},
     {"utf8_mszip.cab", {0}},
+    {"history_mszip.cab", {0}},
+    {"two_folders_mszip.cab", {0}},
     // One bit flipped in the only data block: the block's checksum fails,
     // so nothing that lives in it comes out; the empty file needs no data.
     {"corrupt.cab", {ARC_ERROR_DAMAGED, {"empty.txt"}, {"readme.txt", "dir1/sub/deep.txt"}}},

@@ -1,7 +1,8 @@
 // The core's streaming inflate (ISA-L or zlib, whichever the build has) on
 // streams made with zlib: fed and drained in pieces of every size, it gives
 // the data, its CRC32 and where the stream ends; damaged and cut-short
-// streams never end well.
+// streams never end well; a stream made against a preset dictionary decodes
+// with that dictionary only.
 #include "archivers/core/raw_inflate.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,12 @@ std::vector<uint8_t> sampleText(size_t size) {
     return text;
 }
 
-std::vector<uint8_t> rawDeflate(const std::vector<uint8_t> &data) {
+std::vector<uint8_t> rawDeflate(const std::vector<uint8_t> &data,
+                                const std::vector<uint8_t> &dictionary = {}) {
     z_stream zs{};
     deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (!dictionary.empty())
+        deflateSetDictionary(&zs, dictionary.data(), static_cast<uInt>(dictionary.size()));
     std::vector<uint8_t> out(deflateBound(&zs, data.size()));
     zs.next_in = const_cast<uint8_t *>(data.data());
     zs.avail_in = static_cast<uInt>(data.size());
@@ -110,6 +114,34 @@ TEST(RawInflate, DamagedOrCutShortStreamsNeverEnd) {
             EXPECT_EQ(r.status, RawInflate::Status::Damaged);
             EXPECT_STRNE(inflater.error(), "");
         }
+    }
+}
+
+// Blocks of 32 KiB, each deflated against the one before it as cabinets'
+// MSZIP blocks are: one inflater goes from block to block, reset with the
+// previous block's output each time, without keeping a CRC.
+TEST(RawInflate, DecodesStreamsThatReferBackIntoAPresetDictionary) {
+    const std::vector<uint8_t> text = sampleText(4 * 32768 + 1000);
+    std::vector<std::vector<uint8_t>> blocks;
+    for (size_t at = 0; at < text.size(); at += 32768)
+        blocks.emplace_back(text.begin() + at, text.begin() + std::min(text.size(), at + 32768));
+    RawInflate inflater(false);
+    std::vector<uint8_t> previous;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        SCOPED_TRACE("block " + std::to_string(k));
+        const std::vector<uint8_t> stream = rawDeflate(blocks[k], previous);
+        ASSERT_TRUE(inflater.reset(previous.data(), previous.size()));
+        const Inflated r = inflateAll(inflater, stream, stream.size(), 32768);
+        ASSERT_EQ(r.status, RawInflate::Status::End);
+        EXPECT_TRUE(r.out == blocks[k]);
+        EXPECT_EQ(inflater.totalIn(), stream.size());
+        EXPECT_EQ(inflater.crc(), 0u);
+        if (k > 0) {
+            // The same stream without its dictionary refers back too far.
+            RawInflate alone;
+            EXPECT_EQ(inflateAll(alone, stream, stream.size(), 32768).status, RawInflate::Status::Damaged);
+        }
+        previous = blocks[k];
     }
 }
 

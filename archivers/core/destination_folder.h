@@ -1,0 +1,17 @@
+// Opening the destination folder itself, which the user names (the archive's
+// names are resolved below it by FolderCache).
+#pragma once
+
+#include <string>
+
+namespace archcore {
+
+// Opens path as a folder, making missing folders as "mkdir -p" would. A
+// symbolic link on the way is followed only when it belongs to this user or
+// to the owner of the folder that holds it (the rule the kernel applies in
+// shared sticky folders), so that a link planted in a shared folder such as
+// /tmp cannot redirect an extraction. -1 with error set, or refusedLink;
+// made says whether the last folder was made by this call.
+int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool *made);
+
+} // namespace archcore

@@ -1,0 +1,79 @@
+// The state of one ExtractSession, shared by the files that implement it:
+// the folders below the destination, the record of names written, the files
+// being written and those waiting for a deferred commit.
+#pragma once
+
+#include "archivers/core/extract_session.h"
+#include "archivers/core/file_records.h"
+#include "archivers/core/folder_cache.h"
+#include "archivers/core/name_commit.h"
+#include "archivers/core/staged_file.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace archcore {
+
+struct ExtractSession::Impl {
+    struct PendingOp {
+        bool isLink = false;    // a hard link made once its target has its name
+        std::string rel;        // final relative path
+        StagedFile staged;      // the file (files)
+        std::string linkTarget; // relative path of the target (links)
+        std::string display;
+        bool ownBefore = false; // this call had already written the name
+        uint64_t ownInode = 0;  // ... as this file
+    };
+    struct CurrentFile {
+        bool active = false;
+        StagedFile staged;
+        std::string parentRel, leaf, rel, display;
+        std::optional<Timestamp> mtime;
+        uint64_t position = 0; // logical size written so far
+        uint64_t written = 0;  // bytes actually handed to the file
+    };
+
+    Outcome &outcome;
+    ExtractOptions options;
+    size_t rootLength = 0; // length of the destination path as given
+    FileRecords files;
+    FolderCache folders{files};
+    Staging staging{options};
+    NameCommit names{outcome, options, staging, files};
+    // Without folders: the full name each file name was first written for.
+    std::unordered_map<std::string, std::string> junkSources;
+    std::vector<PendingOp> pending;
+    std::vector<std::string> createdLinks; // symlinks made while commits are deferred
+    std::vector<std::pair<std::string, Timestamp>> folderTimes;
+    CurrentFile current;
+    std::unique_ptr<char[]> buffer; // made at the first small write, never zero-filled
+    size_t buffered = 0;
+
+    Impl(Outcome &o, ExtractOptions opts) : outcome(o), options(opts) {}
+    ~Impl();
+
+    // The file being written: flush() writes out the buffer (false: the
+    // entry was given up); abandonCurrent() removes the unfinished file,
+    // giveUpCurrent() removes it and records the failure.
+    bool flush();
+    void abandonCurrent();
+    void giveUpCurrent(int32_t code, const std::string &why);
+
+    // Removes a staged file that will not get its name.
+    void discardStaged(const std::string &parentRel, StagedFile &staged);
+
+    // A hard link to the file targetRel, which this call wrote.
+    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display);
+
+    // Deferred commit: keeps a finished file or a hard link for
+    // commitPending(), noting whether this call had written its name before.
+    void deferName(PendingOp op);
+    // Removes the waiting files; they will not get their names.
+    void removePendingFiles();
+};
+
+} // namespace archcore

@@ -1,0 +1,87 @@
+#include "archivers/core/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace archcore {
+namespace {
+
+constexpr size_t kCompareBuffer = 1 << 18;
+
+} // namespace
+
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
+
+struct timespec toTimespec(const Timestamp &t) {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(t.seconds);
+    ts.tv_nsec = static_cast<long>(std::min<uint32_t>(t.nanoseconds, 999999999));
+    return ts;
+}
+
+bool writeAll(int fd, const char *data, size_t size, int *error) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool readFull(int fd, char *data, size_t size, size_t *got) {
+    *got = 0;
+    while (*got < size) {
+        const ssize_t n = ::read(fd, data + *got, size - *got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            break;
+        *got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool sameFileContent(int a, int b) {
+    std::vector<char> bufA(kCompareBuffer), bufB(kCompareBuffer);
+    if (::lseek(a, 0, SEEK_SET) < 0 || ::lseek(b, 0, SEEK_SET) < 0)
+        return false;
+    for (;;) {
+        size_t gotA = 0, gotB = 0;
+        if (!readFull(a, bufA.data(), bufA.size(), &gotA) || !readFull(b, bufB.data(), bufB.size(), &gotB))
+            return false;
+        if (gotA != gotB || std::memcmp(bufA.data(), bufB.data(), gotA) != 0)
+            return false;
+        if (gotA < bufA.size())
+            return true;
+    }
+}
+
+bool readLinkAt(int dirFd, const std::string &name, std::string *text) {
+    std::vector<char> buf(4096);
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (static_cast<size_t>(n) < buf.size()) {
+            text->assign(buf.data(), static_cast<size_t>(n));
+            return true;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+} // namespace archcore

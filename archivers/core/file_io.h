@@ -1,0 +1,29 @@
+// Small system-call helpers of the writer: whole writes and reads on a file
+// handle, content comparison, link text, timestamps and error texts.
+#pragma once
+
+#include "archivers/core/entry.h"
+
+#include <cstddef>
+#include <string>
+#include <time.h>
+
+namespace archcore {
+
+// Writes all of data, retrying after interruptions. False with *error set.
+bool writeAll(int fd, const char *data, size_t size, int *error);
+
+// Reads until size bytes or the end; *got says how many. False on an error.
+bool readFull(int fd, char *data, size_t size, size_t *got);
+
+// Whether the two open files hold the same bytes (both read from the start).
+bool sameFileContent(int a, int b);
+
+// The text of the symbolic link name in dirFd, however long.
+bool readLinkAt(int dirFd, const std::string &name, std::string *text);
+
+struct timespec toTimespec(const Timestamp &t);
+
+std::string errnoText(int error);
+
+} // namespace archcore

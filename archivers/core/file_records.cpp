@@ -1,0 +1,16 @@
+#include "archivers/core/file_records.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace archcore {
+
+bool FileRecords::ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel) const {
+    const FileRecord *r = find(rel);
+    struct stat st;
+    return r && r->state != FileState::Matched && r->state != FileState::Pending &&
+           ::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           static_cast<uint64_t>(st.st_ino) == r->inode;
+}
+
+} // namespace archcore

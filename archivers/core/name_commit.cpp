@@ -1,0 +1,147 @@
+#include "archivers/core/name_commit.h"
+
+#include "archivers/core/file_io.h"
+#include "archivers/include/archiver_api.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace archcore {
+
+bool NameCommit::sameAsExisting(int dirFd, const StagedFile &staged, const std::string &leaf) {
+    struct stat a, b;
+    const int statA = staged.unnamed() ? ::fstat(staged.fd, &a)
+                                       : ::fstatat(dirFd, staged.tempName.c_str(), &a, AT_SYMLINK_NOFOLLOW);
+    if (statA != 0 || ::fstatat(dirFd, leaf.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISLNK(a.st_mode) && S_ISLNK(b.st_mode)) {
+        std::string ta, tb;
+        return readLinkAt(dirFd, staged.tempName, &ta) && readLinkAt(dirFd, leaf, &tb) && ta == tb;
+    }
+    if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode))
+        return false;
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return true;
+    if (a.st_size != b.st_size)
+        return false;
+    int fa = staged.fd >= 0 ? ::dup(staged.fd)
+                            : ::openat(dirFd, staged.tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fb = ::openat(dirFd, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool same = fa >= 0 && fb >= 0 && sameFileContent(fa, fb);
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
+void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf, const std::string &rel,
+                          const std::string &display, bool isSymlink) {
+    auto dropTemp = [&] {
+        if (!staged.unnamed())
+            ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+        staging_.release(staged);
+    };
+    // The inode of what now stands under leaf, for the record.
+    auto inodeOf = [&](const StagedFile &named) -> uint64_t {
+        struct stat st;
+        if (named.fd >= 0 && ::fstat(named.fd, &st) == 0)
+            return static_cast<uint64_t>(st.st_ino);
+        return ::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                   ? static_cast<uint64_t>(st.st_ino)
+                   : 0;
+    };
+    auto done = [&](FileState state, bool extracted, uint64_t inode) {
+        if (isSymlink)
+            files_.set(rel, FileState::Link, inode);
+        else if (!options_.namesOnce || options_.deferCommit)
+            files_.set(rel, state, inode);
+        if (extracted)
+            outcome_.extracted(display);
+        else
+            outcome_.skipped(display, "already there with the same content");
+    };
+    const bool replace = options_.overwrite || files_.ownOnDisk(dirFd, leaf, rel);
+    if (replace) {
+        struct stat st;
+        if (::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            dropTemp();
+            files_.erase(rel);
+            outcome_.failed(ARC_ERROR_FILE_EXISTS, display, "a folder of that name is in the way");
+            return;
+        }
+        if (staged.unnamed()) {
+            // A replacing rename needs a name to rename from.
+            const std::string tempName = staging_.nextTempName();
+            if (linkOpenFile(staged.fd, dirFd, tempName.c_str()) != 0) {
+                const int error = errno;
+                dropTemp();
+                files_.erase(rel);
+                outcome_.failed(codeForErrno(error), display,
+                                "cannot give the file its name: " + errnoText(error));
+                return;
+            }
+            staging_.release(staged);
+            staged.tempName = tempName;
+        }
+        if (::renameat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str()) == 0) {
+            staging_.release(staged);
+            done(FileState::Written, true, inodeOf(StagedFile{}));
+            return;
+        }
+        const int error = errno;
+        dropTemp();
+        files_.erase(rel);
+        outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+        return;
+    }
+    int rc, error;
+    if (staged.unnamed()) {
+        // linkat never replaces: a taken name gives EEXIST.
+        rc = linkOpenFile(staged.fd, dirFd, leaf.c_str());
+        error = rc == 0 ? 0 : errno;
+    } else {
+        rc = static_cast<int>(
+            ::renameat2(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
+        error = rc == 0 ? 0 : errno;
+        if (rc != 0 && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
+            // No atomic no-replace rename on this file system: a hard link
+            // fails the same way when the name is taken.
+            rc = ::linkat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), 0);
+            error = rc == 0 ? 0 : errno;
+            if (rc == 0)
+                ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+        }
+    }
+    if (rc == 0) {
+        const uint64_t inode =
+            (options_.namesOnce && !options_.deferCommit && !isSymlink) ? 0 : inodeOf(staged);
+        staging_.release(staged);
+        done(FileState::Written, true, inode);
+        return;
+    }
+    if (error == EEXIST) {
+        const bool same = sameAsExisting(dirFd, staged, leaf);
+        dropTemp();
+        if (same) {
+            done(FileState::Matched, false, inodeOf(StagedFile{}));
+        } else {
+            files_.erase(rel);
+            outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
+                            "a different file of that name exists and was kept");
+        }
+        return;
+    }
+    dropTemp();
+    files_.erase(rel);
+    outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+}
+
+} // namespace archcore

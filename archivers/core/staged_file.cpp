@@ -1,0 +1,103 @@
+#include "archivers/core/staged_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace archcore {
+namespace {
+
+// Whether a file open as fd can be given a name by linkat(): through
+// /proc/self/fd (any user) or AT_EMPTY_PATH (needs CAP_DAC_READ_SEARCH).
+bool procFdAvailable() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// Unnamed files held open for deferred commits; more wait under names.
+// A quarter of the process's file handles, between 64 and 1024.
+size_t maxPendingUnnamed() {
+    static const size_t limit = [] {
+        struct rlimit rl;
+        if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+            return size_t(256);
+        return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 4, 64, 1024);
+    }();
+    return limit;
+}
+
+} // namespace
+
+int linkOpenFile(int fd, int dirFd, const char *name) {
+    // AT_EMPTY_PATH needs a privilege most users lack: after its first
+    // refusal only the /proc path is tried.
+    static std::atomic<bool> emptyPathWorks{true};
+    if (emptyPathWorks.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
+            return -1;
+        emptyPathWorks.store(false, std::memory_order_relaxed);
+    }
+    if (!procFdAvailable()) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dirFd, name, AT_SYMLINK_FOLLOW);
+}
+
+Staging::Staging(const ExtractOptions &options) : options_(options) {
+    std::random_device rd;
+    char text[32];
+    std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(rd()));
+    prefix_ = text;
+    unnamedFiles_ = procFdAvailable() || ::geteuid() == 0;
+}
+
+std::string Staging::nextTempName() {
+    char text[32];
+    std::snprintf(text, sizeof text, ".%llx.tmp", static_cast<unsigned long long>(++counter_));
+    return prefix_ + text;
+}
+
+StagedFile Staging::create(int dirFd, mode_t mode, int *error) {
+    StagedFile staged;
+    const bool mayHoldOpen = !options_.deferCommit || heldOpen_ < maxPendingUnnamed();
+    if (unnamedFiles_ && mayHoldOpen) {
+        staged.fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (staged.fd >= 0) {
+            if (options_.deferCommit)
+                ++heldOpen_;
+            return staged;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            *error = errno;
+            return staged;
+        }
+        unnamedFiles_ = false; // not on this file system: named temporaries from now on
+    }
+    staged.tempName = nextTempName();
+    staged.fd =
+        ::openat(dirFd, staged.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (staged.fd < 0)
+        *error = errno;
+    return staged;
+}
+
+void Staging::release(StagedFile &staged) {
+    if (staged.fd >= 0) {
+        ::close(staged.fd);
+        if (staged.unnamed() && heldOpen_ > 0 && options_.deferCommit)
+            --heldOpen_;
+    }
+    staged.fd = -1;
+}
+
+} // namespace archcore
