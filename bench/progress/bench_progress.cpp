@@ -242,18 +242,18 @@ bool cancelLatency(const fs::path &work, int runs) {
     std::printf("\n2. 解凍中断 on 2 GB archives through the window, %d rounds each\n", runs);
     // 4 GB of text in 8 files: the .tar holds half of them (2 GB), the
     // compressed archives all of them (about 2 GB each).
-    bench::makeTextFiles(work / "huge", 8, 4096ull << 20, 3);
+    bench::makeTextFiles(work / "stop-2gb", 8, 4096ull << 20, 3);
     struct Case {
         const char *archive, *command, *tool;
     };
     const Case cases[] = {
-        {"huge.tar", "tar -cf {a} d00 d01 d02 d03", "tar"},
-        {"huge.tar.gz", "(tar -cf - d0* | gzip -1 > {a})", "gzip"},
-        {"huge.zip", "zip -q -1 -r {a} d0*", "zip"},
+        {"stop-2gb.tar", "tar -cf {a} d00 d01 d02 d03", "tar"},
+        {"stop-2gb.tar.gz", "(tar -cf - d0* | gzip -1 > {a})", "gzip"},
+        {"stop-2gb.zip", "zip -q -1 -r {a} d0*", "zip"},
     };
     bool within = true;
     for (const Case &c : cases) {
-        if (!buildOnce(work, c.archive, "huge", c.command, c.tool))
+        if (!buildOnce(work, c.archive, "stop-2gb", c.command, c.tool))
             continue;
         std::vector<double> times;
         StopFigures f;
