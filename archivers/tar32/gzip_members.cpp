@@ -12,7 +12,6 @@
 namespace tar32 {
 namespace {
 
-constexpr size_t kInput = 1 << 20;
 constexpr unsigned char kFlagHcrc = 0x02, kFlagExtra = 0x04, kFlagName = 0x08, kFlagComment = 0x10;
 
 // Whether [from, end of file) holds only zero bytes: the padding that may
@@ -101,11 +100,11 @@ Header readHeader(const archcore::InputFile &file, uint64_t offset, uint64_t &le
 
 } // namespace
 
-GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output,
+GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, size_t inputChunk,
                              void (*mtimeSeen)(void *, int64_t), void *context) {
     GzipResult r;
     archcore::RawInflate inflater;
-    std::unique_ptr<uint8_t[]> input(new uint8_t[kInput]);
+    std::unique_ptr<uint8_t[]> input(new uint8_t[inputChunk]);
     const auto truncated = [&r] {
         r.status = ARC_ERROR_DAMAGED;
         r.why = "the gzip data is truncated";
@@ -141,7 +140,7 @@ GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output
         archcore::RawInflate::Status status = archcore::RawInflate::Status::Progress;
         while (status == archcore::RawInflate::Status::Progress) {
             if (inSize == 0) {
-                inSize = file.readAt(next, input.get(), kInput);
+                inSize = file.readAt(next, input.get(), inputChunk);
                 in = input.get();
                 next += inSize;
                 if (inSize == 0)

@@ -33,8 +33,9 @@ struct GzipResult {
     std::optional<int64_t> mtime; // the first member's header time, when set
 };
 
-// mtimeSeen is called once the first member's header is read.
-GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output,
+// inputChunk: the size of each read of the input. mtimeSeen is called once
+// the first member's header is read.
+GzipResult decodeGzipMembers(const archcore::InputFile &file, GzipOutput &output, size_t inputChunk,
                              void (*mtimeSeen)(void *, int64_t) = nullptr, void *context = nullptr);
 
 } // namespace tar32

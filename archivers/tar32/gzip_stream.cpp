@@ -8,9 +8,20 @@
 
 namespace tar32 {
 namespace {
-constexpr size_t kBlock = 128 << 10;
+// Output blocks of 1 MiB: the inflater stops at the end of each one and
+// hands it on, and with smaller blocks a large stream took a tenth longer
+// or more (bench/inflate).
+constexpr size_t kBlock = 1 << 20;
 constexpr size_t kBlocks = 4;
-constexpr size_t kCheckBlock = 64 << 10; // a stream inflated only to check it
+// A waiting reader is woken once this many blocks are ready (or none is
+// left free, or the stream ends): every wake-up costs the inflater a system
+// call, and the reader, faster than the inflater, would wait for each block.
+constexpr size_t kWakeAt = kBlocks / 2;
+constexpr size_t kInput = 256 << 10;
+// A stream inflated only to check it, in less memory: it runs beside an
+// extraction.
+constexpr size_t kCheckBlock = 64 << 10;
+constexpr size_t kCheckInput = 128 << 10;
 // Largest stream whose names are read first (one more pass of inflate).
 constexpr uint64_t kModerate = 256u << 20;
 
@@ -73,9 +84,14 @@ bool GzipStream::next(const char **data, size_t *size) {
     if (current_ >= 0) {
         free_.push_back(static_cast<size_t>(current_));
         current_ = -1;
+        // Woken after the unlock, the worker need not wait for the mutex.
+        lock.unlock();
         changed_.notify_all();
+        lock.lock();
     }
+    readerWaiting_ = true;
     changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+    readerWaiting_ = false;
     if (ready_.empty())
         return false;
     auto [index, bytes] = ready_.front();
@@ -123,13 +139,18 @@ class GzipStream::BlockOutput : public GzipOutput {
     void hand() {
         if (index_ < 0)
             return;
-        std::lock_guard<std::mutex> lock(s_.mutex_);
-        if (filled_ > 0 && !s_.checkOnly_)
-            s_.ready_.emplace_back(static_cast<size_t>(index_), filled_);
-        else
-            s_.free_.push_back(static_cast<size_t>(index_));
-        index_ = -1;
-        s_.changed_.notify_all();
+        bool wake;
+        {
+            std::lock_guard<std::mutex> lock(s_.mutex_);
+            if (filled_ > 0 && !s_.checkOnly_)
+                s_.ready_.emplace_back(static_cast<size_t>(index_), filled_);
+            else
+                s_.free_.push_back(static_cast<size_t>(index_));
+            index_ = -1;
+            wake = s_.readerWaiting_ && (s_.ready_.size() >= kWakeAt || s_.free_.empty());
+        }
+        if (wake)
+            s_.changed_.notify_all();
     }
 
   private:
@@ -151,7 +172,7 @@ void GzipStream::runStreaming() {
     }
     BlockOutput output(*this);
     const GzipResult r = decodeGzipMembers(
-        file_, output,
+        file_, output, checkOnly_ ? kCheckInput : kInput,
         [](void *self, int64_t time) {
             auto *stream = static_cast<GzipStream *>(self);
             std::lock_guard<std::mutex> lock(stream->mutex_);

@@ -85,6 +85,7 @@ class GzipStream {
     std::deque<size_t> free_;
     int current_ = -1;
     bool done_ = false;
+    bool readerWaiting_ = false; // in next(), for a block
     bool cancelled_ = false;
     int32_t status_ = 0;
     std::string why_;

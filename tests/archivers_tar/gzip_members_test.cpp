@@ -1,0 +1,63 @@
+// Members of a gzip file that each span several reads of the input and
+// several blocks of output: every member is read from its own start,
+// wherever the reads end, and the blocks come out whole and in order.
+#include "archivers/include/archiver_api.h"
+#include "archivers/tar32/gzip_stream.h"
+#include "tests/archivers_core/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <zlib.h>
+
+namespace {
+
+std::string gzipOf(const std::string &data) {
+    z_stream zs{};
+    deflateInit2(&zs, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, data.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string randomText(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (char &c : text)
+        c = static_cast<char>('a' + random() % 26);
+    return text;
+}
+
+TEST(GzipStream, MembersSpanningManyReadsComeOutWholeAndInOrder) {
+    testutil::ScratchDir scratch;
+    // Members of about 1.5, 0.1 and 3 MiB compressed, then zero padding.
+    const std::string parts[] = {randomText(2500000, 1), randomText(170000, 2), randomText(5000000, 3)};
+    std::string file, expected;
+    for (const std::string &part : parts) {
+        file += gzipOf(part);
+        expected += part;
+    }
+    file += std::string(3000, '\0');
+    const std::filesystem::path path = scratch.path() / "members.gz";
+    testutil::writeFile(path, file);
+    archcore::InputFile input;
+    ASSERT_EQ(input.open(path.string()), 0);
+    tar32::GzipStream stream(input);
+    std::string got;
+    const char *block;
+    size_t n;
+    while (stream.next(&block, &n))
+        got.append(block, n);
+    EXPECT_EQ(stream.status(), 0) << stream.why();
+    EXPECT_EQ(stream.produced(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+} // namespace
