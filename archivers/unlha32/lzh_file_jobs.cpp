@@ -41,6 +41,22 @@ unsigned workerCount(size_t jobs) {
     return static_cast<unsigned>(std::min<size_t>({hardware, kTuning.maxWorkers, jobs}));
 }
 
+// Decodes one job straight into the session.
+void writeJob(DataSource &source, const Job &job, ExtractSession &session) {
+    if (session.beginEntry(job.entry) != ExtractSession::Begin::WriteData)
+        return;
+    bool writerGaveUp = false;
+    DecodeResult r = source.decode(job.index, [&](const void *data, size_t size) {
+        writerGaveUp = !session.writeData(data, size);
+        return !writerGaveUp;
+    });
+    if (writerGaveUp)
+        return; // the session has recorded why and removed the file
+    if (r.status == 0 && job.cutShort)
+        r = {ARC_ERROR_DAMAGED, "truncated data"};
+    session.endEntry(r.status, r.why);
+}
+
 // Small entries: workers decode them into memory ahead of the calling
 // thread, which writes them in archive order through its own session. The
 // writing (file creation, rename, times) stays in one thread; only the
@@ -145,21 +161,8 @@ class DecodeAhead {
     void writeInline(ExtractSession &session) {
         std::unique_ptr<DataSource> source =
             libarchive_ ? makeLibarchiveSource(file_, dir_) : makeLhasaSource(file_, dir_);
-        for (size_t k = 0; k < jobs_.size() && !session.stopped(); ++k) {
-            const Job &job = jobs_[k];
-            if (session.beginEntry(job.entry) != ExtractSession::Begin::WriteData)
-                continue;
-            bool writerGaveUp = false;
-            DecodeResult r = source->decode(job.index, [&](const void *data, size_t size) {
-                writerGaveUp = !session.writeData(data, size);
-                return !writerGaveUp;
-            });
-            if (writerGaveUp)
-                continue;
-            if (r.status == 0 && job.cutShort)
-                r = {ARC_ERROR_DAMAGED, "truncated data"};
-            session.endEntry(r.status, r.why);
-        }
+        for (size_t k = 0; k < jobs_.size() && !session.stopped(); ++k)
+            writeJob(*source, jobs_[k], session);
     }
 
     const InputFile &file_;
@@ -179,22 +182,8 @@ void writeJobs(const InputFile &file, const Directory &dir, bool libarchive, con
                ParallelWorker &worker) {
     std::unique_ptr<DataSource> source =
         libarchive ? makeLibarchiveSource(file, dir) : makeLhasaSource(file, dir);
-    for (size_t k; worker.next(k);) {
-        const Job &job = jobs[k];
-        ExtractSession &session = worker.session();
-        if (session.beginEntry(job.entry) != ExtractSession::Begin::WriteData)
-            continue;
-        bool writerGaveUp = false;
-        DecodeResult r = source->decode(job.index, [&](const void *data, size_t size) {
-            writerGaveUp = !session.writeData(data, size);
-            return !writerGaveUp;
-        });
-        if (writerGaveUp)
-            continue; // the session has recorded why and removed the file
-        if (r.status == 0 && job.cutShort)
-            r = {ARC_ERROR_DAMAGED, "truncated data"};
-        session.endEntry(r.status, r.why);
-    }
+    for (size_t k; worker.next(k);)
+        writeJob(*source, jobs[k], worker.session());
 }
 
 } // namespace

@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(PELIMOOR_TESTDATA);
 
-std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
-    for (const ManifestRow &row : readManifest(kData / "cab"))
-        if (row.fixture == fixture)
-            return row.entries;
-    return {};
-}
-
 class CabCommand : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(lib_.loaded()) << lib_.loadError(); }
@@ -71,7 +64,8 @@ TEST_F(CabCommand, FindsTheCabinetBehindALongStub) {
             continue;
         }
         EXPECT_EQ(r.code, 0) << r.output;
-        for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
+        for (const std::string &d :
+             compareTree(readTree(out), manifestEntries(kData / "cab", "tree_mszip.cab"), true))
             ADD_FAILURE() << c.stubSize << ": " << d;
     }
 }
@@ -109,7 +103,8 @@ TEST_F(CabCommand, Switches) {
             for (const char *name : {"readme.txt", "empty.txt", "deep.txt"})
                 EXPECT_TRUE(fs::is_regular_file(out / name)) << c.options << " " << name;
         } else {
-            for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
+            for (const std::string &d :
+                 compareTree(readTree(out), manifestEntries(kData / "cab", "tree_mszip.cab"), true))
                 ADD_FAILURE() << c.options << ": " << d;
         }
     }
@@ -124,7 +119,8 @@ TEST_F(CabCommand, ExistingFilesAreKeptUnlessOverwriting) {
     EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, ARC_ERROR_FILE_EXISTS);
     EXPECT_EQ(readFile(out / "dir1/sub/deep.txt"), "mine\n");
     EXPECT_EQ(lib_.extract("-x -o", cab, out.string() + "/").code, 0);
-    for (const std::string &d : compareTree(readTree(out), treeOf("tree_mszip.cab"), true))
+    for (const std::string &d :
+         compareTree(readTree(out), manifestEntries(kData / "cab", "tree_mszip.cab"), true))
         ADD_FAILURE() << d;
 }
 
@@ -176,7 +172,7 @@ TEST(CabPatched, UnsupportedCompressionAndContinuedFilesFailWithTheirCodes) {
         const CallResult r = lib.extract("-x -n", cab.string(), out.string() + "/");
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
         std::vector<ExpectedEntry> whole;
-        for (const ExpectedEntry &e : treeOf("tree_mszip.cab"))
+        for (const ExpectedEntry &e : manifestEntries(kData / "cab", "tree_mszip.cab"))
             for (const std::string &name : c.present)
                 if (e.path == name)
                     whole.push_back(e);

@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(PELIMOOR_TESTDATA) / "cab";
 
-std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
-    for (const ManifestRow &row : readManifest(kData))
-        if (row.fixture == fixture)
-            return row.entries;
-    return {};
-}
-
 // Where a change goes: a file record's size or offset field, or a byte at an
 // absolute position (inside a data block).
 enum class Field { Size, Offset, Byte };
@@ -59,7 +52,7 @@ void runCases(const std::vector<Case> &cases) {
         const CallResult r = lib.extract("-x -n", cab.string(), out.string() + "/");
         EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << c.what << ": " << r.output;
         std::vector<ExpectedEntry> whole;
-        for (const ExpectedEntry &e : treeOf(c.fixture))
+        for (const ExpectedEntry &e : manifestEntries(kData, c.fixture))
             for (const std::string &name : c.present)
                 if (e.path == name)
                     whole.push_back(e);
@@ -249,7 +242,7 @@ TEST(CabFolders, AFileSkippedInOneFolderLeavesTheNextFolderWhole) {
     EXPECT_EQ(r.code, ARC_ERROR_FILE_EXISTS) << r.output;
     EXPECT_EQ(readFile(out / "a.txt"), "mine\n");
     std::vector<ExpectedEntry> rest;
-    for (const ExpectedEntry &e : treeOf("two_folders.cab"))
+    for (const ExpectedEntry &e : manifestEntries(kData, "two_folders.cab"))
         if (e.path != "a.txt")
             rest.push_back(e);
     ASSERT_EQ(rest.size(), 2u);

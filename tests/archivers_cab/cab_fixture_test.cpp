@@ -49,13 +49,6 @@ const std::map<std::string, Expectation> kExpected = {
     {"evil_abs.cab", {0, {"safe.txt", "tmp/abs.txt"}, {}}},
 };
 
-std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
-    for (const ManifestRow &row : readManifest(kData))
-        if (row.fixture == fixture)
-            return row.entries;
-    return {};
-}
-
 class CabFixture : public testing::TestWithParam<ManifestRow> {};
 
 TEST(CabManifest, EveryFixtureHasAnExpectedCode) {
@@ -83,7 +76,7 @@ TEST_P(CabFixture, ExtractsAsTheManifestSays) {
     } else if (row.result.rfind("skipped", 0) == 0) {
         expectTree(tree, row.entries, false);
     }
-    const std::vector<ExpectedEntry> whole = treeOf("tree_mszip.cab");
+    const std::vector<ExpectedEntry> whole = manifestEntries(kData, "tree_mszip.cab");
     for (const std::string &name : want.present) {
         std::vector<ExpectedEntry> one;
         for (const ExpectedEntry &e : whole)

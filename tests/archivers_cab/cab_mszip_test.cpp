@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(PELIMOOR_TESTDATA) / "cab";
 
-std::vector<ExpectedEntry> treeOf(const std::string &fixture) {
-    for (const ManifestRow &row : readManifest(kData))
-        if (row.fixture == fixture)
-            return row.entries;
-    return {};
-}
-
 // Offset of CFDATA block k of folder in a cabinet without reserves.
 size_t blockAt(const std::string &cab, int folder, int k) {
     size_t at = le32At(cab, 36 + 8 * folder);
@@ -83,7 +76,7 @@ void runCases(const std::vector<Case> &cases) {
         EXPECT_NE(r.output.find(c.line), std::string::npos) << "no line \"" << c.line << "\" in\n"
                                                             << r.output;
         std::vector<ExpectedEntry> whole;
-        for (const ExpectedEntry &e : treeOf(c.fixture))
+        for (const ExpectedEntry &e : manifestEntries(kData, c.fixture))
             for (const std::string &name : c.present)
                 if (e.path == name)
                     whole.push_back(e);

@@ -80,6 +80,13 @@ std::vector<ManifestRow> readManifest(const fs::path &folder) {
     return rows;
 }
 
+std::vector<ExpectedEntry> manifestEntries(const fs::path &folder, const std::string &fixture) {
+    for (const ManifestRow &row : readManifest(folder))
+        if (row.fixture == fixture)
+            return row.entries;
+    return {};
+}
+
 std::map<std::string, DiskEntry> readTree(const fs::path &root) {
     std::map<std::string, DiskEntry> tree;
     std::error_code ec;

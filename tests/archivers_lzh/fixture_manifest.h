@@ -34,6 +34,8 @@ inline void PrintTo(const ManifestRow &row, std::ostream *os) {
 
 // Rows of folder/MANIFEST.tsv; entries read inline or from expected/<fixture>.tsv.
 std::vector<ManifestRow> readManifest(const std::filesystem::path &folder);
+// The expected entries of one fixture of folder/MANIFEST.tsv; none without a row.
+std::vector<ExpectedEntry> manifestEntries(const std::filesystem::path &folder, const std::string &fixture);
 
 struct DiskEntry {
     bool folder = false;

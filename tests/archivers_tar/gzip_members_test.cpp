@@ -4,28 +4,14 @@
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
 #include "tests/archivers_core/scratch_dir.h"
+#include "tests/archivers_tar/gzip_of.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
-#include <zlib.h>
 
 namespace {
-
-std::string gzipOf(const std::string &data) {
-    z_stream zs{};
-    deflateInit2(&zs, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, data.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 std::string randomText(size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -41,7 +27,7 @@ TEST(GzipStream, MembersSpanningManyReadsComeOutWholeAndInOrder) {
     const std::string parts[] = {randomText(2500000, 1), randomText(170000, 2), randomText(5000000, 3)};
     std::string file, expected;
     for (const std::string &part : parts) {
-        file += gzipOf(part);
+        file += archtest::gzipOf(part, 1);
         expected += part;
     }
     file += std::string(3000, '\0');

@@ -3,6 +3,7 @@
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
 #include "tests/archivers_core/scratch_dir.h"
+#include "tests/archivers_tar/gzip_of.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,8 @@
 #include <random>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace {
-
-std::string gzipOf(const std::string &data) {
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, data.size()) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 TEST(GzipStream, AFileCutAfterOpeningIsDamaged) {
     testutil::ScratchDir scratch;
@@ -35,10 +21,10 @@ TEST(GzipStream, AFileCutAfterOpeningIsDamaged) {
     for (char &c : data)
         c = static_cast<char>('a' + random() % 16);
     const std::filesystem::path path = scratch.path() / "big.gz";
-    testutil::writeFile(path, gzipOf(data));
+    testutil::writeFile(path, archtest::gzipOf(data, 6));
     for (uint64_t keep : {uint64_t(0), uint64_t(4096), uint64_t(100000)}) {
         SCOPED_TRACE(keep);
-        testutil::writeFile(path, gzipOf(data));
+        testutil::writeFile(path, archtest::gzipOf(data, 6));
         archcore::InputFile file;
         ASSERT_EQ(file.open(path.string()), 0);
         ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(keep)), 0); // after the size was taken
@@ -60,7 +46,7 @@ TEST(GzipStream, AFileCutWhileItIsReadIsDamagedOrWhole) {
     std::string data(8 << 20, '\0');
     for (char &c : data)
         c = static_cast<char>('a' + random() % 16);
-    const std::string packed = gzipOf(data);
+    const std::string packed = archtest::gzipOf(data, 6);
     const std::filesystem::path path = scratch.path() / "big.gz";
     for (int round = 0; round < 12; ++round) {
         testutil::writeFile(path, packed);
