@@ -69,7 +69,15 @@ class WindowBatchHooks : public BatchHooks {
         form_.runProgress->setArchive(index);
         queueDue();
     }
-    void processPendingEvents() override { QCoreApplication::processEvents(); }
+    // Events (a stop click, Escape, paints) are handled before an archive at
+    // most every kEventsIntervalMs: a small archive takes less time than a
+    // paint of the window, and a stop still takes effect within a frame.
+    void processPendingEvents() override {
+        if (eventsClock_.isValid() && eventsClock_.elapsed() < kEventsIntervalMs)
+            return;
+        QCoreApplication::processEvents();
+        eventsClock_.start();
+    }
     bool cancelRequested() override { return form_.cancelRequested; }
     void afterArchive(int index, int16_t result) override {
         if (result != 0) {
@@ -96,6 +104,7 @@ class WindowBatchHooks : public BatchHooks {
     }
 
   private:
+    static constexpr qint64 kEventsIntervalMs = 16;
     static constexpr qint64 kQueueIntervalMs = 30;
     static constexpr qint64 kFolderIntervalMs = 200;
 
@@ -144,7 +153,7 @@ class WindowBatchHooks : public BatchHooks {
     int current_ = -1;
     QList<int> extracted_;
     QTimer queueTimer_, folderTimer_;
-    QElapsedTimer queueClock_, folderClock_;
+    QElapsedTimer queueClock_, folderClock_, eventsClock_;
     bool freeSpaceDue_ = false;
     bool listDue_ = false;
 };
