@@ -54,9 +54,12 @@ int linkOpenFile(int fd, int dirFd, const char *name) {
 }
 
 Staging::Staging(const ExtractOptions &options) : options_(options) {
-    std::random_device rd;
+    // One draw from the system per thread: making a std::random_device costs
+    // more than extracting a small archive on some machines (it probes the
+    // processor each time), and a batch makes a session per archive.
+    thread_local std::mt19937 tags{std::random_device{}()};
     char text[32];
-    std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(rd()));
+    std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(tags()));
     prefix_ = text;
     unnamedFiles_ = procFdAvailable() || ::geteuid() == 0;
 }
