@@ -3,6 +3,7 @@
 // Run: build/bin/bench_batch_window [count]
 #include "engine/app_settings.h"
 #include "engine/archiver_library.h"
+#include "engine/local_time_zone.h"
 #include "mainwin/frmMain.h"
 #include "mainwin/run_progress.h"
 
@@ -79,6 +80,8 @@ double runBatchProgram(const QString &program, const QStringList &archives, cons
 } // namespace
 
 int main(int argc, char **argv) {
+    // As the program does at start-up (app/main.cpp), before any thread.
+    cacheLocalTimeZone();
     // A memory file system where there is one: the figures are then about the
     // program, not about the disk.
     const QString base =
