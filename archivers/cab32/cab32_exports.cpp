@@ -5,29 +5,13 @@
 
 namespace {
 
-std::optional<archcore::CallOptions> options(const std::vector<std::string> &switches, std::string &why) {
-    std::optional<archcore::ExtractOptions> extract = archcore::cab::parseSwitches(switches, why);
-    if (!extract)
-        return std::nullopt;
-    return archcore::CallOptions{*extract};
-}
-
-archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
-    return archcore::cab::bid(file);
-}
-
-std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
-                                               const archcore::CallOptions &) {
-    return std::make_unique<archcore::cab::CabinetReader>(file);
-}
-
 constexpr archcore::ArchiveFamily kCab{
     .kind = "a cabinet",
     .form = archcore::CommandForm::Standard,
     .version = 100,
-    .options = options,
-    .bid = bid,
-    .reader = reader,
+    .options = archcore::extractOptionsFrom<archcore::cab::parseSwitches>,
+    .bid = archcore::bidOnInput<archcore::cab::bid>,
+    .reader = archcore::readerOnInput<archcore::cab::CabinetReader>,
 };
 
 } // namespace

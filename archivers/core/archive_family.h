@@ -103,4 +103,23 @@ struct ArchiveFamily {
     std::unique_ptr<FamilyReader> (*reader)(const InputFile &input, const CallOptions &options);
 };
 
+// The fields of a family whose options are only ExtractOptions, whose bid
+// needs only the input and whose reader is made from the input alone.
+template <std::optional<ExtractOptions> (*parse)(const std::vector<std::string> &, std::string &)>
+std::optional<CallOptions> extractOptionsFrom(const std::vector<std::string> &switches, std::string &why) {
+    std::optional<ExtractOptions> extract = parse(switches, why);
+    if (!extract)
+        return std::nullopt;
+    return CallOptions{*extract};
+}
+
+template <Bid (*judge)(const InputFile &)> Bid bidOnInput(const InputFile &input, const CallOptions &) {
+    return judge(input);
+}
+
+template <class Reader>
+std::unique_ptr<FamilyReader> readerOnInput(const InputFile &input, const CallOptions &) {
+    return std::make_unique<Reader>(input);
+}
+
 } // namespace archcore

@@ -6,29 +6,13 @@
 
 namespace {
 
-std::optional<archcore::CallOptions> options(const std::vector<std::string> &switches, std::string &why) {
-    std::optional<archcore::ExtractOptions> extract = archcore::parseWordCommand(switches, why);
-    if (!extract)
-        return std::nullopt;
-    return archcore::CallOptions{*extract};
-}
-
-archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
-    return archcore::lzh::bid(file);
-}
-
-std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
-                                               const archcore::CallOptions &) {
-    return std::make_unique<archcore::lzh::LzhReader>(file);
-}
-
 constexpr archcore::ArchiveFamily kLzh{
     .kind = "an LZH archive",
     .form = archcore::CommandForm::Standard,
     .version = 100,
-    .options = options,
-    .bid = bid,
-    .reader = reader,
+    .options = archcore::extractOptionsFrom<archcore::parseWordCommand>,
+    .bid = archcore::bidOnInput<archcore::lzh::bid>,
+    .reader = archcore::readerOnInput<archcore::lzh::LzhReader>,
 };
 
 } // namespace

@@ -30,22 +30,13 @@ std::optional<archcore::CallOptions> options(const std::vector<std::string> &tok
     return options;
 }
 
-archcore::Bid bid(const archcore::InputFile &file, const archcore::CallOptions &) {
-    return unzip32::bid(file);
-}
-
-std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
-                                               const archcore::CallOptions &) {
-    return std::make_unique<unzip32::ZipReader>(file);
-}
-
 constexpr archcore::ArchiveFamily kZip{
     .kind = "a ZIP archive",
     .form = archcore::CommandForm::Standard,
     .version = 100,
     .options = options,
-    .bid = bid,
-    .reader = reader,
+    .bid = archcore::bidOnInput<unzip32::bid>,
+    .reader = archcore::readerOnInput<unzip32::ZipReader>,
 };
 
 } // namespace
