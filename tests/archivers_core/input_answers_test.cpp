@@ -204,14 +204,6 @@ TEST_P(InputAnswers, ADestinationThatCannotBeWritten) {
     EXPECT_FALSE(fs::is_empty(scratch.path() / "dest"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, InputAnswers, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<LibraryRow> &info) {
-                             std::string name =
-                                 std::string(info.param.extractName) + "_" + info.param.fixture;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Libraries, InputAnswers, ::testing::ValuesIn(kRows), libraryRowName<LibraryRow>);
 
 } // namespace

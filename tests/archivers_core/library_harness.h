@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,16 @@ struct CallResult {
     int32_t code = 0;
     std::string output; // the text left in the 256-byte output area
 };
+
+// The name of a table test's row: the library's export and its fixture, in
+// letters, digits and underscores (what GoogleTest accepts).
+template <class Row> std::string libraryRowName(const ::testing::TestParamInfo<Row> &info) {
+    std::string name = std::string(info.param.extractName) + "_" + info.param.fixture;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 inline CallResult callExtract(ArchiverExtractFn fn, const std::string &commandLine) {
     char area[256];

@@ -181,14 +181,6 @@ TEST_P(ProgressExport, StopLeavesNoFileForTheEntryBeingWritten) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, ProgressExport, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<LibraryRow> &info) {
-                             std::string name =
-                                 std::string(info.param.extractName) + "_" + info.param.fixture;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Libraries, ProgressExport, ::testing::ValuesIn(kRows), libraryRowName<LibraryRow>);
 
 } // namespace

@@ -9,22 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 namespace {
-
-std::string randomText(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string text(size, '\0');
-    for (char &c : text)
-        c = static_cast<char>('a' + random() % 26);
-    return text;
-}
 
 TEST(GzipStream, MembersSpanningManyReadsComeOutWholeAndInOrder) {
     testutil::ScratchDir scratch;
     // Members of about 1.5, 0.1 and 3 MiB compressed, then zero padding.
-    const std::string parts[] = {randomText(2500000, 1), randomText(170000, 2), randomText(5000000, 3)};
+    const std::string parts[] = {archtest::randomText(2500000, 1, 26), archtest::randomText(170000, 2, 26),
+                                 archtest::randomText(5000000, 3, 26)};
     std::string file, expected;
     for (const std::string &part : parts) {
         file += archtest::gzipOf(part, 1);

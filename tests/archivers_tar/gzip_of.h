@@ -1,11 +1,23 @@
-// A gzip member of data, made with zlib at the given level.
+// Test data for the gzip stream: text of a few letters, and a gzip member of
+// it made with zlib.
 #pragma once
 
+#include <random>
 #include <string>
 #include <zlib.h>
 
 namespace archtest {
 
+// size bytes drawn from the first letters letters of the alphabet.
+inline std::string randomText(size_t size, unsigned seed, int letters) {
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (char &c : text)
+        c = static_cast<char>('a' + random() % letters);
+    return text;
+}
+
+// A gzip member of data, made with zlib at the given level.
 inline std::string gzipOf(const std::string &data, int level) {
     z_stream zs{};
     deflateInit2(&zs, level, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);

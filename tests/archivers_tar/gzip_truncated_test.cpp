@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -16,10 +15,7 @@ namespace {
 
 TEST(GzipStream, AFileCutAfterOpeningIsDamaged) {
     testutil::ScratchDir scratch;
-    std::mt19937 random(7);
-    std::string data(8 << 20, '\0');
-    for (char &c : data)
-        c = static_cast<char>('a' + random() % 16);
+    const std::string data = archtest::randomText(8 << 20, 7, 16);
     const std::filesystem::path path = scratch.path() / "big.gz";
     testutil::writeFile(path, archtest::gzipOf(data, 6));
     for (uint64_t keep : {uint64_t(0), uint64_t(4096), uint64_t(100000)}) {
@@ -42,10 +38,7 @@ TEST(GzipStream, AFileCutAfterOpeningIsDamaged) {
 // The same cut made while the data is being decompressed.
 TEST(GzipStream, AFileCutWhileItIsReadIsDamagedOrWhole) {
     testutil::ScratchDir scratch;
-    std::mt19937 random(11);
-    std::string data(8 << 20, '\0');
-    for (char &c : data)
-        c = static_cast<char>('a' + random() % 16);
+    const std::string data = archtest::randomText(8 << 20, 11, 16);
     const std::string packed = archtest::gzipOf(data, 6);
     const std::filesystem::path path = scratch.path() / "big.gz";
     for (int round = 0; round < 12; ++round) {

@@ -2,6 +2,7 @@
 // the extracted trees, exit codes, relative paths, and a settings store that
 // is read and never written.
 #include "engine/archiver_family.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/long_tar_gz.h"
 #include "tests/support/qt_printers.h"
 
@@ -245,17 +246,6 @@ qint64 bytesWritten(qint64 pid) {
         if (line.startsWith("wchar:"))
             return line.mid(6).trimmed().toLongLong();
     return 0;
-}
-
-// Everything under folder, hidden files included, relative to it.
-QStringList treeOf(const QString &folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    found.sort();
-    return found;
 }
 
 // SIGTERM and SIGINT in the middle of a 3 GiB entry: the entry stops at its

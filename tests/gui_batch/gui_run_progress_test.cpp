@@ -7,6 +7,7 @@
 #include "mainwin/frmMain.h"
 #include "mainwin/run_progress.h"
 #include "mainwin/stop_signals.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/long_tar_gz.h"
 #include "tests/support/main_window_start.h"
 #include "tests/support/window_test_main.h"
@@ -33,16 +34,6 @@ const QString kAllDone = QStringLiteral("全て終了しました");
 
 QString dataPath(const char *relative) {
     return QStringLiteral(PELIMOOR_TESTDATA "/") + QString::fromUtf8(relative);
-}
-
-QStringList treeOf(const QString &folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    found.sort();
-    return found;
 }
 
 QStringList logLines(const frmMain &win) {
