@@ -3,6 +3,7 @@
 #include "controls/twips.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
+#include "engine/tar_forms.h"
 #include "engine/window_geometry.h"
 
 namespace pelimoor {
@@ -107,11 +108,15 @@ void frmOption::buildControls() {
     ckbTAR_Z = box(pnlTar, ".Z", true, 120, 600, 1095, 255);
 
     // A transparent label sized to its text.
-    lblAshuku = new QLabel(QStringLiteral("圧縮ファイルの解凍後の処理"), pnlOption);
-    lblAshuku->setTextFormat(Qt::PlainText);
-    lblAshuku->setAutoFillBackground(false);
-    lblAshuku->setAccessibleName(lblAshuku->text());
-    place(lblAshuku, 3960, 120, 3735, 255);
+    const auto heading = [&](const QString &caption, double left, double top, double width) {
+        auto *l = new QLabel(caption, pnlOption);
+        l->setTextFormat(Qt::PlainText);
+        l->setAutoFillBackground(false);
+        l->setAccessibleName(l->text());
+        place(l, left, top, width, 255);
+        return l;
+    };
+    lblAshuku = heading(QStringLiteral("圧縮ファイルの解凍後の処理"), 3960, 120, 3735);
     pnlAshuku = panel(pnlOption, lblAshuku->text(), 3960, 360, 3615, 495);
     auto *group = new QButtonGroup(this);
     const char *actions[] = {"通常", "複写", "移動", "削除"};
@@ -125,6 +130,19 @@ void frmOption::buildControls() {
     obtCopy[0]->setChecked(true);
 
     ckbUCase = box(pnlOption, "自動作成するフォルダは大文字", true, 3960, 1560, 3615, 240);
+
+    // The families and forms after the six, in the right column's free room.
+    ckb7Z = box(pnlOption, "7Z圧縮ファイル解凍対象(.7Z)", true, 3960, 1920, 3615, 240);
+    pnl7Z = panel(pnlOption, ckb7Z->text(), 3960, 2160, 3615, 495);
+    ckb7Z_001 = box(pnl7Z, ".7Z.001", true, 120, 120, 1095, 255);
+    ckbRAR = box(pnlOption, "RAR圧縮ファイル解凍対象(.RAR)", true, 3960, 2640, 3615, 240);
+    lblTarMore = heading(QStringLiteral("TAR関係の追加形式"), 3960, 2880, 3615);
+    pnlTarMore = panel(pnlOption, lblTarMore->text(), 3960, 3120, 3615, 1095);
+    for (size_t i = 0; i < kTarForms.size(); ++i) {
+        const QByteArray caption = QString::fromUtf16(kTarForms[i].extension).toUtf8();
+        ckbTarMore[i] =
+            box(pnlTarMore, caption.constData(), true, 120 + 1200 * (i % 3), 120 + 240 * (i / 3), 1095, 255);
+    }
 
     const auto button = [&](const char *caption, double left, double height) {
         auto *b = new QPushButton(QString::fromUtf8(caption), pnlOption);
@@ -141,12 +159,14 @@ void frmOption::buildControls() {
 
 void frmOption::connectHandlers() {
     // toggled fires on every change of the value, the user's and the code's.
-    for (QCheckBox *family : {ckbLZH, ckbZIP, ckbISH, ckbARJ, ckbTAR})
+    for (QCheckBox *family : {ckbLZH, ckbZIP, ckbISH, ckbARJ, ckbTAR, ckb7Z})
         connect(family, &QCheckBox::toggled, this, [this, family] { ckbFamily_Click(family); });
-    for (QCheckBox *other :
-         {ckbCAB, ckbLZH_EXE, ckbLZH_X, ckbLZH_LHA, ckbZIP_EXE, ckbARJ_EXE, ckbISH_LOG, ckbCAB_EXE,
-          ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ, ckbTAR_GZ, ckbTAR_Z, ckbUCase})
+    for (QCheckBox *other : {ckbCAB, ckbLZH_EXE, ckbLZH_X, ckbLZH_LHA, ckbZIP_EXE, ckbARJ_EXE, ckbISH_LOG,
+                             ckbCAB_EXE, ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ,
+                             ckbTAR_GZ, ckbTAR_Z, ckbUCase, ckb7Z_001, ckbRAR})
         connect(other, &QCheckBox::toggled, this, &frmOption::ckbOther_Click);
+    for (QCheckBox *tar : ckbTarMore)
+        connect(tar, &QCheckBox::toggled, this, &frmOption::ckbOther_Click);
     for (int i = 0; i < 4; ++i)
         connect(obtCopy[i], &QRadioButton::toggled, this, [this, i](bool selected) {
             if (selected)
@@ -158,11 +178,15 @@ void frmOption::connectHandlers() {
 }
 
 void frmOption::Font_Set() {
-    Font_Apply({this,       ckbLZH,     ckbLZH_X,   ckbLZH_EXE,   ckbLZH_LHA, ckbZIP,
-                ckbZIP_EXE, ckbARJ,     ckbARJ_EXE, ckbCAB,       ckbCAB_EXE, ckbISH,
-                ckbISH_LOG, ckbTAR,     ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ,
-                ckbTAR_TAZ, ckbTAR_GZ,  ckbTAR_Z,   lblAshuku,    obtCopy[0], obtCopy[1],
-                obtCopy[2], obtCopy[3], ckbUCase,   btnCancel,    btnInit,    btnOk});
+    QList<QWidget *> targets{this,       ckbLZH,     ckbLZH_X,   ckbLZH_EXE,   ckbLZH_LHA, ckbZIP,
+                             ckbZIP_EXE, ckbARJ,     ckbARJ_EXE, ckbCAB,       ckbCAB_EXE, ckbISH,
+                             ckbISH_LOG, ckbTAR,     ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ,
+                             ckbTAR_TAZ, ckbTAR_GZ,  ckbTAR_Z,   lblAshuku,    obtCopy[0], obtCopy[1],
+                             obtCopy[2], obtCopy[3], ckbUCase,   btnCancel,    btnInit,    btnOk};
+    targets += {ckb7Z, ckb7Z_001, ckbRAR, lblTarMore};
+    for (QCheckBox *tar : ckbTarMore)
+        targets.append(tar);
+    Font_Apply(targets);
 }
 
 // ---- form events ---------------------------------------------------------------
@@ -193,8 +217,15 @@ QList<QCheckBox *> frmOption::dependents(const QCheckBox *family) const {
         return {ckbISH_LOG};
     if (family == ckbARJ)
         return {ckbARJ_EXE};
-    if (family == ckbTAR)
-        return {ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ, ckbTAR_GZ, ckbTAR_Z};
+    if (family == ckbTAR) {
+        QList<QCheckBox *> boxes{ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ,
+                                 ckbTAR_TAZ, ckbTAR_GZ,    ckbTAR_Z};
+        for (QCheckBox *tar : ckbTarMore)
+            boxes.append(tar);
+        return boxes;
+    }
+    if (family == ckb7Z)
+        return {ckb7Z_001};
     return {};
 }
 
@@ -275,6 +306,11 @@ void frmOption::Option_Show() {
     ckbTAR_GZ->setChecked(x.tar.gz);
     ckbTAR_Z->setChecked(x.tar.z);
     ckbUCase->setChecked(x.upperCaseFolders);
+    ckb7Z->setChecked(x.sevenZip.enabled);
+    ckbRAR->setChecked(x.rar.enabled);
+    ckb7Z_001->setChecked(x.sevenZip.volumes);
+    for (size_t i = 0; i < kTarForms.size(); ++i)
+        ckbTarMore[i]->setChecked(x.tar.*kTarForms[i].flag);
     selectPostAction(x.postAction);
     Option_Enable();
 }
@@ -292,6 +328,8 @@ void frmOption::Option_Enable() {
     enable(ckbARJ, x.arj.available);
     enable(ckbCAB, x.cab.available); // ckbCAB_EXE keeps its enabled state
     enable(ckbTAR, x.tar.available);
+    enable(ckb7Z, x.sevenZip.available);
+    enable(ckbRAR, x.rar.available);
 }
 
 void frmOption::Option_Init() {
@@ -304,6 +342,11 @@ void frmOption::Option_Init() {
          {ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ, ckbTAR_GZ, ckbTAR_Z})
         tar->setChecked(true);
     ckbUCase->setChecked(true);
+    // The boxes after the six families: every one on, as on a first run.
+    for (QCheckBox *more : {ckb7Z, ckbRAR, ckb7Z_001})
+        more->setChecked(true);
+    for (QCheckBox *tar : ckbTarMore)
+        tar->setChecked(true);
     obtCopy[0]->setChecked(true);
     Option_Enable();
 }
@@ -331,6 +374,11 @@ void frmOption::Option_Set() {
     x.tar.gz = ckbTAR_GZ->isChecked();
     x.tar.z = ckbTAR_Z->isChecked();
     x.upperCaseFolders = ckbUCase->isChecked();
+    x.sevenZip.enabled = ckb7Z->isChecked();
+    x.rar.enabled = ckbRAR->isChecked();
+    x.sevenZip.volumes = ckb7Z_001->isChecked();
+    for (size_t i = 0; i < kTarForms.size(); ++i)
+        x.tar.*kTarForms[i].flag = ckbTarMore[i]->isChecked();
     for (int i = 0; i < 4; ++i) {
         if (obtCopy[i]->isChecked()) {
             x.postAction = static_cast<int16_t>(i);

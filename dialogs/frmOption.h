@@ -55,6 +55,15 @@ class frmOption : public DialogForm {
     QCheckBox *ckbTAR_TAZ;
     QCheckBox *ckbTAR_GZ;
     QCheckBox *ckbTAR_Z;
+    // 7z and RAR, and the TAR forms after the seven (one box per row of
+    // kTarForms, in its order), in the right column below ckbUCase.
+    QCheckBox *ckb7Z;
+    Panel3D *pnl7Z;
+    QCheckBox *ckb7Z_001;
+    QCheckBox *ckbRAR;
+    QLabel *lblTarMore;
+    Panel3D *pnlTarMore;
+    std::array<QCheckBox *, 11> ckbTarMore;
     QLabel *lblAshuku;
     Panel3D *pnlAshuku;
     std::array<QRadioButton *, 4> obtCopy;
@@ -83,7 +92,7 @@ class frmOption : public DialogForm {
     void Option_Init();
     void Option_Enable();
     void changed();
-    // The dependent boxes of a family box (none for ckbCAB).
+    // The dependent boxes of a family box (none for ckbCAB and ckbRAR).
     QList<QCheckBox *> dependents(const QCheckBox *family) const;
     void selectPostAction(int16_t action);
 

@@ -42,7 +42,8 @@ la_int64_t seekVolume(archive *, void *data, la_int64_t offset, int whence) {
 
 la_int64_t skipVolume(archive *, void *data, la_int64_t request) {
     auto *cursor = static_cast<VolumeSet::Cursor *>(data);
-    const uint64_t left = cursor->file->size() > cursor->position ? cursor->file->size() - cursor->position : 0;
+    const uint64_t left =
+        cursor->file->size() > cursor->position ? cursor->file->size() - cursor->position : 0;
     const uint64_t step = request > 0 ? std::min<uint64_t>(static_cast<uint64_t>(request), left) : 0;
     cursor->position += step;
     return static_cast<la_int64_t>(step);

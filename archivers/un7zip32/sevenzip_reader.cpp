@@ -96,7 +96,8 @@ archcore::Bid bid(const archcore::InputFile &file) {
                : archcore::Bid::No;
 }
 
-std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file, const archcore::CallOptions &) {
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
     return std::make_unique<SevenZipReader>(file);
 }
 

@@ -23,5 +23,5 @@ constexpr archcore::ArchiveFamily kSevenZip{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kSevenZip, Standard, Un7ZipGetVersion, Un7ZipSetBackGroundMode, Un7ZipGetRunning, Un7Zip,
-                        Un7ZipSetProgress, Un7ZipCheckArchive)
+ARCHCORE_EXPORT_LIBRARY(kSevenZip, Standard, Un7ZipGetVersion, Un7ZipSetBackGroundMode, Un7ZipGetRunning,
+                        Un7Zip, Un7ZipSetProgress, Un7ZipCheckArchive)

@@ -79,21 +79,24 @@ class RarReader final : public archcore::FamilyReader {
                                             ? archcore::NameDecoder(archcore::NameCharset::Utf8)
                                             : archcore::NameDecoder();
         const bool observe = version_ != RarVersion::Rar5;
-        archcore::extractEntries(a.get(), call.session, [&](archcore::Entry &e) {
-            if (observe) {
-                decoder.observe(e.rawName);
-                decoder.report(call.outcome);
-            }
-            e.name = decoder.decode(e.rawName);
-            if (!e.linkTarget.empty())
-                e.linkTarget = decoder.decode(e.linkTarget);
-        }, [&](const archcore::Entry &e, size_t index) {
-            if (index >= encrypted_.size() || !encrypted_[index])
-                return true;
-            call.outcome.failed(ARC_ERROR_ENCRYPTED, decoder.decode(e.rawName),
-                                "encrypted entry (no passphrase is asked)");
-            return false;
-        });
+        archcore::extractEntries(
+            a.get(), call.session,
+            [&](archcore::Entry &e) {
+                if (observe) {
+                    decoder.observe(e.rawName);
+                    decoder.report(call.outcome);
+                }
+                e.name = decoder.decode(e.rawName);
+                if (!e.linkTarget.empty())
+                    e.linkTarget = decoder.decode(e.linkTarget);
+            },
+            [&](const archcore::Entry &e, size_t index) {
+                if (index >= encrypted_.size() || !encrypted_[index])
+                    return true;
+                call.outcome.failed(ARC_ERROR_ENCRYPTED, decoder.decode(e.rawName),
+                                    "encrypted entry (no passphrase is asked)");
+                return false;
+            });
     }
 
   private:
@@ -108,7 +111,8 @@ archcore::Bid bid(const archcore::InputFile &file) {
     return rarVersion(file) == RarVersion::None ? archcore::Bid::No : archcore::Bid::Yes;
 }
 
-std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file, const archcore::CallOptions &) {
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
     return std::make_unique<RarReader>(file);
 }
 

@@ -68,7 +68,7 @@ pictures=$(sed -n 's/.*<img src="\([^"]*\)".*/\1/p' /usr/share/pelimoor/TRIVO.ht
 for picture in $pictures; do
   [ -f "/usr/share/pelimoor/$picture" ] || fail "help picture $picture not installed"
 done
-for lib in unlha32 unzip32 ish32 unarj32j tar32 cab32; do
+for lib in unlha32 unzip32 ish32 unarj32j tar32 cab32 un7zip32 unrar32; do
   [ -f "$libdir/lib$lib.so" ] || fail "lib$lib.so not in $libdir"
 done
 case "$libdir" in /usr/lib/*/pelimoor | /usr/lib/pelimoor) ;; *) fail "library folder $libdir" ;; esac
@@ -78,6 +78,10 @@ grep -q '^application/x-lha=.*org\.pelimoor\.trivo32\.desktop' /usr/share/applic
   fail "mimeinfo.cache does not offer trivo32 for application/x-lha"
 grep -q '^text/x-ish=.*org\.pelimoor\.' /usr/share/applications/mimeinfo.cache ||
   fail "mimeinfo.cache does not offer the programs for text/x-ish"
+for type in application/x-7z-compressed application/vnd.rar application/x-xz-compressed-tar application/zstd; do
+  grep -q "^$type=.*org\.pelimoor\.trivo32\.desktop" /usr/share/applications/mimeinfo.cache ||
+    fail "mimeinfo.cache does not offer trivo32 for $type"
+done
 [ -f /usr/share/mime/text/x-ish.xml ] || fail "the MIME database does not know text/x-ish"
 grep -q '\*\.ish' /usr/share/mime/globs2 || fail "the MIME globs lack *.ish"
 
@@ -118,7 +122,7 @@ start_window() {
 echo "== the installed trivo32, offscreen, up to its window"
 start_window
 found=$(grep -c ': found, version' "$work/window.log" || true)
-[ "$found" = 6 ] || fail "trivo32 found $found of the six libraries"
+[ "$found" = 8 ] || fail "trivo32 found $found of the eight libraries"
 
 echo "== a library missing from the library folder: that family only is unavailable"
 mv "$libdir/libcab32.so" "$work/libcab32.so"
