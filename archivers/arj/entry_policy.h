@@ -11,7 +11,7 @@ enum class EntryAction {
     MakeDirectory,
     SkipSilently,  // volume and chapter labels, entries of earlier chapters
     Special,       // a UNIX special file: symlink, hard link, device or FIFO
-    RefuseGarbled, // password-garbled data
+    ExtractGarbled, // a file of password-garbled data: decoded with the password, or refused
     RefuseVolume,  // part of a file split across volumes
     RefuseNewer,   // needs a newer ARJ to extract
     RefuseMethod,  // hollow entry or unknown method

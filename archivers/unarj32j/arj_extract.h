@@ -32,6 +32,7 @@ class ArjReader final : public FamilyReader {
     NameDecoder names_;
     uint64_t total_ = 0; // the bytes of every entry
     size_t files_ = 0;   // the entries that are not folders
+    bool garbled_ = false; // some entry is garbled (password-protected)
 };
 
 } // namespace archcore::arjlib
