@@ -14,9 +14,9 @@ struct BatchOptions {
     QString outDir;       // absolute, as resolved against the current folder
     QStringList archives; // absolute, in the order given
     bool help = false;
-    bool stats = false;    // print the time spent in and outside the libraries
-    bool progress = false; // a progress line on the terminal (only when stdout is one)
-    bool verbose = false;  // the library's report of each failed archive to stderr
+    bool stats = false;     // print the time spent in and outside the libraries
+    bool progress = false;  // a progress line on the terminal (only when stdout is one)
+    bool verbose = false;   // the library's report of each failed archive to stderr
     QString passphraseFile; // absolute; its first line is the passphrase of encrypted entries
 };
 

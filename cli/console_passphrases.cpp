@@ -52,7 +52,8 @@ class NoEcho {
 bool ConsolePassphrases::readFile(const QString &file, QString &why) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        why = QStringLiteral("cannot read the passphrase file: ") + file + QStringLiteral(": ") + f.errorString();
+        why = QStringLiteral("cannot read the passphrase file: ") + file + QStringLiteral(": ") +
+              f.errorString();
         return false;
     }
     // The first line, into locked memory directly; the rest is never read.

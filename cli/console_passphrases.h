@@ -13,7 +13,8 @@ namespace pelimoor {
 class ConsolePassphrases final : public PassphraseSource {
   public:
     // stopRequested is polled while the prompt waits (Ctrl-C stops the run).
-    explicit ConsolePassphrases(std::function<bool()> stopRequested) : stopRequested_(std::move(stopRequested)) {}
+    explicit ConsolePassphrases(std::function<bool()> stopRequested)
+        : stopRequested_(std::move(stopRequested)) {}
 
     // Reads the first line of file; false with why when it cannot be read.
     bool readFile(const QString &file, QString &why);

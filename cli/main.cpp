@@ -1,7 +1,7 @@
 // pelimoor-batch: the batch run of the main window without a window.
 #include "cli/batch_options.h"
-#include "cli/console_passphrases.h"
 #include "cli/console_host.h"
+#include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"

@@ -1,6 +1,7 @@
 #include "dialogs/frmPassword.h"
 
 #include "controls/elided_label.h"
+#include "controls/svg_icon.h"
 #include "dialogs/form_font.h"
 
 #include <QGridLayout>
@@ -37,6 +38,10 @@ void blackText(QWidget *control) {
 frmPassword::frmPassword(const QString &archiveName, bool retry, std::function<bool()> stopRequested,
                          QWidget *parent)
     : QDialog(parent), stopRequested_(std::move(stopRequested)) {
+    // A fixed dialog border without minimise, maximise or help buttons, as every dialog has.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(svgIcon(QStringLiteral("pelimoor")));
     setWindowTitle(QStringLiteral("パスワード"));
     setAccessibleName(windowTitle());
     setFont(designFont(9.75));
@@ -48,7 +53,7 @@ frmPassword::frmPassword(const QString &archiveName, bool retry, std::function<b
     tbxPassword = new QLineEdit(pnlPassword);
     tbxPassword->setEchoMode(QLineEdit::Password);
     tbxPassword->setMaxLength(static_cast<int>(SecretText::kCapacity / 4)); // UTF-8 of any text fits
-    tbxPassword->setAttribute(Qt::WA_InputMethodEnabled, true);              // Japanese passphrases
+    tbxPassword->setAttribute(Qt::WA_InputMethodEnabled, true);             // Japanese passphrases
     ckbSame = new QCheckBox(QString::fromUtf8(kPasswordSameForRun), pnlPassword);
     for (QWidget *control : {static_cast<QWidget *>(lblPrompt), static_cast<QWidget *>(lblArchive),
                              static_cast<QWidget *>(tbxPassword), static_cast<QWidget *>(ckbSame)}) {
@@ -87,6 +92,7 @@ frmPassword::frmPassword(const QString &archiveName, bool retry, std::function<b
     form->setSpacing(0);
     form->addWidget(pnlPassword);
     form->addWidget(pnlButtons);
+    form->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(fontMetrics().horizontalAdvance(QString::fromUtf8(kPasswordWrong)) + 48);
 
     connect(tbxPassword, &QLineEdit::textChanged, this,

@@ -40,7 +40,8 @@ class ArchiverLibrary {
     // Registers the passphrase callback for later extraction calls (null:
     // none). A library without the export returns nullopt: its encrypted
     // entries fail as before.
-    virtual std::optional<int32_t> setPassphrase(ArchiverPassphraseCallback /*callback*/, void * /*context*/) {
+    virtual std::optional<int32_t> setPassphrase(ArchiverPassphraseCallback /*callback*/,
+                                                 void * /*context*/) {
         return std::nullopt;
     }
 };

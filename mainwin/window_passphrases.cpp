@@ -28,8 +28,8 @@ bool WindowPassphrases::askHere(const QString &archive, bool retry, SecretText &
         answer.assign(remembered_.view());
         return true;
     }
-    frmPassword dialog(QFileInfo(archive).fileName(), retry, [this] { return run_.stopRequested(); },
-                       parent_);
+    frmPassword dialog(
+        QFileInfo(archive).fileName(), retry, [this] { return run_.stopRequested(); }, parent_);
     switch (dialog.ask(answer)) {
     case frmPassword::Answer::Given:
         if (dialog.sameForRun())

@@ -206,8 +206,8 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
         // Method 4 of the 1.x pre-releases was a different scheme.
         if (header.archiverVersion == 1)
             return DecodeStatus::Unsupported;
-        status = decodeFastMethod(data, header.dataOffset, header.compressedSize, header.originalSize,
-                                  checking);
+        status =
+            decodeFastMethod(data, header.dataOffset, header.compressedSize, header.originalSize, checking);
         break;
     default:
         return DecodeStatus::Unsupported;

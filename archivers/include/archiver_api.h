@@ -61,7 +61,7 @@ typedef int32_t(ARCHIVER_CALL *ArchiverPassphraseCallback)(void *context, const 
  * UnarjSetPassphraseCallback. */
 typedef int32_t(ARCHIVER_CALL *ArchiverSetPassphraseFn)(ArchiverPassphraseCallback callback, void *context);
 
-#define ARC_PASSPHRASE_TRIES 3 /* answers asked for in one call */
+#define ARC_PASSPHRASE_TRIES 3  /* answers asked for in one call */
 #define ARC_PASSPHRASE_MAX 1024 /* the buffer handed to the callback, NUL included */
 
 /* Result codes. 1..32767 is the number of entries skipped (refused as hostile,

@@ -94,8 +94,8 @@ TEST_F(PassphraseBatch, TheFilesFirstLineOpensEveryFamily) {
 
 TEST_F(PassphraseBatch, AWrongOneFailsThatArchiveAndTheBatchGoesOn) {
     const QString pass = passphraseFile("not the one\n");
-    const Result r =
-        run({"--verbose", "--out", out, "--passphrase-file", pass, copy("aes128.zip"), copy("garbled-mixed.arj")});
+    const Result r = run({"--verbose", "--out", out, "--passphrase-file", pass, copy("aes128.zip"),
+                          copy("garbled-mixed.arj")});
     EXPECT_EQ(r.exit, 1);
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/AES128/memo.txt")));
     EXPECT_TRUE(extracted(out + QStringLiteral("/GARBLED-MIXED"), {QStringLiteral("readme.txt")}));
@@ -105,8 +105,8 @@ TEST_F(PassphraseBatch, AWrongOneFailsThatArchiveAndTheBatchGoesOn) {
 }
 
 TEST_F(PassphraseBatch, AnUnreadableFileIsABadCommandLine) {
-    const Result r = run({"--out", out, "--passphrase-file", root.path() + QStringLiteral("/missing"),
-                          copy("zipcrypto.zip")});
+    const Result r = run(
+        {"--out", out, "--passphrase-file", root.path() + QStringLiteral("/missing"), copy("zipcrypto.zip")});
     EXPECT_EQ(r.exit, 64);
     EXPECT_TRUE(r.err.contains(u"passphrase file")) << r.err.toStdString();
     EXPECT_TRUE(QDir(out).isEmpty());

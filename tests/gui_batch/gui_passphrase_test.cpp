@@ -121,9 +121,10 @@ class PassphraseWindowTest : public QObject {
         QTest::mouseClick(win_->btnTrivo[0], Qt::LeftButton);
         QCOMPARE(shown, fixture);
         const QString folder = out_ + u'/' + QFileInfo(fixture).completeBaseName().toUpper();
-        const QStringList files = fixture.startsWith(u"japanese")
-                                      ? QStringList{QStringLiteral("memo.txt")}
-                                      : QStringList{QStringLiteral("memo.txt"), QStringLiteral("docs/report.txt")};
+        const QStringList files =
+            fixture.startsWith(u"japanese")
+                ? QStringList{QStringLiteral("memo.txt")}
+                : QStringList{QStringLiteral("memo.txt"), QStringLiteral("docs/report.txt")};
         QVERIFY2(extractedAsSource(folder, files), qPrintable(win_->lstExec->lines().join(u'\n')));
         QCOMPARE(win_->lstExec->lines().last(), kAllDone);
         QVERIFY(win_->queueEntries().isEmpty());
@@ -231,13 +232,15 @@ class PassphraseWindowTest : public QObject {
                                  QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)};
         int files = 0;
         for (const QString &place : places) {
-            for (QDirIterator it(place, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            for (QDirIterator it(place, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                 it.hasNext();) {
                 const QString path = it.next();
                 if (path.startsWith(in_))
                     continue; // the archives themselves
                 ++files;
                 const QByteArray content = readAll(path);
-                QVERIFY2(!content.contains(secret) && !content.contains("wrong-passphrase-9431"), qPrintable(path));
+                QVERIFY2(!content.contains(secret) && !content.contains("wrong-passphrase-9431"),
+                         qPrintable(path));
             }
         }
         QVERIFY(files > 3); // the log, the settings and the extracted files were looked at
