@@ -2,6 +2,7 @@
 #include "engine/archive_extract.h"
 
 #include "engine/app_settings.h"
+#include "engine/batch_run.h"
 #include "engine/extract_command_line.h"
 #include "engine/extract_file_ops.h"
 #include "engine/extract_routes.h"
@@ -42,12 +43,6 @@ QByteArray outputBytes() {
     return bytes.leftJustified(kOutputSize, ' ');
 }
 
-// The report of the library called for the last archive; empty when none was.
-QString &lastReport() {
-    static QString report;
-    return report;
-}
-
 QString libraryReport(const QByteArray &bytes) {
     const qsizetype end = bytes.indexOf('\0');
     return QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end)).trimmed();
@@ -86,7 +81,7 @@ Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, cons
 // Steps of one family: check, extraction line, command line, busy query, call.
 // Returns false when the chain goes on with the next family (check refused).
 bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target,
-              const QString &baseName, const ExtractHost &host, int32_t &code) {
+              const QString &baseName, const ExtractHost &host, int32_t &code, QString &report) {
     const FamilyNames &names = familyNames(route.family);
     ArchiverLibrary &library = host.libraries.library(route.family);
     const QByteArray archive8 = archive.toLocal8Bit();
@@ -122,18 +117,19 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     }
 
     QByteArray output = outputBytes();
-    if (host.progress) {
-        host.progress->beginCall();
-        library.setProgress(&ExtractProgress::callback, host.progress);
+    ExtractProgress *progress = host.batch ? &host.batch->progress() : nullptr;
+    if (progress) {
+        progress->beginCall();
+        library.setProgress(&ExtractProgress::callback, progress);
     }
     const std::optional<int32_t> result = host.run([&library, &cmdLine8, &output] {
         return library.extract(cmdLine8, output.data(), static_cast<uint32_t>(kOutputSize));
     });
-    if (host.progress)
+    if (progress)
         library.setProgress(nullptr, nullptr);
     keepOutput(output);
     if (result) {
-        lastReport() = libraryReport(output);
+        report = libraryReport(output);
         code = *result;
     }
     return true;
@@ -166,20 +162,15 @@ bool postAction(int16_t action, const QString &archive, const std::optional<File
 
 } // namespace
 
-QString Archive_LastReport() {
-    return lastReport();
-}
-
 const QString &strArcOutput() {
     // Read on the caller's thread after the call has returned.
     return outputArea();
 }
 
-int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
-                        const ExtractHost &host) {
+ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
+                              const ExtractHost &host) {
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
-    lastReport().clear();
     const QString upper = Path_UpperCase(archive);
     const QString &nameSource = settings.upperCaseFolders ? upper : archive;
 
@@ -187,28 +178,25 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
     host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(archive, syntax) + QStringLiteral(" ]"));
 
     int32_t code = kCodeNone;
+    ExtractResult result;
     const QString baseName = BaseName_Get(archive, syntax);
     const std::optional<FileIdentity> opened = fileIdentity(archive);
     for (const ExtractRoute &route : extractRoutes(Ext_Get(upper, syntax), settings)) {
-        if (runRoute(route, archive, target, baseName, host, code))
+        if (runRoute(route, archive, target, baseName, host, code, result.report))
             break;
     }
 
-    const int16_t result = Result_Check(code, host.log);
-    if (result != 0) {
+    result.code = Result_Check(code, host.log);
+    if (result.code == 0 && !postAction(settings.postAction, archive, opened, target, syntax, host.log))
+        result.code = 1;
+    if (result.code != 0) {
         if (target.made)
             removeFolderIfEmpty(target.folder);
         host.log.AddExec(QStringLiteral("　解凍できませんでした"));
         return result;
     }
-    if (!postAction(settings.postAction, archive, opened, target, syntax, host.log)) {
-        if (target.made)
-            removeFolderIfEmpty(target.folder);
-        host.log.AddExec(QStringLiteral("　解凍できませんでした"));
-        return 1;
-    }
     host.log.AddExec(QStringLiteral("　解凍正常終了しました"));
-    return 0;
+    return result;
 }
 
 } // namespace pelimoor

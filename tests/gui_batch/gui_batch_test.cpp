@@ -91,7 +91,7 @@ class BatchWindowTest : public QObject {
         QVERIFY(win_->mnuOption->isEnabled());
         QVERIFY(win_->mnuMkdir->isEnabled());
         QVERIFY(win_->mnuAbout->isEnabled());
-        QVERIFY(!win_->cancelRequested);
+        QVERIFY(!win_->cancelRequested());
         QVERIFY(win_->ltbKaitouIn->selectedItems().isEmpty());
     }
     bool isLocked() const {
@@ -241,7 +241,7 @@ class BatchWindowTest : public QObject {
             QCoreApplication::processEvents();
             resized = win_->lstExec->size();
             QTest::mouseClick(win_->btnCancel, Qt::LeftButton);
-            cancelSeen = win_->cancelRequested;
+            cancelSeen = win_->cancelRequested();
         });
         const QSize logBefore = win_->lstExec->size();
         QTest::mouseClick(win_->btnTrivo[0], Qt::LeftButton);
