@@ -367,7 +367,7 @@ class BatchWindowTest : public QObject {
             filters = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
             answerNextMessageBox(yes ? QMessageBox::Yes : QMessageBox::No, &question);
-            dialog->selectFile(path);
+            enterFileName(dialog, path);
             static_cast<QDialog *>(dialog)->accept();
         });
         win_->mnuLogSave->trigger();
@@ -392,7 +392,7 @@ class BatchWindowTest : public QObject {
             win_->lstExec->AddExec(line);
         onNextModal([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(out_ + QStringLiteral("/run"));
+                enterFileName(dialog, out_ + QStringLiteral("/run"));
                 static_cast<QDialog *>(dialog)->accept();
             } else {
                 modal->close();
