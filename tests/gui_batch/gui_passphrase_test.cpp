@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,8 +179,14 @@ class PassphraseWindowTest : public QObject {
     // A stop asked for elsewhere (the signals' close) closes the dialog.
     void stopWhileTheDialogIsOpen() {
         const QStringList queued = queue({"zipcrypto.zip"});
-        onNextModal([&](QWidget *) { win_->btnCancel_Click(); });
+        bool closedItself = false;
+        onNextModal([&](QWidget *modal) {
+            win_->btnCancel_Click();
+            QPointer<QWidget> open(modal);
+            closedItself = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 2000);
+        });
         QTest::mouseClick(win_->btnTrivo[0], Qt::LeftButton);
+        QVERIFY(closedItself);
         QCOMPARE(win_->lstExec->lines().last(), kStopped);
         QCOMPARE(win_->queueEntries(), queued);
     }
