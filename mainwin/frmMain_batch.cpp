@@ -7,6 +7,7 @@
 #include "engine/path_rules.h"
 #include "mainwin/library_worker.h"
 #include "mainwin/run_progress.h"
+#include "mainwin/window_passphrases.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -205,7 +206,9 @@ void frmMain::btnTrivo_Click(int index) {
     BatchRun run;
     batchRun_ = &run;
     runProgress->begin(run, static_cast<int>(archives.size()));
-    const ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
+    WindowPassphrases passphrases(this, run);
+    ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
+    host.passphrases = &passphrases;
     WindowBatchHooks hooks(*this);
     run.run(archives, outDir, static_cast<int16_t>(index), host, hooks);
     hooks.finish();
