@@ -41,7 +41,8 @@ int main(int argc, char *argv[]) {
     if (commandLine.toUpper() == QLatin1String("/U")) {
         // The running window would write the settings back when it closes.
         if (handover.windowRunning()) {
-            pelimoor::MsgBox_Ok(nullptr, QStringLiteral("Pelimoorが起動しています。終了してからもう一度実行してください。"));
+            pelimoor::MsgBox_Ok(
+                nullptr, QStringLiteral("Pelimoorが起動しています。終了してからもう一度実行してください。"));
             return 0;
         }
     } else if (handover.start(commandLine, QDir::currentPath()) == pelimoor::WindowHandover::Start::Handed) {
@@ -52,9 +53,10 @@ int main(int argc, char *argv[]) {
     pelimoor::frmMain form;
     if (!form.Form_Load(commandLine))
         return 0;
-    handover.setReceiver([&form](const QString &handed, const QString &folder) {
-        form.CommandLine_Receive(handed, folder);
-    });
+    handover.setReceiver(
+        [&form](const QString &handed, const QString &folder) { form.CommandLine_Receive(handed, folder); });
+    QObject::connect(&form, &pelimoor::frmMain::shuttingDown, &handover,
+                     &pelimoor::WindowHandover::stopListening);
     qCInfo(pelimoor::lcStartup, "main window shown: %s", form.isVisible() ? "yes" : "no");
     pelimoor::StopSignals stopSignals(&form);
     const int status = app.exec();

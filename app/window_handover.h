@@ -24,14 +24,17 @@ class WindowHandover : public QObject {
     ~WindowHandover() override;
 
     enum class Start {
-        Handed,  // a running window took the command line: end this process
-        First,   // no window runs: this process listens and shows its window
-        Alone,   // no runtime folder, or the running window did not answer
+        Handed, // a running window took the command line: end this process
+        First,  // no window runs: this process listens and shows its window
+        Alone,  // no runtime folder, or the running window did not answer
     };
     // Hands the command line to the running window, or becomes the listener.
     Start start(const QString &commandLine, const QString &folder);
     // True when a window of this program runs (another process listens).
     bool windowRunning();
+
+    // Takes no more hand-overs: a later start opens a window of its own.
+    void stopListening() { server_.close(); }
 
     // Takes the command lines handed over; those that arrived before a
     // receiver was set are passed on at once.

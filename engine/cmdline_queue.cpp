@@ -10,7 +10,8 @@ namespace {
 void submit(const QString &token, QStringList &queue, const QString &folder) {
     if (token.isEmpty())
         return;
-    const QString full = QDir::isRelativePath(token) ? QDir::cleanPath(QDir(folder).absoluteFilePath(token)) : token;
+    const QString full =
+        QDir::isRelativePath(token) ? QDir::cleanPath(QDir(folder).absoluteFilePath(token)) : token;
     const QString path = Path_Normalize(QDir::toNativeSeparators(full));
     if (!path.isEmpty() && File_Exist(path))
         queue.append(path);

@@ -323,6 +323,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        emit shuttingDown();
         dialogs_.unloadAll();
         geometryWrite();
         appSettings().lastDirIn = nativePath(dlbDirIn->path());

@@ -150,6 +150,10 @@ class frmMain : public QMainWindow, public MainWindowHost {
     // The queue entries in order.
     QStringList queueEntries() const;
 
+  signals:
+    // The shut-down has begun: from here on the window takes no hand-over.
+    void shuttingDown();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
     // Size changes of the client area run the layout handler.

@@ -27,7 +27,8 @@ class RunNoticeTest : public WindowTest {
         if (daemon.isEmpty())
             return;
         bus_ = new QProcess;
-        bus_->start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        bus_->start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")});
         if (!bus_->waitForStarted(10000) || !bus_->waitForReadyRead(10000))
             return;
         address_ = bus_->readLine().trimmed();
@@ -81,7 +82,9 @@ class RunNoticeTest : public WindowTest {
     // Three archives, the second failing, extracted by Trivo解凍.
     void runThree(frmMain &w) {
         ScriptedLibrary &lzh = scriptedLibraries().lzh();
-        lzh.onExtract = [&lzh](const QByteArray &cmdLine) { lzh.extractResult = cmdLine.contains("b.lzh") ? ARC_ERROR_DAMAGED : 0; };
+        lzh.onExtract = [&lzh](const QByteArray &cmdLine) {
+            lzh.extractResult = cmdLine.contains("b.lzh") ? ARC_ERROR_DAMAGED : 0;
+        };
         const QString in = makeFolder(QStringLiteral("in"));
         makeFiles(in, {QStringLiteral("a.lzh"), QStringLiteral("b.lzh"), QStringLiteral("c.lzh")});
         for (const char *name : {"a.lzh", "b.lzh", "c.lzh"})

@@ -59,16 +59,18 @@ TEST_F(WindowHandoverTest, ASecondStartHandsItsArchivesToTheWindowAndEnds) {
     w.dlbDirOut->setPath(out);
     WindowHandover handover(QStringLiteral("trivo32"));
     ASSERT_EQ(handover.start(QString(), home_), WindowHandover::Start::First);
-    handover.setReceiver([&w](const QString &text, const QString &folder) { w.CommandLine_Receive(text, folder); });
+    handover.setReceiver(
+        [&w](const QString &text, const QString &folder) { w.CommandLine_Receive(text, folder); });
     EXPECT_TRUE(QFileInfo(handover.socketPath()).absolutePath() == runtime_);
 
     const QString childConfig = makeFolder(QStringLiteral("second-config"));
     // Relative names are taken in the second start's folder.
-    ASSERT_EQ(secondStart({QStringLiteral("one.lzh"), QStringLiteral("two words.zip"), QStringLiteral("gone.lzh")},
-                          archives, childConfig),
-              0);
-    EXPECT_EQ(w.queueEntries(),
-              (QStringList{archives + QStringLiteral("/one.lzh"), archives + QStringLiteral("/two words.zip")}));
+    ASSERT_EQ(
+        secondStart({QStringLiteral("one.lzh"), QStringLiteral("two words.zip"), QStringLiteral("gone.lzh")},
+                    archives, childConfig),
+        0);
+    EXPECT_EQ(w.queueEntries(), (QStringList{archives + QStringLiteral("/one.lzh"),
+                                             archives + QStringLiteral("/two words.zip")}));
     // Opened with archives: the output pane is at their folder.
     EXPECT_EQ(QFileInfo(w.dlbDirOut->path()).canonicalFilePath(), QFileInfo(archives).canonicalFilePath());
     // The second process wrote no settings of its own.
@@ -84,8 +86,8 @@ TEST_F(WindowHandoverTest, WithoutAWindowTheStartListensEvenOverALeftSocketFile)
     ASSERT_EQ(first.start(QString(), home_), WindowHandover::Start::First);
     EXPECT_TRUE(first.windowRunning());
     // The socket is the owner's only.
-    EXPECT_EQ(QFileInfo(first.socketPath()).permissions() & (QFile::ReadOther | QFile::WriteOther |
-                                                              QFile::ReadGroup | QFile::WriteGroup),
+    EXPECT_EQ(QFileInfo(first.socketPath()).permissions() &
+                  (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFileDevice::Permissions());
     // The other program keeps its own window.
     WindowHandover other(QStringLiteral("pelimor"));
