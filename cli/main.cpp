@@ -1,6 +1,7 @@
 // pelimoor-batch: the batch run of the main window without a window.
 #include "cli/batch_options.h"
 #include "cli/console_host.h"
+#include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
@@ -79,6 +80,23 @@ class HeldLog : public pelimoor::LogSink {
     pelimoor::ProgressLine *line_;
 };
 
+// The prompt keeps clear of the progress line.
+class HeldPassphrases : public pelimoor::PassphraseSource {
+  public:
+    HeldPassphrases(pelimoor::PassphraseSource &source, pelimoor::ProgressLine *line)
+        : source_(source), line_(line) {}
+    bool ask(const QString &archive, bool retry, SecretText &answer) override {
+        if (!line_)
+            return source_.ask(archive, retry, answer);
+        auto hold = line_->hold();
+        return source_.ask(archive, retry, answer);
+    }
+
+  private:
+    pelimoor::PassphraseSource &source_;
+    pelimoor::ProgressLine *line_;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -98,10 +116,19 @@ int main(int argc, char *argv[]) {
     }
     const pelimoor::BatchOptions &o = parsed.options;
 
+    pelimoor::BatchRun run;
+    pelimoor::ConsolePassphrases passphrases([&run] { return run.stopRequested(); });
+    if (!o.passphraseFile.isEmpty()) {
+        QString why;
+        if (!passphrases.readFile(o.passphraseFile, why)) {
+            print(stderr, QStringLiteral("pelimoor-batch: ") + why + QStringLiteral("\n"));
+            return 64;
+        }
+    }
+
     pelimoor::Setting_Load(); // read only: nothing is ever written back
     pelimoor::Dll_Check();
 
-    pelimoor::BatchRun run;
     runToStop.store(&run);
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
@@ -115,6 +142,9 @@ int main(int argc, char *argv[]) {
     pelimoor::StreamMessageBox box(stderr);
     qint64 libraryNs = 0;
     pelimoor::ExtractHost host{log, box, pelimoor::archiverLibraries()};
+    HeldPassphrases heldPassphrases(passphrases, line.get());
+    if (passphrases.available())
+        host.passphrases = &heldPassphrases;
     if (o.stats) {
         host.runLibraryCall = [&libraryNs](const pelimoor::LibraryCall &call) {
             QElapsedTimer t;

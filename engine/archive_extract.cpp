@@ -6,11 +6,14 @@
 #include "engine/extract_command_line.h"
 #include "engine/extract_file_ops.h"
 #include "engine/extract_routes.h"
+#include "engine/passphrase_source.h"
 #include "engine/path_rules.h"
 #include "engine/result_check.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
 
 namespace pelimoor {
 
@@ -46,6 +49,24 @@ QByteArray outputBytes() {
 QString libraryReport(const QByteArray &bytes) {
     const qsizetype end = bytes.indexOf('\0');
     return QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end)).trimmed();
+}
+
+// The library's passphrase callback: the archive as queued, and the run's source.
+struct PassphraseAsk {
+    PassphraseSource &source;
+    const QString &archive;
+};
+
+int32_t ARCHIVER_CALL askPassphrase(void *context, const char * /*archiveName*/, int32_t retry, char *buffer,
+                                    uint32_t size) {
+    const PassphraseAsk &ask = *static_cast<const PassphraseAsk *>(context);
+    SecretText answer;
+    if (size == 0 || !ask.source.ask(ask.archive, retry != 0, answer) || answer.empty())
+        return 0;
+    const size_t length = std::min<size_t>(answer.size(), size - 1);
+    std::memcpy(buffer, answer.c_str(), length);
+    buffer[length] = '\0';
+    return static_cast<int32_t>(length);
 }
 
 struct Target {
@@ -122,11 +143,18 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
         progress->beginCall();
         library.setProgress(&ExtractProgress::callback, progress);
     }
+    std::optional<PassphraseAsk> ask;
+    if (host.passphrases) {
+        ask.emplace(PassphraseAsk{*host.passphrases, archive});
+        library.setPassphrase(&askPassphrase, &*ask);
+    }
     const std::optional<int32_t> result = host.run([&library, &cmdLine8, &output] {
         return library.extract(cmdLine8, output.data(), static_cast<uint32_t>(kOutputSize));
     });
     if (progress)
         library.setProgress(nullptr, nullptr);
+    if (ask)
+        library.setPassphrase(nullptr, nullptr);
     keepOutput(output);
     if (result) {
         report = libraryReport(output);

@@ -18,6 +18,7 @@
 namespace pelimoor {
 
 class BatchRun;
+class PassphraseSource;
 
 using LibraryCall = std::function<std::optional<int32_t>()>;
 using LibraryCallRunner = std::function<std::optional<int32_t>(const LibraryCall &call)>;
@@ -31,6 +32,9 @@ struct ExtractHost {
     // call reports into its progress and stops at its next chunk once the
     // run's stop token is set.
     BatchRun *batch = nullptr;
+    // Asked for the passphrases of encrypted entries, when set; without it
+    // such entries fail as before.
+    PassphraseSource *passphrases = nullptr;
 
     std::optional<int32_t> run(const LibraryCall &call) const {
         return runLibraryCall ? runLibraryCall(call) : call();

@@ -9,6 +9,7 @@
 #include "mainwin/run_notice.h"
 #include "mainwin/run_progress.h"
 #include "mainwin/run_summary.h"
+#include "mainwin/window_passphrases.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -208,7 +209,9 @@ void frmMain::btnTrivo_Click(int index) {
     BatchRun run;
     batchRun_ = &run;
     runProgress->begin(run, static_cast<int>(archives.size()));
-    const ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
+    WindowPassphrases passphrases(this, run);
+    ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
+    host.passphrases = &passphrases;
     WindowBatchHooks hooks(*this);
     run.run(archives, outDir, static_cast<int16_t>(index), host, hooks);
     hooks.finish();
