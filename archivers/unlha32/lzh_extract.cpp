@@ -91,7 +91,7 @@ void LzhReader::readEntries(ExtractCall &call) {
     }
     if (!session.stopped()) {
         extractFiles(file_, dir_, everyMethodForLibarchive(dir_), std::move(jobs), session, outcome,
-                     call.options, call.destination.folder);
+                     call.options);
     }
     if (!session.stopped()) {
         if (firstHeaderDamaged_)

@@ -103,7 +103,7 @@ void ZipReader::readEntries(archcore::ExtractCall &call) {
     if (!names_)
         return;
     if (plan_.workers > 1 &&
-        extractInParallel(file_, *layout_, *names_, call.destination.folder, call.options, call.outcome))
+        extractInParallel(file_, *layout_, *names_, call.session, call.options, call.outcome))
         return;
     readArchive(file_, *layout_, *names_, call.session);
 }
