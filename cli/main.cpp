@@ -2,6 +2,7 @@
 #include "cli/batch_options.h"
 #include "cli/console_host.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/archive_extract.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
@@ -53,9 +54,9 @@ class ConsoleHooks : public pelimoor::BatchHooks {
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = archives_.value(index) + QStringLiteral("\n");
+        QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
         for (const QString &reportLine : report.split(u'\n'))
-            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+            text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);
     }
