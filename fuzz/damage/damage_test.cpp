@@ -483,9 +483,7 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
         std::cout << " " << k << " " << n;
     std::cout << std::endl;
     return std::any_of(byKind.begin(), byKind.end(),
-                       [](const auto &kv) {
-                           return kv.first != "undetected" && kv.first != "new-entry";
-                       })
+                       [](const auto &kv) { return kv.first != "undetected" && kv.first != "new-entry"; })
                ? 1
                : 0;
 }
