@@ -1,5 +1,6 @@
 #include "archivers/core/libarchive_bridge.h"
 
+#include "archivers/core/passphrase.h"
 #include "archivers/include/archiver_api.h"
 
 #include <cerrno>
@@ -209,10 +210,22 @@ bool folderDataLeftInStream(archive *a, archive_entry *ae, const Entry &entry) {
     return !any;
 }
 
+const char *nextPassphrase(archive *, void *data) {
+    PassphraseFeed &feed = *static_cast<PassphraseFeed *>(data);
+    const char *next = passphraseCandidate(feed.handed);
+    if (next)
+        ++feed.handed;
+    return next;
+}
+
 } // namespace
 
+void offerPassphrases(archive *a, PassphraseFeed &feed) {
+    archive_read_set_passphrase_callback(a, &feed, nextPassphrase);
+}
+
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
-                    const std::function<bool(const Entry &, size_t index)> &select) {
+                    const std::function<bool(const Entry &, size_t index)> &select, bool decrypts) {
     // After a refused folder entry whose data was left in the stream, the
     // next header is found past that data: that retry is not new damage.
     bool dataLeft = false;
@@ -246,18 +259,25 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
         }
         decodeNames(entry);
         const std::string display = entry.name.empty() ? entry.rawName : entry.name;
+        const bool encrypted = archive_entry_is_encrypted(ae);
         if (folderDataLeftInStream(a, ae, entry)) {
             dataLeft = true;
             session.outcome().failed(ARC_ERROR_DAMAGED, display,
                                      "a file entry under a folder's name holds data: there is no name to "
                                      "write it under, so it is refused");
-        } else if (archive_entry_is_encrypted(ae)) {
-            session.outcome().failed(ARC_ERROR_ENCRYPTED, display,
-                                     "encrypted entry (no passphrase is asked)");
+        } else if (encrypted && !decrypts) {
+            session.outcome().failed(ARC_ERROR_ENCRYPTED, display, passphraseFailure());
             archive_read_data_skip(a);
         } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
             std::string why;
-            const int32_t status = copyEntryData(a, session, &why, ae);
+            int32_t status = copyEntryData(a, session, &why, ae);
+            // Data that does not check out behind a passphrase: the passphrase
+            // was wrong (the one-byte check of traditional ZIP encryption lets
+            // one wrong passphrase in 256 through to the CRC).
+            if (encrypted && status > 0) {
+                status = ARC_ERROR_ENCRYPTED;
+                why = passphraseFailure();
+            }
             if (status >= 0)
                 session.endEntry(status, why);
         } else {
