@@ -75,7 +75,7 @@ TEST_P(PostActionSwap, TheCopyRefusesTheLinkAndTheArchiveStays) {
         return code;
     };
     const QString outDir = QString::fromStdString(folders.shared.string()) + u'/';
-    const int16_t result = Archive_Extract(QString::fromStdString(archive.string()), outDir, 0, host);
+    const int16_t result = Archive_Extract(QString::fromStdString(archive.string()), outDir, 0, host).code;
     ASSERT_TRUE(swapped);
 
     EXPECT_TRUE(folders.secretNames().empty()) << log.lines.join(u'\n').toStdString();
