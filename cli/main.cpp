@@ -169,7 +169,8 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr,
                      "pelimoor-batch: %d archives, %.3f s in all, %.3f s in the archiver libraries, "
                      "engine %.1f us per archive\n",
-                     tried, totalNs / 1e9, libraryNs / 1e9, (totalNs - libraryNs) / 1e3 / n);
+                     tried, static_cast<double>(totalNs) / 1e9, static_cast<double>(libraryNs) / 1e9,
+                     static_cast<double>(totalNs - libraryNs) / 1e3 / n);
     }
     if (run.stopRequested())
         return 2;
