@@ -150,7 +150,6 @@ CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
         return std::string(text);
     };
     const unsigned tag = static_cast<unsigned>(tags());
-    int error = 0;
     const archcore::CommitMethod method =
         archcore::probeFolderCommit(dir.get(), tempName(tag, 1), tempName(tag, 2), &error).method;
     if (error != 0)
