@@ -107,7 +107,7 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
         {"sfx.exe", 0},
         {"multivol.arj", ARC_ERROR_VOLUME},
         {"multivol.a01", ARC_ERROR_VOLUME},
-        {"traversal.arj", 1}, // ../evil.txt skipped
+        {"traversal.arj", 0}, // ../evil.txt placed inside as evil.txt
         {"garbled.arj", ARC_ERROR_ENCRYPTED},
         {"crc_flip.arj", ARC_ERROR_DAMAGED},
         {"truncated.arj", ARC_ERROR_DAMAGED},
@@ -140,6 +140,13 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
                 EXPECT_EQ(QFile::symLinkTarget(path),
                           QFileInfo(dest + "/docs/readme.txt").absoluteFilePath());
                 want.insert(e.path);
+            } else if (e.outcome == "refuse:unsafe-path") {
+                // Never written where it points; its ".." parts are dropped
+                // and it is placed inside.
+                EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
+                const QString placed = QString(e.path).remove(QStringLiteral("../"));
+                EXPECT_TRUE(QFileInfo(dest + "/" + placed).isFile()) << placed.toStdString();
+                want.insert(placed);
             } else {
                 EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
             }
@@ -228,9 +235,12 @@ TEST_F(ArjLibrary, HostileNamesAndLinksStayInside) {
     ASSERT_TRUE(writeFile(archive.toStdString(), buildArj(entries)));
 
     const CallResult run = extract(archive, out);
-    // Refused: ..\up.txt, a/../../b.txt, the link out; escape/through.txt
-    // cannot go through a link that was never made, so it lands in a folder.
-    EXPECT_EQ(run.code, 3) << run.output;
+    // ..\up.txt and a/../../b.txt are placed inside; the link out is
+    // refused; escape/through.txt cannot go through a link that was never
+    // made, so it lands in a folder.
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_EQ(QFile(out + "/up.txt").size(), 2);
+    EXPECT_EQ(QFile(out + "/a/b.txt").size(), 5);
     EXPECT_EQ(QFile(out + "/server/share.txt").size(), 3);
     EXPECT_EQ(QFile(out + "/rooted/abs.txt").size(), 3);
     EXPECT_EQ(QFile(out + "/drive.txt").size(), 5);
@@ -243,7 +253,7 @@ TEST_F(ArjLibrary, HostileNamesAndLinksStayInside) {
 
 TEST_F(ArjLibrary, ExistingFilesAreKeptUnlessOverwriteIsAsked) {
     ASSERT_EQ(extract(fixture("m0.arj"), out).code, 0);
-    EXPECT_EQ(extract(fixture("m0.arj"), out).code, 1) << "identical file: skipped";
+    EXPECT_EQ(extract(fixture("m0.arj"), out).code, 0) << "identical file: already there";
     QFile f(out + "/sample.bin");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("mine");

@@ -223,15 +223,15 @@ TEST_F(TarLibrary, SpecialEntries) {
     EXPECT_EQ(fs::read_symlink(links.path() / "l"), "dir/t.txt");
     EXPECT_EQ(readFile(links.path() / "l"), "target\n");
     EXPECT_EQ(fs::hard_link_count(links.path() / "h"), 2u);
-    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 3)
+    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 0)
         << "a rerun finds file and links in place";
 }
 
 TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting) {
     ScratchDir scratch;
     ASSERT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 0);
-    // A rerun finds the same three files: skipped, success.
-    EXPECT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 3);
+    // A rerun finds the same three files already there: success.
+    EXPECT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 0);
     writeFile(scratch.path() / "readme.txt", "changed by the user\n");
     const CallResult kept = extractFixture("tree.tar", scratch.path());
     EXPECT_EQ(kept.code, ARC_ERROR_FILE_EXISTS) << kept.output;
