@@ -296,13 +296,28 @@ const std::vector<ExtractCase> &cases() {
         {"move", "data.lzh", 0, false, [](auto &s, auto &, auto &) { s.postAction = PostMove; }, 0,
          {header("data.lzh"), kLzh, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/data.lzh"}, {},
          false},
-        {"move_after_skipped_files", "data.zip", 2, false,
+        // Skipped entries are not on disk: the archive is copied, never deleted.
+        {"move_after_skipped_files_keeps_the_archive", "data.zip", 2, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostMove;
              l.zip().extractResult = 2;
          },
-         0, {header("data.zip"), kZip, QStringLiteral("　スキップされたファイルが 2あります"), kOk},
-         {"extract ZIP -x \"%A\" \"%Odata/\""}, {"data/", "data/data.zip"}, {}, false},
+         0, {header("data.zip"), kZip, QStringLiteral("　スキップされたファイルが 2あります"), kNoDelete, kOk},
+         {"extract ZIP -x \"%A\" \"%Odata/\""}, {"data/", "data/data.zip"}},
+        {"delete_after_skipped_files_keeps_the_archive", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().extractResult = 1;
+         },
+         0, {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 1あります"), kNoDelete, kOk},
+         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"copy_after_skipped_files", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostCopy;
+             l.lzh().extractResult = 3;
+         },
+         0, {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 3あります"), kOk},
+         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/data.lzh"}},
         {"move_copy_refused_keeps_archive_and_file", "data.lzh", 0, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostMove;
