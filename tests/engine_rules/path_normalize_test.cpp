@@ -230,7 +230,7 @@ TEST(PathNormalizeCaseInsensitive, TakesTheListedSpellingOnAFatVolume) {
     };
     for (const auto &[typed, listed] : cases) {
         SCOPED_TRACE(typed.toStdString());
-        EXPECT_EQ(Path_Normalize(root + typed, PathSyntax::posix()),
-                  listed.isEmpty() ? QString() : root + listed);
+        EXPECT_EQ(Path_Normalize(root + typed, PathSyntax::posix()).toStdString(),
+                  (listed.isEmpty() ? QString() : root + listed).toStdString());
     }
 }
