@@ -12,7 +12,7 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-d
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
             xvfb xauth openbox xdotool x11-utils \
             util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip \
-            fuse fusefat dosfstools
+            fuse3 fusefat dosfstools
 
 # The tests of case-insensitive volumes mount a FAT image of their own through
 # FUSE (fusefat, mkfs.fat of dosfstools).

@@ -30,7 +30,7 @@ class FatVolume {
             return;
         }
         if (!run("command -v mkfs.fat && command -v fusefat && command -v fusermount")) {
-            why_ = "mkfs.fat, fusefat or fusermount is not installed (dosfstools, fusefat, fuse)";
+            why_ = "mkfs.fat, fusefat or fusermount is not installed (dosfstools, fusefat, fuse3)";
             return;
         }
         if (!run("mkdir '" + mount_ + "' && truncate -s 32M '" + image_ + "' && mkfs.fat -F 16 '" + image_ +
