@@ -316,6 +316,30 @@ TEST_F(ArjLibrary, CheckAcceptsArjBehindAnyStubOnly) {
     EXPECT_EQ(library().check(nullptr, 1), 0);
 }
 
+// A self-extractor's program may be larger than one read of the scan: the
+// archive behind it is found, whether its header starts before, on or after
+// the 64 KiB mark or well past it, and extracts as the archive alone does.
+TEST_F(ArjLibrary, AnArchiveBehindAStubOfMoreThan64KiB) {
+    QFile m1(fixture("m1.arj"));
+    ASSERT_TRUE(m1.open(QIODevice::ReadOnly));
+    const std::string archive = m1.readAll().toStdString();
+    ASSERT_EQ(extract(fixture("m1.arj"), out + "/alone").code, 0);
+    const QSet<QString> alone = treeOf(out + "/alone");
+    for (const size_t stub : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{200000}}) {
+        SCOPED_TRACE(stub);
+        // A program's bytes, with the header's first byte among them.
+        std::string program(stub, '\x60');
+        program.replace(0, 2, "MZ");
+        const QString path = work.path() + QString("/sfx%1.exe").arg(stub);
+        ASSERT_TRUE(writeFile(path.toStdString(), program + archive));
+        EXPECT_EQ(library().check(path.toLocal8Bit().constData(), 1), 1);
+        const QString dest = out + QString("/%1").arg(stub);
+        const CallResult run = extract(path, dest);
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_EQ(treeOf(dest), alone);
+    }
+}
+
 TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive) {
     EXPECT_EQ(extract(fixture("MANIFEST.tsv"), out).code, ARC_ERROR_NOT_ARCHIVE);
     EXPECT_EQ(extract(work.path() + "/missing.arj", out).code, ARC_ERROR_CANNOT_OPEN);

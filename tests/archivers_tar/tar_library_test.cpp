@@ -154,6 +154,8 @@ TEST_F(TarLibrary, BytesAfterTheLastGzipMember) {
         {"trailing_garbage.tar.gz", ARC_ERROR_DAMAGED, {"part1.txt", "part2.txt", "part3.txt"}, {}},
         {"second_member_damaged.txt.gz", ARC_ERROR_DAMAGED, {}, {"second_member_damaged.txt"}},
         {"trailing_text.txt.gz", ARC_ERROR_DAMAGED, {}, {"trailing_text.txt"}},
+        {"padded_then_junk.tar.gz", ARC_ERROR_DAMAGED, {"first.txt", "second.txt"}, {}},
+        {"padded_then_junk.txt.gz", ARC_ERROR_DAMAGED, {}, {"padded_then_junk.txt"}},
         {"padded.tar.gz", 0, {"second.txt"}, {}},
         {"padded.txt.gz", 0, {"padded.txt"}, {}},
         {"two_members.tar.gz", 0, {"second.txt"}, {}},

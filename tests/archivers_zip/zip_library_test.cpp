@@ -187,6 +187,7 @@ TEST_F(ZipLibrary, TimesComeFromTheBestExtraField) {
         {"times_ut.zip", "old.txt", 170856000, 0},
         {"times_unix.zip", "odd.txt", 1614834367, 0}, // old Info-ZIP Unix field
         {"times_unix.zip", "old.txt", 170856000, 0},
+        {"times_unix_atime.zip", "accessed.txt", 1614834367, 0},        // the access time comes first
         {"times_unix.zip", "all_three.txt", 1041379201, 0},             // 2003: the extended timestamp
         {"times_unix.zip", "ntfs_and_unix.txt", 1009843201, 123456700}, // 2002: NTFS, to 100 ns
     };

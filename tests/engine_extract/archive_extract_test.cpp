@@ -6,7 +6,9 @@
 #include "tests/archivers_core/small_tmpfs.h"
 
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelimoor::testing {
@@ -60,6 +62,23 @@ void replaceArchive(const QByteArray &cmdLine) {
         next.write("a newer download, never extracted");
     next.close();
     ::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(archive).constData());
+}
+
+// The same, with a file of the archive's size given the archive's times: only
+// the inode tells the two apart.
+void replaceArchiveKeepingLooks(const QByteArray &cmdLine) {
+    const QByteArray archive =
+        QFile::encodeName(QString::fromLocal8Bit(cmdLine.mid(6, cmdLine.indexOf("\" \"") - 6)));
+    struct stat old {};
+    ASSERT_EQ(::stat(archive.constData(), &old), 0);
+    const QByteArray part = archive + ".part";
+    QFile next(QFile::decodeName(part));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write(QByteArray(static_cast<qsizetype>(old.st_size), 'n'));
+    next.close();
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, part.constData(), times, 0), 0);
+    ASSERT_EQ(::rename(part.constData(), archive.constData()), 0);
 }
 
 void writeInto(ScriptedLibrary &lib, const QString &relative, int32_t code) {
@@ -339,6 +358,12 @@ const std::vector<ExtractCase> &cases() {
          [](auto &s, auto &l, auto &) {
              s.postAction = PostDelete;
              l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchive(cmd); };
+         },
+         0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"delete_of_a_lookalike_replacement_refused", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchiveKeepingLooks(cmd); };
          },
          0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
         {"move_of_an_archive_replaced_meanwhile_fails", "data.lzh", 0, false,
