@@ -225,8 +225,7 @@ bool frmMain::Form_Load(const QString &commandLine) {
     Font_Set();                     // 6: fonts, layout, shown
     geometryRestore();              // 7
 
-    // 8
-    cancelRequested = false;
+    // 8 (no run: nothing is asked to stop)
     btnCancel->setEnabled(false);
     RunButton_Check();
 

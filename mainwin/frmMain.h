@@ -27,6 +27,7 @@ class QMenu;
 
 namespace pelimoor {
 
+class BatchRun;
 class RunProgress;
 
 class frmMain : public QMainWindow, public MainWindowHost {
@@ -78,8 +79,9 @@ class frmMain : public QMainWindow, public MainWindowHost {
     QAction *mnuHelp;
     QAction *mnuAbout;
 
-    // Set by btnCancel during a batch run; false outside a run.
-    bool cancelRequested = false;
+    // True once the running batch was asked to stop (btnCancel, Escape, the
+    // close box, a stop signal) or stopped itself; false outside a run.
+    bool cancelRequested() const;
 
     // Procedures other forms and the batch run call.
     void Pattern_Make() override;
@@ -174,6 +176,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
     // Batch run state (frmMain_batch.cpp).
     void Batch_Lock(bool locked);
     bool batchRunning_ = false;
+    BatchRun *batchRun_ = nullptr; // the run in progress
     bool closeAfterBatch_ = false; // the close box was used during the run
 };
 

@@ -119,7 +119,7 @@ TEST_P(RealFixtures, ExtractsTheExpectedTree) {
     ExtractSettings &s = appSettings().extract;
     s.lzh.exe = s.zip.exe = s.arj.exe = s.cab.exe = true;
     const QString archive = inDir + fx.file;
-    const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+    const int16_t result = Archive_Extract(archive, outDir, 0, realHost()).code;
     const QString report = (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed());
     if (fx.result.startsWith(u"fail")) {
         EXPECT_EQ(result, 1) << report.toStdString();
@@ -214,7 +214,7 @@ TEST_F(RealLibraries, ModesAndPostActions) {
             appSettings().extract.upperCaseFolders = m.upper;
             appSettings().extract.postAction = m.postAction;
             const QString archive = inDir + sample.file;
-            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()), 0)
+            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()).code, 0)
                 << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
             const QString target = m.folder.isEmpty() ? outDir : outDir + m.folder + u'/';
             EXPECT_TRUE(QFileInfo(target).isDir());
@@ -305,7 +305,7 @@ TEST_F(RealLibraries, SafetyCases) {
             continue;
         log.lines.clear();
         appSettings().extract.postAction = PostDelete;
-        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()), c.result)
+        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()).code, c.result)
             << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
         EXPECT_EQ(QFileInfo::exists(archive) || QFileInfo(archive).isSymLink(), c.archiveRemains);
         const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
@@ -323,10 +323,10 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
         GTEST_SKIP() << "libunlha32.so is not built";
     ASSERT_TRUE(copyIn(QStringLiteral("h1_tree.lzh")));
     const QString archive = inDir + QStringLiteral("h1_tree.lzh");
-    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0);
+    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()).code, 0);
     appSettings().extract.postAction = PostMove;
     log.lines.clear();
-    const int16_t again = Archive_Extract(archive, outDir, 0, realHost());
+    const int16_t again = Archive_Extract(archive, outDir, 0, realHost()).code;
     // Identical files are already there, as themselves: the move then happens.
     EXPECT_EQ(again, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
     EXPECT_TRUE(QFileInfo::exists(archive) ||
@@ -377,12 +377,14 @@ TEST_F(RealLibraries, ATargetHeldByAFileFailsOnlyThatArchive) {
                 return f.readAll();
             }();
             log.lines.clear();
-            const BatchResult r = runBatch({inDir + name, next}, out, mode, realHost(), hooks);
+            BatchRun run;
+            run.run({inDir + name, next}, out, mode, realHost(), hooks);
             const std::string report =
                 (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
-            EXPECT_EQ(r.succeeded, QList<bool>({false, true})) << report;
-            EXPECT_EQ(r.tried, 2);
-            EXPECT_FALSE(r.cancelled);
+            ASSERT_EQ(run.results().size(), 2) << report;
+            EXPECT_EQ(run.results()[0].code, 1) << report;
+            EXPECT_EQ(run.results()[1].code, 0) << report;
+            EXPECT_FALSE(run.stopRequested());
             EXPECT_FALSE(log.lines.contains(QStringLiteral("　解凍先が書き込みできません"))) << report;
             EXPECT_EQ(log.lines.last(), QStringLiteral("全て終了しました"));
             QFile f(plain);
@@ -409,7 +411,7 @@ TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
         if (!QFile::copy(dataDir() + sample, archive))
             GTEST_SKIP() << "the root folder cannot be written here";
         log.lines.clear();
-        const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+        const int16_t result = Archive_Extract(archive, outDir, 0, realHost()).code;
         QFile::remove(archive);
         EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
         EXPECT_GT(QDir(outDir + QStringLiteral("rootlevel") + stamp)
@@ -521,8 +523,13 @@ TEST_F(RealLibraries, TheDeleteActionLosesNothing) {
         ASSERT_TRUE(QFile::copy(dataDir() + c.source, archive));
         log.lines.clear();
         appSettings().extract.postAction = PostDelete;
-        EXPECT_EQ(Archive_Extract(archive, outDir, 0, realHost()), c.result)
-            << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
+        const ExtractResult r = Archive_Extract(archive, outDir, 0, realHost());
+        EXPECT_EQ(r.code, c.result) << (log.lines.join(u'\n') + u'\n' + r.report).toStdString();
+        // A kept archive's report says why and names what is not on disk.
+        EXPECT_EQ(r.kept, c.result == 0 && c.archiveRemains) << r.report.toStdString();
+        if (r.kept)
+            EXPECT_TRUE(r.report.startsWith(u"kept: ") && r.report.contains(u"\nskipped "))
+                << r.report.toStdString();
         QStringList expectedLog = {QStringLiteral("[ ") + Path_Abbreviate(archive) + QStringLiteral(" ]"),
                                    QString::fromUtf16(familyNames(c.family).extractLine)};
         expectedLog += c.logAfterExtraction;

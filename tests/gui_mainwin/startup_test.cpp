@@ -41,7 +41,7 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
     for (QPushButton *button : w.btnTrivo)
         EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(w.btnCancel->isEnabled());
-    EXPECT_FALSE(w.cancelRequested);
+    EXPECT_FALSE(w.cancelRequested());
     EXPECT_EQ(w.lstExec->count(), 0);
 
     // Shut-down writes the geometry, the last folders and every setting.
