@@ -3,6 +3,7 @@
 #include "cli/console_host.h"
 #include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
@@ -49,9 +50,9 @@ class ConsoleHooks : public pelimoor::BatchHooks {
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = archives_.value(index) + QStringLiteral("\n");
+        QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
         for (const QString &reportLine : result.report.split(u'\n'))
-            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+            text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);
     }

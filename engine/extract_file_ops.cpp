@@ -6,6 +6,8 @@
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
+#include "archivers/include/destination_folder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -166,7 +168,12 @@ CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
         return CopyOutcome::Failed;
     if (expected && identityOf(st) != *expected)
         return CopyOutcome::Failed;
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The folder by the libraries' rule for a destination: a link on the way
+    // that another user planted (a folder swapped in a shared folder) is not
+    // followed, and everything below is done relative to the opened folder.
+    int error = 0;
+    bool refusedLink = false, made = false;
+    Fd dir(archcore::openFolderPath(folder.toStdString(), &error, &refusedLink, &made, false));
     if (dir.get() < 0)
         return CopyOutcome::Failed;
     struct stat existing;

@@ -1,10 +1,10 @@
 #include "archivers/core/extract_session.h"
 
-#include "archivers/core/destination_folder.h"
 #include "archivers/core/extract_session_state.h"
 #include "archivers/core/file_io.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/destination_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -172,6 +172,21 @@ bool ExtractSession::openDestination(const std::string &folder) {
     impl_->folders.setRoot(fd);
     impl_->rootLength = path.size();
     if (made)
+        impl_->folders.markMade(std::string());
+    return true;
+}
+
+bool ExtractSession::shareDestination(const ExtractSession &opened) {
+    const Impl &from = *opened.impl_;
+    const int fd = from.folders.root() < 0 ? -1 : ::fcntl(from.folders.root(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        const int error = from.folders.root() < 0 ? EBADF : errno;
+        outcome_.failed(destinationCode(error), "", "cannot open the destination: " + errnoText(error));
+        return false;
+    }
+    impl_->folders.setRoot(fd);
+    impl_->rootLength = from.rootLength;
+    if (from.folders.made(std::string()))
         impl_->folders.markMade(std::string());
     return true;
 }

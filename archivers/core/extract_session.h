@@ -70,6 +70,10 @@ class ExtractSession {
     // Opens the destination folder, creating it (and missing parents) when
     // needed. False when it cannot be used; the outcome holds why.
     bool openDestination(const std::string &folder);
+    // Opens on the folder another session opened, through its handle: the
+    // path is not looked up again, so a folder swapped for a link since
+    // cannot redirect this session. False when the handle cannot be had.
+    bool shareDestination(const ExtractSession &opened);
 
     enum class Begin {
         WriteData, // a file was opened: call writeData() and then endEntry()

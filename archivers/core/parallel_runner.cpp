@@ -175,23 +175,15 @@ bool ParallelWorker::next(size_t &index) {
     return true;
 }
 
-void runParallel(const ParallelPlan &plan, const std::string &destination, const ExtractOptions &options,
-                 Outcome &outcome, const ParallelWork &work, ExtractSession *session) {
+void runParallel(const ParallelPlan &plan, ExtractSession &session, const ExtractOptions &options,
+                 Outcome &outcome, const ParallelWork &work) {
     ParallelRun run{plan};
     run.entries = plan.entries;
     if (plan.workers <= 1) {
-        std::unique_ptr<ExtractSession> own;
-        if (!session) {
-            own = std::make_unique<ExtractSession>(outcome, options);
-            if (!own->openDestination(destination))
-                return;
-        }
         ParallelWorker worker;
         worker.run_ = &run;
-        worker.session_ = own ? own.get() : session;
+        worker.session_ = &session;
         work(worker);
-        if (own)
-            own->finish();
         return;
     }
 
@@ -203,7 +195,7 @@ void runParallel(const ParallelPlan &plan, const std::string &destination, const
     std::vector<ParallelWorker> workers(count);
     for (unsigned k = 0; k < count; ++k) {
         sessions.push_back(std::make_unique<ExtractSession>(outcomes[k], options));
-        if (!sessions.back()->openDestination(destination)) {
+        if (!sessions.back()->shareDestination(session)) {
             outcome.merge(outcomes[k]);
             return;
         }

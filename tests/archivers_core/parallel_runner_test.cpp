@@ -65,7 +65,10 @@ struct TrialRun {
 
     void go(const fs::path &destination) {
         plan = planParallel(entriesOf(items), options, kTuning);
-        runParallel(plan, destination.string(), options, outcome, [&](ParallelWorker &worker) {
+        ExtractSession call(outcome, options);
+        if (!call.openDestination(destination.string()))
+            return;
+        runParallel(plan, call, options, outcome, [&](ParallelWorker &worker) {
             for (size_t i; worker.next(i);) {
                 {
                     std::lock_guard<std::mutex> guard(lock);
@@ -88,6 +91,7 @@ struct TrialRun {
                     session.endEntry(0);
             }
         });
+        call.finish();
     }
     unsigned workerOf(size_t index) const {
         for (const auto &[worker, indices] : taken)

@@ -106,6 +106,31 @@ TEST_F(TarLibrary, LocalFixturesMatchTheirManifest) {
     checkManifest(kData / "LOCAL_MANIFEST.tsv");
 }
 
+// A file entry whose name is only a folder, holding data: refused alone in
+// the library's words (not libarchive's internal error), the rest extracted.
+TEST_F(TarLibrary, AFileNamedAsAFolderIsRefusedAlone) {
+    const struct {
+        const char *fixture, *name;
+    } cases[] = {{"dot_file.tar", "./"},
+                 {"slash_file.tar", "/"},
+                 {"subdot_file.tar", "sub/./"},
+                 {"dot_file.tar.gz", "./"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extractFixture(c.fixture, scratch.path());
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
+        EXPECT_NE(
+            r.output.find(std::string("error ") + c.name + ": a file entry under a folder's name holds data"),
+            std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("INTERNAL ERROR"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("passed over"), std::string::npos) << r.output;
+        EXPECT_EQ(describe(actualTree(scratch.path())),
+                  describe(expectedTree(kData, std::string("expected/") + c.fixture + ".tsv")));
+    }
+}
+
 TEST_F(TarLibrary, ANameOfThirtyTwoThousandFoldersFailsAlone) {
     ScratchDir scratch;
     const CallResult r = extractFixture("deep_name.tar", scratch.path());

@@ -246,3 +246,22 @@ expected("many_files.tar.gz", dict(many, **{"m/": None}))
 bad = bytearray(packed)
 bad[-8] ^= 0xFF  # the CRC32 of the trailer
 write("many_files_bad_crc.tar.gz", bytes(bad))
+
+# Regular-file entries with data whose names are only a folder: "./", "/" and
+# "sub/./", between two ordinary files.
+def named_as_folder(name):
+    buf = io.BytesIO()
+    with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
+        for path, data in (("before.txt", b"before\n"), (name, b"data of a file without a name\n"),
+                           ("after.txt", b"after\n")):
+            info = tarfile.TarInfo(path)
+            info.mtime = MTIME
+            info.mode = 0o644
+            info.size = len(data)
+            tf.addfile(info, io.BytesIO(data))
+    return buf.getvalue()
+
+
+for fixture, name in (("dot_file.tar", "./"), ("slash_file.tar", "/"), ("subdot_file.tar", "sub/./")):
+    write(fixture, named_as_folder(name))
+write("dot_file.tar.gz", gz(named_as_folder("./")))
