@@ -41,6 +41,16 @@ Item hardlink(std::string name, std::string target) {
     return {std::move(name), EntryKind::Hardlink, {}, std::move(target)};
 }
 
+Entry entryOf(const Item &item) {
+    Entry e;
+    e.name = item.name;
+    e.rawName = item.raw.empty() ? item.name : item.raw;
+    e.kind = item.kind;
+    e.linkTarget = item.linkTarget;
+    e.size = item.data.size();
+    return e;
+}
+
 int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOptions options = {},
                 Outcome *out = nullptr) {
     Outcome local;
@@ -49,12 +59,7 @@ int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOpt
     if (!session.openDestination(dest.string()))
         return outcome.code();
     for (const Item &item : items) {
-        Entry e;
-        e.name = item.name;
-        e.rawName = item.raw.empty() ? item.name : item.raw;
-        e.kind = item.kind;
-        e.linkTarget = item.linkTarget;
-        e.size = item.data.size();
+        Entry e = entryOf(item);
         e.mtime = Timestamp{1000000000, 0};
         if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
             // Two chunks, as readers hand data over in pieces.
@@ -68,6 +73,19 @@ int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOpt
     }
     session.finish();
     return outcome.code();
+}
+
+// Hands the items to an open session, each file's data in one piece, and
+// commits what waits.
+void feedWhole(ExtractSession &session, const std::vector<Item> &items) {
+    for (const Item &item : items) {
+        const Entry e = entryOf(item);
+        if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
+            session.writeData(item.data.data(), item.data.size());
+            session.endEntry(0);
+        }
+    }
+    session.commitPending();
 }
 
 // Every file below root, as relative paths; links are listed with " -> target".
@@ -252,18 +270,7 @@ TEST(ExtractSession, SafetyCases) {
             Outcome outcome;
             ExtractSession session(outcome, options);
             ASSERT_TRUE(session.openDestination(dest.string()));
-            for (const Item &item : c.items) {
-                Entry e;
-                e.rawName = e.name = item.name;
-                e.kind = item.kind;
-                e.linkTarget = item.linkTarget;
-                e.size = item.data.size();
-                if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
-                    session.writeData(item.data.data(), item.data.size());
-                    session.endEntry(0);
-                }
-            }
-            session.commitPending();
+            feedWhole(session, c.items);
             session.finish();
             EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
             if (!c.expectedTree.empty())
@@ -617,19 +624,7 @@ TEST(ExtractSession, DifferentStoredNamesMeetingAtOnePath) {
             Outcome outcome;
             ExtractSession session(outcome, options);
             ASSERT_TRUE(session.openDestination(scratch.path().string()));
-            for (const Item &item : c.items) {
-                Entry e;
-                e.name = item.name;
-                e.rawName = item.raw.empty() ? item.name : item.raw;
-                e.kind = item.kind;
-                e.linkTarget = item.linkTarget;
-                e.size = item.data.size();
-                if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
-                    session.writeData(item.data.data(), item.data.size());
-                    session.endEntry(0);
-                }
-            }
-            session.commitPending();
+            feedWhole(session, c.items);
             session.finish();
             EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
             EXPECT_EQ(readFile(scratch.path() / c.path), c.content);
