@@ -3,6 +3,7 @@
 #include "cli/console_host.h"
 #include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
@@ -43,15 +44,15 @@ class ConsoleHooks : public pelimoor::BatchHooks {
             line_->setArchive(index);
     }
     void afterArchive(int index, const pelimoor::ExtractResult &result) override {
-        if (!verbose_ || result.code == 0 || result.report.isEmpty())
+        if (!verbose_ || (result.code == 0 && !result.kept) || result.report.isEmpty())
             return;
         std::unique_lock<std::mutex> hold;
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = archives_.value(index) + QStringLiteral("\n");
+        QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
         for (const QString &reportLine : result.report.split(u'\n'))
-            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+            text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);
     }
@@ -168,7 +169,8 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr,
                      "pelimoor-batch: %d archives, %.3f s in all, %.3f s in the archiver libraries, "
                      "engine %.1f us per archive\n",
-                     tried, totalNs / 1e9, libraryNs / 1e9, (totalNs - libraryNs) / 1e3 / n);
+                     tried, static_cast<double>(totalNs) / 1e9, static_cast<double>(libraryNs) / 1e9,
+                     static_cast<double>(totalNs - libraryNs) / 1e3 / n);
     }
     if (run.stopRequested())
         return 2;

@@ -167,10 +167,10 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
 DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &sink, ByteSource &data) {
     uint32_t crc = 0;
     uint64_t produced = 0;
-    const ChunkSink checking = [&](const uint8_t *data, size_t size) {
-        crc = crc32Update(crc, data, size);
+    const ChunkSink checking = [&](const uint8_t *bytes, size_t size) {
+        crc = crc32Update(crc, bytes, size);
         produced += size;
-        return sink(data, size);
+        return sink(bytes, size);
     };
     DecodeStatus status;
     switch (header.method) {
