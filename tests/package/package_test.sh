@@ -173,7 +173,7 @@ echo "== a library missing from the library folder: that family only is unavaila
 mv "$libdir/libcab32.so" "$work/libcab32.so"
 start_window
 found=$(grep -c ': found, version' "$work/window.log" || true)
-[ "$found" = 5 ] || fail "with CAB32 gone trivo32 found $found libraries"
+[ "$found" = 7 ] || fail "with CAB32 gone trivo32 found $found libraries"
 grep -q 'CAB32.DLL: not found' "$work/window.log" || fail "CAB32 not reported missing"
 rm -rf "$work/out" && mkdir "$work/out"
 status=0
