@@ -509,6 +509,13 @@ TEST_F(RealLibraries, TheDeleteActionLosesNothing) {
          {"..\\readme.txt\t"}},
         {readme, QStringLiteral("a\\b.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"a\\b\t"}},
         {readme, QStringLiteral("c:x.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"c:x\t"}},
+        {"../tar/readme.txt.Z",
+         QStringLiteral("..\\old\\readme.txt.Z"),
+         ArchiverFamily::Tar,
+         0,
+         {ok},
+         false,
+         {"..\\old\\readme.txt\t"}},
     };
     for (const Case &c : cases) {
         const QString name = c.as.isEmpty() ? QFileInfo(c.source).fileName() : c.as;
