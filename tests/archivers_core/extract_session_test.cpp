@@ -89,6 +89,17 @@ void feedWhole(ExtractSession &session, const std::vector<Item> &items) {
     session.commitPending();
 }
 
+// A session on dest that is handed the items whole and finished; its code.
+int32_t extractWhole(const fs::path &dest, const std::vector<Item> &items, const ExtractOptions &options,
+                     Outcome &outcome) {
+    ExtractSession session(outcome, options);
+    if (!session.openDestination(dest.string()))
+        return outcome.code();
+    feedWhole(session, items);
+    session.finish();
+    return outcome.code();
+}
+
 // Every file below root, as relative paths; links are listed with " -> target".
 std::set<std::string> tree(const fs::path &root) {
     std::set<std::string> names;
@@ -269,11 +280,7 @@ TEST(ExtractSession, SafetyCases) {
             ExtractOptions options = c.options;
             options.deferCommit = defer;
             Outcome outcome;
-            ExtractSession session(outcome, options);
-            ASSERT_TRUE(session.openDestination(dest.string()));
-            feedWhole(session, c.items);
-            session.finish();
-            EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+            EXPECT_EQ(extractWhole(dest, c.items, options, outcome), c.expected) << outcome.report();
             if (!c.expectedTree.empty())
                 EXPECT_EQ(tree(dest), c.expectedTree);
             EXPECT_TRUE(fs::is_empty(scratch.path() / "other")) << "written through a link";
@@ -623,11 +630,8 @@ TEST(ExtractSession, DifferentStoredNamesMeetingAtOnePath) {
             options.overwrite = c.overwrite;
             options.deferCommit = defer;
             Outcome outcome;
-            ExtractSession session(outcome, options);
-            ASSERT_TRUE(session.openDestination(scratch.path().string()));
-            feedWhole(session, c.items);
-            session.finish();
-            EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+            EXPECT_EQ(extractWhole(scratch.path(), c.items, options, outcome), c.expected)
+                << outcome.report();
             EXPECT_EQ(readFile(scratch.path() / c.path), c.content);
             EXPECT_EQ(outcome.skippedCount(), 0u);
             size_t files = 0;
@@ -678,11 +682,7 @@ TEST(ExtractSession, NamesOfOtherCaseMeetOnAFatVolume) {
         ExtractOptions options;
         options.overwrite = c.overwrite;
         Outcome outcome;
-        ExtractSession session(outcome, options);
-        ASSERT_TRUE(session.openDestination(dest.string()));
-        feedWhole(session, c.items);
-        session.finish();
-        EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+        EXPECT_EQ(extractWhole(dest, c.items, options, outcome), c.expected) << outcome.report();
         EXPECT_EQ(readFile(dest / c.path), c.content);
         std::vector<std::string> names;
         for (const auto &entry : fs::directory_iterator(dest))
