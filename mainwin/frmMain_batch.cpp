@@ -5,6 +5,7 @@
 #include "controls/message_box.h"
 #include "engine/batch_run.h"
 #include "engine/path_rules.h"
+#include "engine/report_text.h"
 #include "mainwin/library_worker.h"
 #include "mainwin/run_notice.h"
 #include "mainwin/run_progress.h"
@@ -85,7 +86,7 @@ class WindowBatchHooks : public BatchHooks {
         if (result.code != 0) {
             // A failed archive stays queued; hovering it shows why.
             if (QListWidgetItem *entry = form_.ltbKaitouIn->item(index))
-                entry->setToolTip(result.report);
+                entry->setToolTip(Report_Text(result.report));
             return;
         }
         extracted_.append(index);
