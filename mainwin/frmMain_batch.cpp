@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <utility>
 
@@ -295,6 +296,9 @@ void frmMain::mnuLogSave_Click() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setObjectName(QStringLiteral("cdgTriVo"));
     dialog.selectFile(QString());
+    // No larger than the screen (a large scale factor, a small screen).
+    if (const QScreen *screen = this->screen())
+        dialog.resize(dialog.sizeHint().boundedTo(screen->availableGeometry().size() * 0.9));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

@@ -28,7 +28,8 @@ TEST(MessageBoxes, ShowNoIconOnTheirButtons) {
     {
         MessageBoxAnswerer answerer(QMessageBox::Yes);
         MsgBox_Ok(nullptr, QStringLiteral("セーブできませんでした"));
-        EXPECT_TRUE(MsgBox_YesNo(nullptr, QStringLiteral("ファイルが存在しています。上書きしてよろしいですか。")));
+        EXPECT_TRUE(
+            MsgBox_YesNo(nullptr, QStringLiteral("ファイルが存在しています。上書きしてよろしいですか。")));
         ASSERT_EQ(answerer.seen().size(), 2);
         for (const MessageBoxAnswerer::Seen &box : answerer.seen()) {
             EXPECT_EQ(box.icon, QMessageBox::NoIcon);
