@@ -27,8 +27,8 @@ TEST_F(FocusAndMenuTest, AnEmptyListShowsWhereTheFocusIs) {
     frmMain &w = startWindow();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    for (QAbstractItemView *list : {static_cast<QAbstractItemView *>(w.ltbKaitouIn),
-                                    static_cast<QAbstractItemView *>(w.lstExec)}) {
+    for (QAbstractItemView *list :
+         {static_cast<QAbstractItemView *>(w.ltbKaitouIn), static_cast<QAbstractItemView *>(w.lstExec)}) {
         ASSERT_EQ(list->model()->rowCount(), 0);
         w.dlbDirIn->setFocus();
         QApplication::processEvents();
