@@ -472,6 +472,8 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
         mode = static_cast<mode_t>(*entry.mode & 0777);
     if (entry.dosAttributes && (*entry.dosAttributes & kDosReadOnly))
         mode &= ~static_cast<mode_t>(0222);
+    if (options_.deferCommit && d.staging.holdsTooMany())
+        d.spillWaiting();
     int error = 0;
     StagedFile staged = d.staging.create(place.dirFd, mode, &error);
     if (staged.fd < 0) {
