@@ -37,6 +37,14 @@ void supportStreamFilters(archive *a) {
     archive_read_support_filter_zstd(a);
 }
 
+// The raw reader decompresses through a filter, not passing the file's bytes
+// on as they are (which it does when no filter takes a damaged header).
+bool decompressing(archive *a) {
+    return archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+}
+
+const char *const kHeaderUnknown = "the compressed stream's header is damaged: no decompressor takes it";
+
 // An lzma (LZMA-alone) stream has no magic: libarchive's filter judges its
 // header (properties, dictionary size, length).
 bool isLzmaAlone(const archcore::InputFile &file) {
@@ -116,6 +124,10 @@ class FilterFeed {
             archive_read_next_header(raw_.get(), &ae) != ARCHIVE_OK) {
             const char *text = archive_error_string(raw_.get());
             why = text ? text : "the compressed stream cannot be read";
+            return false;
+        }
+        if (!decompressing(raw_.get())) {
+            why = kHeaderUnknown;
             return false;
         }
         return true;
@@ -501,6 +513,10 @@ class SingleFileReader final : public archcore::FamilyReader {
         archive_entry *ae;
         if (archive_read_next_header(a.get(), &ae) != ARCHIVE_OK) {
             session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, "the compressed data cannot be read");
+            return;
+        }
+        if (!decompressing(a.get())) {
+            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, kHeaderUnknown);
             return;
         }
         if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {

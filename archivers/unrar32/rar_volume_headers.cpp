@@ -17,6 +17,7 @@ constexpr int kMostBlocks = 1 << 20;
 constexpr uint8_t kMainHead = 0x73, kFileHead = 0x74, kEndHead = 0x7B;
 constexpr uint16_t kMainVolume = 0x0001, kMainPassword = 0x0080, kMainFirstVolume = 0x0100;
 constexpr uint16_t kFileSplitBefore = 0x0001, kFileSplitAfter = 0x0002, kFileLarge = 0x0100;
+constexpr uint16_t kFileDirectory = 0x00E0;
 constexpr uint16_t kLongBlock = 0x8000, kEndNextVolume = 0x0001;
 
 void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
@@ -55,6 +56,14 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
                 firstSplitBefore = flags & kFileSplitBefore;
             firstFile = false;
             lastSplitAfter = flags & kFileSplitAfter;
+            uint8_t crc[4];
+            RarVolumeInfo::FilePart part;
+            part.continues = flags & kFileSplitBefore;
+            part.goesOn = flags & kFileSplitAfter;
+            // A folder has no data; the CRC of a part that goes on covers only that part.
+            part.hasCrc = (flags & kFileDirectory) != kFileDirectory && file.readAt(pos + 16, crc, 4) == 4;
+            part.crc = archcore::le32(crc);
+            info.parts.push_back(part);
         } else if (type == kEndHead) {
             sawEnd = true;
             info.moreFollow = flags & kEndNextVolume;
@@ -64,6 +73,8 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
     }
     if (!sawEnd)
         info.moreFollow = info.volume && lastSplitAfter;
+    // Writers before RAR 3 wrote no end block: the blocks then end with the file.
+    info.cutShort = !sawEnd && (pos > file.size() || (pos < file.size() && file.size() - pos < 7));
     // Writers before RAR 3 set no first-volume flag: a later volume is one
     // whose first file goes on from the volume before.
     if (info.laterVolume && !firstFile && !firstSplitBefore)
@@ -90,6 +101,7 @@ constexpr uint64_t kMain5 = 1, kFile5 = 2, kCrypt5 = 4, kEnd5 = 5;
 constexpr uint64_t kHasExtra = 0x0001, kHasData = 0x0002;
 constexpr uint64_t kArchiveVolume = 0x0001, kArchiveVolumeNumber = 0x0002, kEndNotLast = 0x0001;
 constexpr uint64_t kFileSplitBefore5 = 0x0008, kFileSplitAfter5 = 0x0010;
+constexpr uint64_t kFileIsFolder5 = 0x0001, kFileHasTime5 = 0x0002, kFileHasCrc5 = 0x0004;
 constexpr uint64_t kEncryptionRecord = 0x01;
 
 // Whether the extra area [at, end) of a file header holds an encryption record.
@@ -154,10 +166,28 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
             info.laterVolume = *specific & kArchiveVolumeNumber;
         } else if (*type == kFile5) {
             lastSplitAfter = *flags & kFileSplitAfter5;
-            if (!(*flags & kFileSplitBefore5)) {
-                const uint64_t end = start + *headerSize;
-                info.encryptedEntries.push_back(extra > 0 && hasEncryptionRecord(file, end - extra, end));
+            const uint64_t end = start + *headerSize;
+            RarVolumeInfo::FilePart part;
+            part.continues = *flags & kFileSplitBefore5;
+            part.goesOn = *flags & kFileSplitAfter5;
+            part.encrypted = extra > 0 && hasEncryptionRecord(file, end - extra, end);
+            // The file flags, then the unpacked size, the attributes, the
+            // time and the CRC32 when the flags name them.
+            if (specific && !(*specific & kFileIsFolder5) && (*specific & kFileHasCrc5)) {
+                uint64_t field = at + used;
+                bool read = true;
+                for (int skip = 0; skip < 2 && read; ++skip) {
+                    size_t length = 0;
+                    read = vint(file, field, length).has_value();
+                    field += length;
+                }
+                if (*specific & kFileHasTime5)
+                    field += 4;
+                uint8_t crc[4];
+                part.hasCrc = read && field + 4 <= end && file.readAt(field, crc, 4) == 4;
+                part.crc = archcore::le32(crc);
             }
+            info.parts.push_back(part);
         } else if (*type == kEnd5) {
             sawEnd = true;
             info.moreFollow = specific && (*specific & kEndNotLast);
@@ -169,9 +199,21 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
     }
     if (!sawEnd)
         info.moreFollow = info.volume && lastSplitAfter;
+    info.cutShort = !sawEnd;
 }
 
 } // namespace
+
+void addEntryChecks(const RarVolumeInfo &volume, std::vector<RarEntryCheck> &entries) {
+    for (const RarVolumeInfo::FilePart &part : volume.parts) {
+        if (!part.continues || entries.empty())
+            entries.push_back({part.encrypted, false, 0});
+        RarEntryCheck &entry = entries.back();
+        entry.encrypted = entry.encrypted || part.encrypted;
+        entry.hasCrc = part.hasCrc && !part.goesOn;
+        entry.crc = part.crc;
+    }
+}
 
 RarVersion rarVersion(const archcore::InputFile &file) {
     unsigned char magic[8] = {};
