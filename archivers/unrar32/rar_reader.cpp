@@ -27,6 +27,7 @@ class RarReader final : public archcore::FamilyReader {
         const RarVolumeInfo info = readVolumeInfo(first);
         version_ = info.version;
         cutShort_ = info.cutShort;
+        damagedHeader_ = info.damagedHeader;
         addEntryChecks(info, checks_);
         if (info.headersEncrypted) {
             outcome.failed(ARC_ERROR_ENCRYPTED, "", kEncryptedHeaders);
@@ -52,6 +53,7 @@ class RarReader final : public archcore::FamilyReader {
             const RarVolumeInfo next = readVolumeInfo(volumes_.volume(i));
             more = next.moreFollow;
             cutShort_ = cutShort_ || next.cutShort;
+            damagedHeader_ = damagedHeader_ || next.damagedHeader;
             addEntryChecks(next, checks_);
         }
         if (more) {
@@ -107,7 +109,11 @@ class RarReader final : public archcore::FamilyReader {
                     return checks_[index].crc;
                 return std::nullopt;
             });
-        if (cutShort_ && !call.session.stopped())
+        if (call.session.stopped())
+            return;
+        if (damagedHeader_)
+            call.outcome.failed(ARC_ERROR_DAMAGED, "", "a block header of the archive fails its CRC");
+        else if (cutShort_)
             call.outcome.failed(ARC_ERROR_DAMAGED, "",
                                 "the archive is cut short: it ends before its end-of-archive block");
     }
@@ -115,6 +121,7 @@ class RarReader final : public archcore::FamilyReader {
   private:
     archcore::VolumeSet volumes_;
     RarVersion version_ = RarVersion::None;
+    bool damagedHeader_ = false;        // the headers' walk met one that fails its CRC
     bool cutShort_ = false;             // a volume ends before its end block: libarchive sees a plain end
     std::vector<RarEntryCheck> checks_; // by entry index: encrypted, and the CRC32 of its data
 };

@@ -2,8 +2,11 @@
 
 #include "archivers/core/little_endian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
+#include <zlib.h>
 
 namespace unrar32 {
 namespace {
@@ -11,6 +14,16 @@ namespace {
 constexpr unsigned char kRar4[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
 constexpr unsigned char kRar5[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
 // A damaged file could claim endless tiny blocks; the walk stops long before.
+
+// Whether the CRC32 of [at, at + length) of the file, cut to mask (RAR 4
+// keeps its low 16 bits), is stored. A header that runs past the file fails.
+bool headerCrcMatches(const archcore::InputFile &file, uint64_t at, uint64_t length, uint32_t stored,
+                      uint32_t mask) {
+    std::vector<uint8_t> header(length);
+    if (file.readAt(at, header.data(), header.size()) < header.size())
+        return false;
+    return (crc32(0, header.data(), static_cast<uInt>(header.size())) & mask) == stored;
+}
 constexpr int kMostBlocks = 1 << 20;
 
 // RAR 4 block types and flags.
@@ -23,6 +36,7 @@ constexpr uint16_t kLongBlock = 0x8000, kEndNextVolume = 0x0001;
 void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
     uint64_t pos = sizeof kRar4;
     bool firstFile = true, sawEnd = false, lastSplitAfter = false, firstSplitBefore = false;
+    uint8_t newestWriter = 0; // the highest version a file header needs to be unpacked (29: RAR 3)
     for (int n = 0; n < kMostBlocks; ++n) {
         uint8_t h[11] = {};
         if (file.readAt(pos, h, 7) < 7)
@@ -32,6 +46,10 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
         const uint16_t size = archcore::le16(h + 5);
         if (size < 7)
             break;
+        if (!headerCrcMatches(file, pos + 2, size - 2u, archcore::le16(h), 0xFFFF)) {
+            info.damagedHeader = true;
+            break;
+        }
         uint64_t data = 0;
         if (type == kFileHead || (flags & kLongBlock)) {
             if (file.readAt(pos + 7, h + 7, 4) < 4)
@@ -56,6 +74,9 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
                 firstSplitBefore = flags & kFileSplitBefore;
             firstFile = false;
             lastSplitAfter = flags & kFileSplitAfter;
+            uint8_t version = 0;
+            if (file.readAt(pos + 24, &version, 1) == 1)
+                newestWriter = std::max(newestWriter, version);
             uint8_t crc[4];
             RarVolumeInfo::FilePart part;
             part.continues = flags & kFileSplitBefore;
@@ -73,8 +94,10 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
     }
     if (!sawEnd)
         info.moreFollow = info.volume && lastSplitAfter;
-    // Writers before RAR 3 wrote no end block: the blocks then end with the file.
-    info.cutShort = !sawEnd && (pos > file.size() || (pos < file.size() && file.size() - pos < 7));
+    // RAR 3 and later end every archive with an end block; the writers before
+    // wrote none, and their blocks then end with the file.
+    info.cutShort =
+        !sawEnd && (newestWriter >= 29 || pos > file.size() || (pos < file.size() && file.size() - pos < 7));
     // Writers before RAR 3 set no first-volume flag: a later volume is one
     // whose first file goes on from the volume before.
     if (info.laterVolume && !firstFile && !firstSplitBefore)
@@ -131,6 +154,13 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
         if (!headerSize || *headerSize == 0 || *headerSize > (1u << 21))
             break;
         const uint64_t start = pos + 4 + used; // the header's fields
+        uint8_t stored[4];
+        if (file.readAt(pos, stored, 4) < 4)
+            break;
+        if (!headerCrcMatches(file, pos + 4, used + *headerSize, archcore::le32(stored), 0xFFFFFFFF)) {
+            info.damagedHeader = true;
+            break;
+        }
         uint64_t at = start;
         uint64_t extra = 0;
         const auto type = vint(file, at, used);
@@ -206,12 +236,14 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
 
 void addEntryChecks(const RarVolumeInfo &volume, std::vector<RarEntryCheck> &entries) {
     for (const RarVolumeInfo::FilePart &part : volume.parts) {
-        if (!part.continues || entries.empty())
+        // A part continues the entry before only when that one went on.
+        if (!part.continues || entries.empty() || !entries.back().goesOn)
             entries.push_back({part.encrypted, false, 0});
         RarEntryCheck &entry = entries.back();
         entry.encrypted = entry.encrypted || part.encrypted;
         entry.hasCrc = part.hasCrc && !part.goesOn;
         entry.crc = part.crc;
+        entry.goesOn = part.goesOn;
     }
 }
 

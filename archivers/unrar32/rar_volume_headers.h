@@ -24,6 +24,9 @@ struct RarVolumeInfo {
     // The file ends before its end-of-archive block (RAR 5 always writes one)
     // or inside a block; libarchive takes such an end for the archive's.
     bool cutShort = false;
+    // A block header fails its CRC (where libarchive may read on, or see the
+    // end of the archive in it); the walk stops there.
+    bool damagedHeader = false;
     // The file headers of the entries' data, in order: where an entry
     // starts, and what its header says of its data.
     struct FilePart {
@@ -42,6 +45,7 @@ struct RarEntryCheck {
     bool encrypted = false;
     bool hasCrc = false; // a split entry only once its last part was seen
     uint32_t crc = 0;
+    bool goesOn = false; // its last part seen so far goes on in the next volume
 };
 void addEntryChecks(const RarVolumeInfo &volume, std::vector<RarEntryCheck> &entries);
 
