@@ -323,6 +323,9 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        // The dialogs' places, the window's and every setting reach the file
+        // together, in Setting_Save's one write.
+        const Setting_WriteBatch batch;
         emit shuttingDown();
         dialogs_.unloadAll();
         geometryWrite();
@@ -345,6 +348,7 @@ int16_t frmMain::windowStateNumber() const {
 }
 
 void frmMain::mnuExit_Click() {
+    const Setting_WriteBatch batch; // one write for the dialogs' places and the shut-down
     dialogs_.unloadAll();
     close();
 }
