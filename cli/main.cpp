@@ -44,7 +44,7 @@ class ConsoleHooks : public pelimoor::BatchHooks {
             line_->setArchive(index);
     }
     void afterArchive(int index, const pelimoor::ExtractResult &result) override {
-        if (!verbose_ || result.code == 0 || result.report.isEmpty())
+        if (!verbose_ || (result.code == 0 && !result.kept) || result.report.isEmpty())
             return;
         std::unique_lock<std::mutex> hold;
         if (line_)

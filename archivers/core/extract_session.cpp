@@ -62,6 +62,7 @@ int32_t codeForErrno(int error) {
 
 struct ExtractSession::Place {
     std::string rel, parentRel, leaf, display;
+    uint64_t stored = 0; // storedNameKey of the entry
     int dirFd = -1;
 };
 
@@ -109,7 +110,7 @@ void ExtractSession::Impl::giveUpCurrent(int32_t code, const std::string &why) {
 }
 
 void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::string &targetRel,
-                                        const std::string &display) {
+                                        const std::string &display, uint64_t stored) {
     auto [parentRel, leaf] = splitParent(rel);
     auto [targetParent, targetLeaf] = splitParent(targetRel);
     OpenFolder target = folders.open(targetParent, false);
@@ -140,7 +141,7 @@ void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::strin
         return;
     }
     ::close(targetFd);
-    names.finalize(folder.fd, staged, leaf, rel, display);
+    names.finalize(folder.fd, staged, leaf, rel, display, stored);
 }
 
 ExtractSession::ExtractSession(Outcome &outcome, ExtractOptions options)
@@ -200,6 +201,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         return Begin::SkipData;
     Place place;
     place.display = entry.name.empty() ? entry.rawName : entry.name;
+    place.stored = storedNameKey(entry.rawName.empty() ? entry.name : entry.rawName);
     if (reportChunk(0, place.display)) {
         outcome_.failed(ARC_ERROR_CANCELLED, "", describeCode(ARC_ERROR_CANCELLED));
         return Begin::SkipData;
@@ -238,7 +240,11 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
 std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const std::string &display) {
     Impl &d = *impl_;
     std::string why;
-    std::optional<std::string> safe = safeRelativePath(entry.name, &why);
+    bool dropped = false;
+    // The single-file form names its one output: every byte but "/" is part
+    // of the name ("\" and ":" are ordinary characters here).
+    std::optional<std::string> safe = options_.literalName ? std::optional<std::string>(entry.name)
+                                                           : safeRelativePath(entry.name, &why, &dropped);
     if (!safe) {
         if (why == "empty name" && entry.kind == EntryKind::Directory)
             return std::nullopt; // the destination itself ("./")
@@ -256,6 +262,8 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
         return std::nullopt;
     }
     std::string rel = *safe;
+    if (dropped && entry.kind != EntryKind::Directory)
+        outcome_.placed(display, rel);
     if (options_.junkPaths) {
         if (entry.kind == EntryKind::Directory)
             return std::nullopt;
@@ -297,9 +305,9 @@ ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Pl
         return Begin::SkipData;
     }
     if (known->state == FileState::Pending)
-        d.deferName({true, place.rel, {}, *target, place.display});
+        d.deferName({true, place.rel, {}, *target, place.display, place.stored});
     else
-        d.makeHardlink(place.rel, *target, place.display);
+        d.makeHardlink(place.rel, *target, place.display, place.stored);
     return Begin::SkipData;
 }
 
@@ -358,7 +366,7 @@ ExtractSession::Begin ExtractSession::beginSymlink(const Entry &entry, const Pla
         ::utimensat(place.dirFd, staged.tempName.c_str(), ts, AT_SYMLINK_NOFOLLOW);
     }
     const uint32_t before = outcome_.extractedCount();
-    d.names.finalize(place.dirFd, staged, place.leaf, place.rel, place.display, true);
+    d.names.finalize(place.dirFd, staged, place.leaf, place.rel, place.display, place.stored, true);
     if (options_.deferCommit && outcome_.extractedCount() != before)
         d.createdLinks.push_back(place.rel);
     return Begin::SkipData;
@@ -368,16 +376,20 @@ ExtractSession::Begin ExtractSession::beginSymlink(const Entry &entry, const Pla
 // a different file already holds its name.
 ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    if (!options_.overwrite && entry.size && !d.files.own(place.rel) && !d.folders.made(place.parentRel)) {
-        // A different file is already there: keep it and do not decode.
-        // (In a folder this call made nothing else can be there.)
+    const bool another = d.files.ownByAnother(place.rel, place.stored);
+    if (entry.size &&
+        (another || (!options_.overwrite && !d.files.own(place.rel) && !d.folders.made(place.parentRel)))) {
+        // A different file is already there (or another entry of the archive
+        // wrote one there): keep it and do not decode. (In a folder this call
+        // made nothing else can be there.)
         struct stat st;
         if (::fstatat(place.dirFd, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != *entry.size) &&
-            !S_ISLNK(st.st_mode)) {
+            (another || !S_ISLNK(st.st_mode))) {
             outcome_.failed(ARC_ERROR_FILE_EXISTS, place.display,
-                            S_ISDIR(st.st_mode) ? "a folder of that name is in the way"
-                                                : "a different file of that name exists and was kept");
+                            another ? "another entry of the archive was written to this path and was kept"
+                            : S_ISDIR(st.st_mode) ? "a folder of that name is in the way"
+                                                  : "a different file of that name exists and was kept");
             return Begin::SkipData;
         }
     }
@@ -401,6 +413,7 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
     d.current.leaf = place.leaf;
     d.current.rel = place.rel;
     d.current.display = place.display;
+    d.current.stored = place.stored;
     d.current.mtime = entry.mtime;
     d.current.position = 0;
     d.current.written = 0;
@@ -499,7 +512,7 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         }
     }
     if (options_.deferCommit) {
-        d.deferName({false, file.rel, file.staged, {}, file.display});
+        d.deferName({false, file.rel, file.staged, {}, file.display, file.stored});
         return;
     }
     OpenFolder folder = d.folders.open(file.parentRel, false);
@@ -508,7 +521,7 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         reportFolder(outcome_, folder, file.display);
         return;
     }
-    d.names.finalize(folder.fd, file.staged, file.leaf, file.rel, file.display);
+    d.names.finalize(folder.fd, file.staged, file.leaf, file.rel, file.display, file.stored);
 }
 
 void ExtractSession::finish() {

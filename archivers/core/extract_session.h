@@ -1,26 +1,34 @@
 // The one place that writes extracted entries to disk.
 //
 // Guarantees, for every reader:
-// - Nothing is written outside the destination folder. A name with a ".."
-//   component is refused; a leading "/", "\" or drive prefix ("C:") is
-//   stripped. Every folder on the way is opened with O_NOFOLLOW from the
+// - Nothing is written outside the destination folder. A leading "/", "\" or
+//   drive prefix ("C:") is stripped. Every folder on the way is opened with O_NOFOLLOW from the
 //   destination down, so nothing is ever written through a symbolic link.
+//   ".." components are dropped and the entry is placed inside
+//   ("../shared/lib.c" becomes "shared/lib.c", with a report line).
 // - A symbolic link is kept only when its target stays inside: the target is
 //   relative, its leading ".." components do not climb above the destination,
 //   and no ".." follows a normal component (which could climb out through
 //   another link). A hard link must name an entry extracted earlier in the
 //   same call. Devices, FIFOs and sockets are never made. Set-uid, set-gid and
-//   sticky bits are dropped. Each of these refusals counts as skipped. An
-//   entry without a usable name (empty, or only separators) other than the
-//   destination folder itself fails with ARC_ERROR_DAMAGED.
+//   sticky bits are dropped. Each refused entry counts as skipped: it is not
+//   on disk, so the archive must stay. An entry without a usable name (empty,
+//   or only separators) other than the destination folder itself fails with
+//   ARC_ERROR_DAMAGED.
 // - A file is written under a temporary name in its own folder and renamed to
 //   its name only when the reader says it is complete and verified; a failed
 //   entry leaves nothing behind. With deferred commit (streams whose checksum
 //   is known only at their end) the renames wait for commitPending().
 // - An existing file is never replaced unless ExtractOptions::overwrite is
-//   set: the same content counts as skipped, a different content (or a folder
-//   in the way) is kept and the call fails with ARC_ERROR_FILE_EXISTS after
-//   the other entries.
+//   set: the same content counts as already there, a different content (or a
+//   folder in the way) is kept and the call fails with ARC_ERROR_FILE_EXISTS
+//   after the other entries.
+// - A later entry of the same stored name replaces what this call wrote for
+//   the earlier one. Two different stored names that meet at one path (after
+//   decoding and NFC, a ".." part dropped, or two names that differ only in
+//   letter case on a volume that ignores it) are a conflict: the first stays,
+//   the second counts as already there when its content is the same, and
+//   otherwise fails the call with ARC_ERROR_FILE_EXISTS, even with overwrite.
 // - Timestamps of files, links and folders are restored; permission bits are
 //   restored on files (subject to the umask); read-only DOS files lose their
 //   write bits.
@@ -47,6 +55,9 @@ struct ExtractOptions {
     // The reader knows that every path comes once and no hard link follows:
     // the names of the files written need not be remembered (memory per entry).
     bool namesOnce = false;
+    // The single-file form: the one entry's name is the output file's name,
+    // byte for byte ("\" and ":" are not separators or drive prefixes).
+    bool literalName = false;
 };
 
 class ExtractSession {

@@ -43,7 +43,14 @@ bool NameCommit::sameAsExisting(int dirFd, const StagedFile &staged, const std::
 }
 
 void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf, const std::string &rel,
-                          const std::string &display, bool isSymlink) {
+                          const std::string &display, uint64_t stored, bool isSymlink) {
+    // Another entry of the archive, stored under another name, was written to
+    // this path: it stays, and its record with it.
+    const bool another = files_.ownByAnother(rel, stored);
+    auto forget = [&] {
+        if (!another)
+            files_.erase(rel);
+    };
     auto dropTemp = [&] {
         if (!staged.unnamed())
             ::unlinkat(dirFd, staged.tempName.c_str(), 0);
@@ -59,16 +66,19 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
                    : 0;
     };
     auto done = [&](FileState state, bool extracted, uint64_t inode) {
-        if (isSymlink)
-            files_.set(rel, FileState::Link, inode);
-        else if (!options_.namesOnce || options_.deferCommit)
-            files_.set(rel, state, inode);
+        if (another && !extracted) {
+            // The same content as the other entry's file: nothing is lost.
+        } else if (isSymlink) {
+            files_.set(rel, FileState::Link, inode, stored);
+        } else if (!options_.namesOnce || options_.deferCommit) {
+            files_.set(rel, state, inode, stored);
+        }
         if (extracted)
             outcome_.extracted(display);
         else
-            outcome_.skipped(display, "already there with the same content");
+            outcome_.alreadyThere(display);
     };
-    const bool replace = options_.overwrite || files_.ownOnDisk(dirFd, leaf, rel);
+    const bool replace = !another && (options_.overwrite || files_.ownOnDisk(dirFd, leaf, rel, stored));
     if (replace) {
         struct stat st;
         if (::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
@@ -133,14 +143,15 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         if (same) {
             done(FileState::Matched, false, inodeOf(StagedFile{}));
         } else {
-            files_.erase(rel);
+            forget();
             outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
-                            "a different file of that name exists and was kept");
+                            another ? "another entry of the archive was written to this path and was kept"
+                                    : "a different file of that name exists and was kept");
         }
         return;
     }
     dropTemp();
-    files_.erase(rel);
+    forget();
     outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
 }
 

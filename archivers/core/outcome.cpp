@@ -103,6 +103,14 @@ void Outcome::skipped(std::string_view name, std::string_view why) {
     note("skipped " + shown(name) + ": " + withoutControls(why));
 }
 
+void Outcome::alreadyThere(std::string_view) {
+    ++alreadyThere_;
+}
+
+void Outcome::placed(std::string_view name, std::string_view path) {
+    note("placed " + shown(name) + " as " + shown(path));
+}
+
 void Outcome::failed(int32_t code, std::string_view name, std::string_view why) {
     if (code == ARC_ERROR_DISK_FULL)
         diskFull_ = true;
@@ -122,6 +130,7 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why) 
 void Outcome::merge(const Outcome &other) {
     extracted_ += other.extracted_;
     skipped_ += other.skipped_;
+    alreadyThere_ += other.alreadyThere_;
     diskFull_ = diskFull_ || other.diskFull_;
     cannotWrite_ = cannotWrite_ || other.cannotWrite_;
     cancelled_ = cancelled_ || other.cancelled_;
@@ -161,7 +170,10 @@ std::string Outcome::report() const {
         text = "failed (" + std::to_string(result) + ", " + std::string(describeCode(result)) + "): ";
     else
         text = "done: ";
-    text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped\n";
+    text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped";
+    if (alreadyThere_ > 0)
+        text += ", " + std::to_string(alreadyThere_) + " already there";
+    text += "\n";
     if (!namesCharset_.empty())
         text += "names read as " + namesCharset_ + "\n";
     for (const std::string &line : details_)

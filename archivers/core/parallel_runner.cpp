@@ -33,8 +33,17 @@ std::string writtenPath(std::string_view name, bool junkPaths) {
     return path;
 }
 
+// Paths that differ only in the letter case of A-Z share a hash: on a volume
+// that ignores case they meet in one file, and which entry comes first must
+// not depend on the workers' timing.
 size_t pathHash(std::string_view path) {
-    return std::hash<std::string_view>()(path);
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
+    for (char c : path) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
 }
 
 // Whether some entry's path passes through the path of a file or link: the

@@ -9,8 +9,8 @@
 //
 // Rules the runner keeps, so that the result is that of one thread:
 // - Entries that lead to one path (as written: after safeRelativePath, and
-//   with junk paths only the file name) meet in one worker, in archive
-//   order. Archives with symbolic links, or with a file whose path another
+//   with junk paths only the file name; letters A-Z of either case as one)
+//   meet in one worker, in archive order. Archives with symbolic links, or with a file whose path another
 //   entry needs as a folder, run on one worker.
 // - Folder entries go to the first worker, whose session finishes last, so
 //   that folder times are set after every file is in place.

@@ -56,7 +56,8 @@ const std::map<std::string, Expectation> kExpected = {
      {ARC_ERROR_DAMAGED, {"readme.txt", "empty.txt"}, "expected/h2_tree.lzh.tsv", {"dir1/sub/deep.txt"}}},
     {"empty.lzh", {ARC_ERROR_NOT_ARCHIVE}},
     {"lh2_unsupported.lzh", {ARC_ERROR_UNSUPPORTED, {}, "", {"num.txt"}}},
-    {"evil_dotdot.lzh", {1, {}, "", {"escape.txt", "../escape.txt"}}},
+    // The ".." part is dropped: escape.txt is placed inside, never beside.
+    {"evil_dotdot.lzh", {0, {}, "", {"../escape.txt"}}},
     // An absolute name is made relative (the leading separator stripped, as
     // unzip does), so tmp/abs.txt lands inside the destination and nothing is
     // skipped; the absolute path itself is never written.

@@ -326,6 +326,33 @@ TEST_F(PelimoorBatch, VerbosePrintsTheLibraryReportOfAFailedArchive) {
         << err[1].toStdString();
 }
 
+// An archive that the delete action leaves in place because an entry was
+// skipped: --verbose says so and names the entry; the exit status is 0, as
+// every archive was extracted.
+TEST_F(PelimoorBatch, VerboseNamesWhatKeptAnArchive) {
+    if (!built(ArchiverFamily::Tar))
+        GTEST_SKIP() << "libtar32.so is not built";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Pelimoor%20Win32]\nFile=3\n");
+    }
+    const QString fifo = archive(QStringLiteral("kept/fifo.tar"), QStringLiteral("fifo.tar"));
+    const BatchRun r = run({"--verbose", "--out", out, fifo});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/fifo.tar ]", "　ＴＡＲ解凍中です",
+                                  "　スキップされたファイルが 1あります", "　削除できませんでした", kOk,
+                                  "全て終了しました"}));
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+    const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(err.size(), 4) << r.err.toStdString();
+    EXPECT_EQ(err[0], fifo);
+    EXPECT_EQ(err[1], QStringLiteral("  kept: 1 entry is not on disk, so the archive was not removed"));
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("  skipped etc/initctl: devices, FIFOs and sockets are not made")))
+        << r.err.toStdString();
+}
+
 // --progress draws its line only on a terminal: through a pipe the output is
 // the log alone; under script(1) the line shows which archive of how many.
 TEST_F(PelimoorBatch, ProgressLineOnlyOnATerminal) {

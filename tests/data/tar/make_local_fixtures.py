@@ -138,6 +138,9 @@ write("padded.txt.gz", gz(b"first\n") + bytes(100))
 second = gz(b"second\n")
 write("second_member_damaged.txt.gz", gz(b"first\n") + second[:1] + b"\xa3" + second[2:])
 write("trailing_text.txt.gz", gz(b"first\n") + b"not gzip data\n")
+# Padding that stops before the end: what follows it is still damage.
+write("padded_then_junk.tar.gz", gz(whole) + bytes(2048) + b"junk after the padding\n")
+write("padded_then_junk.txt.gz", gz(b"first\n") + bytes(100) + b"junk after the padding\n")
 
 # Sparse files (GNU tar --sparse): one ending in a hole, one ending in data;
 # the data comes back with its holes, at the size the header states.
