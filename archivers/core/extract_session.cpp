@@ -5,6 +5,7 @@
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/include/destination_folder.h"
+#include "archivers/include/file_commit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,8 +34,20 @@ constexpr size_t kMaxPath = 4096;
 // archive's trouble: the caller goes on with other archives. Only a refusal
 // to write stops a batch.
 int32_t destinationCode(int error) {
+    if (error == EINVAL)
+        return ARC_ERROR_NOT_HELD; // the volume refuses the folder's name
     const int32_t code = codeForErrno(error);
     return code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE : code;
+}
+
+// The entry's time as the volume can hold it: on FAT and exFAT a time
+// before 1980 becomes the first day of 1980, and the entry fails with why.
+std::optional<Timestamp> heldTime(const std::optional<Timestamp> &time, const VolumeTraits &volume,
+                                  Outcome &outcome, const std::string &display) {
+    if (!time || !volume.dosTimes || time->seconds >= earliestDosTime().seconds)
+        return time;
+    outcome.failed(ARC_ERROR_NOT_HELD, display, clampedTimeWhy());
+    return earliestDosTime();
 }
 
 } // namespace
@@ -48,8 +61,11 @@ int32_t codeForErrno(int error) {
         return ARC_ERROR_DISK_FULL;
     case EACCES:
     case EROFS:
-    case EPERM:
         return ARC_ERROR_CANNOT_WRITE;
+    case EPERM:
+        // What a volume does not do (a link, a name, a mode), not a
+        // destination that cannot be written at all.
+        return ARC_ERROR_NOT_HELD;
     case EEXIST:
     case ENOTDIR:
     case EISDIR:
@@ -136,12 +152,54 @@ void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::strin
     staged.tempName = staging.nextTempName();
     if (::linkat(targetFd, targetLeaf.c_str(), folder.fd, staged.tempName.c_str(), 0) != 0) {
         const int error = errno;
+        if (callNotSupported(error)) {
+            // A volume without hard links gets a copy of the file, as other
+            // extractors make there: the content is all on disk.
+            copyAsFile(targetFd, targetLeaf, targetStat, folder.fd, leaf, rel, display, stored);
+            ::close(targetFd);
+            return;
+        }
         ::close(targetFd);
         outcome.failed(codeForErrno(error), display, "cannot make the hard link: " + errnoText(error));
         return;
     }
     ::close(targetFd);
     names.finalize(folder.fd, staged, leaf, rel, display, stored);
+}
+
+void ExtractSession::Impl::copyAsFile(int targetDirFd, const std::string &targetLeaf,
+                                      const struct stat &target, int dirFd, const std::string &leaf,
+                                      const std::string &rel, const std::string &display, uint64_t stored) {
+    const int source = ::openat(targetDirFd, targetLeaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int error = source < 0 ? errno : 0;
+    StagedFile staged;
+    if (source >= 0)
+        staged = staging.create(dirFd, target.st_mode & 0777, &error);
+    bool copied =
+        staged.fd >= 0 && copyFileData(source, staged.fd, static_cast<uint64_t>(target.st_size), &error);
+    if (source >= 0)
+        ::close(source);
+    if (copied) {
+        const struct timespec ts[2] = {target.st_mtim, target.st_mtim};
+        ::futimens(staged.fd, ts);
+        if (!staged.unnamed()) {
+            copied = ::close(staged.fd) == 0;
+            error = copied ? 0 : errno;
+            staged.fd = -1;
+        }
+    }
+    if (!copied) {
+        if (staged.fd >= 0 || !staged.tempName.empty()) {
+            if (!staged.unnamed())
+                ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+            staging.release(staged);
+        }
+        outcome.failed(error ? codeForErrno(error) : ARC_ERROR_INTERNAL, display,
+                       "cannot copy the file the hard link names: " + errnoText(error ? error : EIO));
+        return;
+    }
+    outcome.noted(display, "made as a copy: the volume has no hard links");
+    names.finalize(dirFd, staged, leaf, rel, display, stored);
 }
 
 ExtractSession::ExtractSession(Outcome &outcome, ExtractOptions options)
@@ -166,7 +224,11 @@ bool ExtractSession::openDestination(const std::string &folder) {
         return false;
     }
     if (fd < 0) {
-        outcome_.failed(destinationCode(error), path, "cannot open the destination: " + errnoText(error));
+        const int32_t code = destinationCode(error);
+        outcome_.failed(code, path,
+                        (code == ARC_ERROR_NOT_HELD ? "the volume refuses the destination's name: "
+                                                    : "cannot open the destination: ") +
+                            errnoText(error));
         return false;
     }
     impl_->folders.setRoot(fd);
@@ -215,6 +277,12 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     }
     place.rel = std::move(*rel);
     std::tie(place.parentRel, place.leaf) = splitParent(place.rel);
+    if (d.staging.volume(d.folders.root()).windowsNames) {
+        if (std::string_view refused = windowsRefusedComponent(place.rel); !refused.empty()) {
+            outcome_.failed(ARC_ERROR_NOT_HELD, place.display, refusedNameWhy(refused));
+            return Begin::SkipData;
+        }
+    }
     if (entry.kind == EntryKind::Hardlink)
         return beginHardLink(entry, place);
 
@@ -357,12 +425,17 @@ ExtractSession::Begin ExtractSession::beginSymlink(const Entry &entry, const Pla
     staged.tempName = d.staging.nextTempName();
     if (::symlinkat(entry.linkTarget.c_str(), place.dirFd, staged.tempName.c_str()) != 0) {
         const int error = errno;
-        outcome_.failed(codeForErrno(error), place.display,
-                        "cannot make the symbolic link: " + errnoText(error));
+        if (callNotSupported(error))
+            outcome_.failed(ARC_ERROR_NOT_HELD, place.display,
+                            "the volume cannot hold symbolic links: " + errnoText(error));
+        else
+            outcome_.failed(codeForErrno(error), place.display,
+                            "cannot make the symbolic link: " + errnoText(error));
         return Begin::SkipData;
     }
-    if (entry.mtime) {
-        const struct timespec ts[2] = {toTimespec(*entry.mtime), toTimespec(*entry.mtime)};
+    if (const auto time =
+            heldTime(entry.mtime, d.staging.volume(d.folders.root()), outcome_, place.display)) {
+        const struct timespec ts[2] = {toTimespec(*time), toTimespec(*time)};
         ::utimensat(place.dirFd, staged.tempName.c_str(), ts, AT_SYMLINK_NOFOLLOW);
     }
     const uint32_t before = outcome_.extractedCount();
@@ -493,8 +566,9 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         d.giveUpCurrent(codeForErrno(error), "cannot write: " + errnoText(error));
         return;
     }
-    if (d.current.mtime) {
-        const struct timespec ts[2] = {toTimespec(*d.current.mtime), toTimespec(*d.current.mtime)};
+    if (const auto time =
+            heldTime(d.current.mtime, d.staging.volume(d.folders.root()), outcome_, d.current.display)) {
+        const struct timespec ts[2] = {toTimespec(*time), toTimespec(*time)};
         ::futimens(fd, ts);
     }
     Impl::CurrentFile file = d.current;
@@ -535,7 +609,9 @@ void ExtractSession::finish() {
         OpenFolder folder = d.folders.open(parentRel, false);
         if (folder.fd < 0)
             continue;
-        const struct timespec ts[2] = {toTimespec(it->second), toTimespec(it->second)};
+        const Timestamp time =
+            *heldTime(it->second, d.staging.volume(d.folders.root()), outcome_, it->first + "/");
+        const struct timespec ts[2] = {toTimespec(time), toTimespec(time)};
         ::utimensat(folder.fd, leaf.c_str(), ts, AT_SYMLINK_NOFOLLOW);
     }
     d.folderTimes.clear();

@@ -15,10 +15,13 @@
 //   on disk, so the archive must stay. An entry without a usable name (empty,
 //   or only separators) other than the destination folder itself fails with
 //   ARC_ERROR_DAMAGED.
-// - A file is written under a temporary name in its own folder and renamed to
-//   its name only when the reader says it is complete and verified; a failed
-//   entry leaves nothing behind. With deferred commit (streams whose checksum
-//   is known only at their end) the renames wait for commitPending().
+// - A file is written without a name (or under a temporary one) in its own
+//   folder and named only when the reader says it is complete and verified; a
+//   failed entry leaves nothing behind. How it gets its name is decided once
+//   per session for the destination's volume (file_commit.h): O_TMPFILE and
+//   linkat, a rename that does not replace, link and unlink, or a check and a
+//   rename. With deferred commit (streams whose checksum is known only at
+//   their end) the names wait for commitPending().
 // - An existing file is never replaced unless ExtractOptions::overwrite is
 //   set: the same content counts as already there, a different content (or a
 //   folder in the way) is kept and the call fails with ARC_ERROR_FILE_EXISTS
@@ -31,9 +34,19 @@
 //   otherwise fails the call with ARC_ERROR_FILE_EXISTS, even with overwrite.
 // - Timestamps of files, links and folders are restored; permission bits are
 //   restored on files (subject to the umask); read-only DOS files lose their
-//   write bits.
-// - ENOSPC/EDQUOT gives ARC_ERROR_DISK_FULL, EACCES/EROFS/EPERM on creating
-//   gives ARC_ERROR_CANNOT_WRITE; both stop the extraction (stopped()).
+//   write bits. Modes and owners are only ever given at creation, so volumes
+//   that refuse fchmod and fchown (FAT, NTFS-3g, CIFS) lose nothing.
+// - What the volume cannot hold fails that entry alone with
+//   ARC_ERROR_NOT_HELD, and the other entries go on: a symbolic link where
+//   the volume has none; a name it refuses (on volumes that fold case, as FAT,
+//   exFAT and Windows shares do, any name with : ? " * < > | \ or a control
+//   character, or ending in a dot or a space, is refused before anything is
+//   written); a time before 1980 on FAT and exFAT, where the file is kept with
+//   the first day of 1980. A hard link to a file extracted in this call
+//   becomes a copy of that file where the volume has no hard links (a note
+//   in the report, not a failure): its content is on disk as it is.
+// - ENOSPC/EDQUOT gives ARC_ERROR_DISK_FULL, EACCES/EROFS gives
+//   ARC_ERROR_CANNOT_WRITE; both stop the extraction (stopped()).
 #pragma once
 
 #include "archivers/core/entry.h"

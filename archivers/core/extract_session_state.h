@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -72,6 +73,11 @@ struct ExtractSession::Impl {
     // A hard link to the file targetRel, which this call wrote.
     void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display,
                       uint64_t stored);
+    // The same as a new file with the content of the file targetLeaf in
+    // targetDirFd, for volumes without hard links.
+    void copyAsFile(int targetDirFd, const std::string &targetLeaf, const struct stat &target, int dirFd,
+                    const std::string &leaf, const std::string &rel, const std::string &display,
+                    uint64_t stored);
 
     // Deferred commit: keeps a finished file or a hard link for
     // commitPending(), noting whether this call had written its name before.

@@ -2,16 +2,13 @@
 
 #include "archivers/core/file_io.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/file_commit.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace archcore {
 
@@ -109,7 +106,7 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         const int error = errno;
         dropTemp();
         files_.erase(rel);
-        outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+        failNaming(error, display);
         return;
     }
     int rc, error;
@@ -118,17 +115,8 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         rc = linkOpenFile(staged.fd, dirFd, leaf.c_str());
         error = rc == 0 ? 0 : errno;
     } else {
-        rc = static_cast<int>(
-            ::renameat2(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
-        error = rc == 0 ? 0 : errno;
-        if (rc != 0 && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
-            // No atomic no-replace rename on this file system: a hard link
-            // fails the same way when the name is taken.
-            rc = ::linkat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), 0);
-            error = rc == 0 ? 0 : errno;
-            if (rc == 0)
-                ::unlinkat(dirFd, staged.tempName.c_str(), 0);
-        }
+        error = commitNoReplace(staging_.namedMethod(), dirFd, staged.tempName.c_str(), leaf.c_str());
+        rc = error == 0 ? 0 : -1;
     }
     if (rc == 0) {
         const uint64_t inode =
@@ -152,7 +140,16 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
     }
     dropTemp();
     forget();
-    outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+    failNaming(error, display);
+}
+
+void NameCommit::failNaming(int error, const std::string &display) {
+    // The volume refusing the name (fusefat: EPERM, others EINVAL or
+    // EILSEQ) fails this entry alone.
+    if (error == EPERM || error == EINVAL || error == EILSEQ)
+        outcome_.failed(ARC_ERROR_NOT_HELD, display, "the volume refuses this name: " + errnoText(error));
+    else
+        outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
 }
 
 } // namespace archcore

@@ -30,6 +30,8 @@ class NameCommit {
   private:
     // Whether the staged file (or link temp) and the existing leaf hold the same thing.
     bool sameAsExisting(int dirFd, const StagedFile &staged, const std::string &leaf);
+    // Records a name that could not be given.
+    void failNaming(int error, const std::string &display);
 
     Outcome &outcome_;
     const ExtractOptions &options_;

@@ -77,6 +77,8 @@ std::string_view describeCode(int32_t code) {
         return "internal failure";
     case ARC_ERROR_CANCELLED:
         return "stopped at the caller's request";
+    case ARC_ERROR_NOT_HELD:
+        return "the destination volume cannot hold it";
     case ARC_ERROR_ALREADY_RUNNING:
         return "already running";
     default:
@@ -101,6 +103,10 @@ void Outcome::withdrawn() {
 void Outcome::skipped(std::string_view name, std::string_view why) {
     ++skipped_;
     note("skipped " + shown(name) + ": " + withoutControls(why));
+}
+
+void Outcome::noted(std::string_view name, std::string_view why) {
+    note("note " + shown(name) + ": " + withoutControls(why));
 }
 
 void Outcome::alreadyThere(std::string_view) {

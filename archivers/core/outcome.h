@@ -37,6 +37,8 @@ class Outcome {
     // part dropped): a report line names both.
     void placed(std::string_view name, std::string_view path);
     void failed(int32_t code, std::string_view name, std::string_view why);
+    // A line for the report about an entry that counts as it is.
+    void noted(std::string_view name, std::string_view why);
     // The charset the archive's names were read in, when the report should
     // name it (a line after the summary).
     void namesReadAs(std::string_view charset) { namesCharset_ = std::string(charset); }
