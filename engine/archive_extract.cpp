@@ -123,8 +123,8 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
     // The line must name exactly this archive and this folder: no quote in a
     // name may split it, and no character may be lost to the 8-bit encoding.
-    // A single file named "." or ".." (from "...gz") would be refused as
-    // hostile and counted as skipped, leaving the archive's content nowhere.
+    // A single file cannot be named "", "." or ".." (from "...gz"); any other
+    // base name is the output's name byte for byte.
     const bool unnamedOutput = route.form == CommandForm::SingleFile &&
                                (baseName.isEmpty() || baseName == u"." || baseName == u"..");
     if (target.escapes || unnamedOutput || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
