@@ -3,9 +3,11 @@
 #include "cli/console_host.h"
 #include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
+#include "engine/report_text.h"
 #include "engine/settings_store.h"
 
 #include <QCoreApplication>
@@ -43,15 +45,15 @@ class ConsoleHooks : public pelimoor::BatchHooks {
             line_->setArchive(index);
     }
     void afterArchive(int index, const pelimoor::ExtractResult &result) override {
-        if (!verbose_ || result.code == 0 || result.report.isEmpty())
+        if (!verbose_ || (result.code == 0 && !result.kept) || result.report.isEmpty())
             return;
         std::unique_lock<std::mutex> hold;
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = archives_.value(index) + QStringLiteral("\n");
-        for (const QString &reportLine : result.report.split(u'\n'))
-            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+        QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
+        for (const QString &reportLine : pelimoor::Report_Text(result.report).split(u'\n'))
+            text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);
     }

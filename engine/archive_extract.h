@@ -26,6 +26,9 @@ struct ExtractResult {
     int16_t code = 1; // 0 extracted, 1 this archive failed, -1 stop the batch
     QString report;   // what the library left in its output area (which entry
                       // failed and why), trimmed; empty when no library was called
+    // Extracted, but the move or delete asked for was not done: some entry
+    // (named in the report) was skipped and exists only in the archive.
+    bool kept = false;
 };
 
 // archive: the full path as queued; outDir: the output folder ending in the

@@ -5,8 +5,11 @@
 #include "controls/message_box.h"
 #include "engine/batch_run.h"
 #include "engine/path_rules.h"
+#include "engine/report_text.h"
 #include "mainwin/library_worker.h"
+#include "mainwin/run_notice.h"
 #include "mainwin/run_progress.h"
+#include "mainwin/run_summary.h"
 #include "mainwin/window_passphrases.h"
 
 #include <QAction>
@@ -19,7 +22,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace pelimoor {
 
@@ -79,10 +84,11 @@ class WindowBatchHooks : public BatchHooks {
         eventsClock_.start();
     }
     void afterArchive(int index, const ExtractResult &result) override {
-        if (result.code != 0) {
-            // A failed archive stays queued; hovering it shows why.
+        if (result.code != 0 || result.kept) {
+            // A failed archive stays queued, and so does one that was kept
+            // because some entry is only in it; hovering it shows why.
             if (QListWidgetItem *entry = form_.ltbKaitouIn->item(index))
-                entry->setToolTip(result.report);
+                entry->setToolTip(Report_Text(result.report));
             return;
         }
         extracted_.append(index);
@@ -212,6 +218,9 @@ void frmMain::btnTrivo_Click(int index) {
     WindowBatchHooks hooks(*this);
     run.run(archives, outDir, static_cast<int16_t>(index), host, hooks);
     hooks.finish();
+    // A run that ended while the user was elsewhere is told on the desktop.
+    if (!isActiveWindow() && !closeAfterBatch_)
+        RunNotice::send(RunSummary_Text(RunCounts_Of(run, static_cast<int>(archives.size()))));
 
     // Drop the extracted (deselected) entries, keeping the order of the rest.
     for (int i = 0; i < ltbKaitouIn->count();) {
@@ -231,6 +240,13 @@ void frmMain::btnTrivo_Click(int index) {
     lstExec->flush();
 
     batchRunning_ = false;
+    // Archives handed over during the run join the queue now, unless the
+    // window is about to close.
+    const auto handed = std::exchange(handedDuringRun_, {});
+    if (!closeAfterBatch_) {
+        for (const auto &[commandLine, folder] : handed)
+            CommandLine_Receive(commandLine, folder);
+    }
     if (closeAfterBatch_) {
         closeAfterBatch_ = false;
         // The close that waited for the run: shut down as usual, after this
@@ -281,6 +297,9 @@ void frmMain::mnuLogSave_Click() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setObjectName(QStringLiteral("cdgTriVo"));
     dialog.selectFile(QString());
+    // No larger than the screen (a large scale factor, a small screen).
+    if (const QScreen *screen = this->screen())
+        dialog.resize(dialog.sizeHint().boundedTo(screen->availableGeometry().size() * 0.9));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

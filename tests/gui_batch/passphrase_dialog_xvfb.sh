@@ -47,9 +47,13 @@ for _ in $(seq 100); do
 done
 sleep 0.3
 
-export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-mkdir -p "$XDG_CONFIG_HOME" "$work/in" "$work/out"
-cp "$data/zipcrypto.zip" "$data/garbled.arj" "$work/in/"
+# A runtime folder of its own, so that no window of the program running
+# elsewhere on this machine takes the start over.
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+mkdir -p "$XDG_CONFIG_HOME" "$work/out"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Opened with archives, the output pane is at the first one's folder.
+cp "$data/zipcrypto.zip" "$data/garbled.arj" "$work/out/"
 
 # The visible window of the given name (10 s at most).
 window() {
@@ -67,7 +71,7 @@ gone() {
     return 1
 }
 
-(cd "$work/out" && exec "$program" "$work/in/zipcrypto.zip" "$work/in/garbled.arj") > "$work/run.log" 2>&1 &
+(cd "$work" && exec "$program" "$work/out/zipcrypto.zip" "$work/out/garbled.arj") > "$work/run.log" 2>&1 &
 pid=$!
 main=$(window "^Pelimoor for Win32$")
 [ -n "$main" ] || fail "the main window did not open"
