@@ -112,7 +112,7 @@ void putText(QSettings &store, KeyIndex &index, const QString &key, const QStrin
     index.written(key);
 }
 
-// The program's keys: the 44 of AppSettings and the window places.
+// The program's keys: those of AppSettings and the window places.
 const QSet<QByteArray> &programKeys() {
     static const QSet<QByteArray> keys = [] {
         QSet<QByteArray> set;

@@ -445,7 +445,8 @@ TEST_F(SettingsStore, ForeignKeysAreKeptAndWritesOfABatchComeTogether) {
         if (key.startsWith(u"Junk_"))
             junk += value == u"value "_qs + key.mid(5);
     EXPECT_EQ(junk, 3000);
-    EXPECT_EQ(stored.size(), 3000 + 44 + 3); // the junk, the record, Main_Left and About's two
+    EXPECT_EQ(stored.size(),
+              3000 + Setting_Keys().size() + 3); // the junk, the record, Main_Left and About's two
     EXPECT_FALSE(stored.contains(u"LZH"_qs));
     EXPECT_EQ(stored.value(u"Lzh"_qs), u"False"_qs);
     EXPECT_EQ(readRaw().count("Junk_1234="), 1);
