@@ -3,6 +3,7 @@
 #include "controls/font_fallback.h"
 #include "controls/svg_icon.h"
 #include "engine/local_time_zone.h"
+#include "engine/names/file_names.h"
 #include "engine/startup_log.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
@@ -23,7 +24,9 @@ int main(int argc, char *argv[]) {
     pelimoor::installJapaneseFontFallbacks();
 
     pelimoor::frmMain form;
-    if (!form.Form_Load(pelimoor::CommandLine_Join(QApplication::arguments().mid(1))))
+    // The raw argv (Qt's own options taken out): an archive named in CP932
+    // bytes stays that file.
+    if (!form.Form_Load(pelimoor::CommandLine_Join(pelimoor::Path_Arguments(argc, argv))))
         return 0;
     qCInfo(pelimoor::lcStartup, "main window shown: %s", form.isVisible() ? "yes" : "no");
     pelimoor::StopSignals stopSignals(&form);

@@ -1,13 +1,15 @@
 // Reading the command line of pelimoor-batch.
 #include "cli/batch_options.h"
 
+#include "engine/names/file_names.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace pelimoor {
 
 namespace {
 
+// Text only: a name that is not UTF-8 is held in its lossless form.
 QString resolve(const QString &path, const QString &currentDir) {
     return QDir::cleanPath(QDir(currentDir).absoluteFilePath(path));
 }
@@ -63,7 +65,7 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
             inlineValue = true;
         }
         if (name != u"--mode" && name != u"--out") {
-            r.error = QStringLiteral("unknown option: ") + arg;
+            r.error = QStringLiteral("unknown option: ") + Path_Shown(arg);
             return r;
         }
         if (!inlineValue) {
@@ -91,8 +93,8 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
         r.error = QStringLiteral("no output folder: give --out DIR");
         return r;
     }
-    if (!QFileInfo(o.outDir).isDir()) {
-        r.error = QStringLiteral("the output folder does not exist: ") + o.outDir;
+    if (!Path_IsFolder(o.outDir)) {
+        r.error = QStringLiteral("the output folder does not exist: ") + Path_Shown(o.outDir);
         return r;
     }
     if (o.archives.isEmpty())

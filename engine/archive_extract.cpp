@@ -4,7 +4,9 @@
 #include "engine/app_settings.h"
 #include "engine/extract_command_line.h"
 #include "engine/extract_file_ops.h"
+#include "engine/extract_reasons.h"
 #include "engine/extract_routes.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "engine/result_check.h"
 
@@ -83,41 +85,66 @@ Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, cons
     return t;
 }
 
+// Why the built command line cannot be handed over as it stands, or nothing.
+std::optional<ExtractReason> refusedCommand(const ExtractRoute &route, const QString &archive,
+                                            const Target &target, const QString &baseName,
+                                            const QString &cmdLine, const QByteArray &cmdLine8) {
+    if (target.escapes)
+        return ExtractReason::OutsideOutput;
+    // A single file named "." or ".." (from "...gz") would be refused as
+    // hostile and counted as skipped, leaving the archive's content nowhere.
+    if (route.form == CommandForm::SingleFile && (baseName.isEmpty() || baseName == u"." || baseName == u".."))
+        return ExtractReason::NoOutputName;
+    // The line must name exactly this archive and this folder: no quote in a
+    // name may split it, and no character may be lost to the encoding.
+    const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
+    if (Path_Decode(cmdLine8) == cmdLine &&
+        commandLineNames(route.form, cmdLine8, Path_Encode(archive), Path_Encode(namedDest)))
+        return std::nullopt;
+    if (route.form == CommandForm::Ish)
+        return namedDest.contains(QStringLiteral(" /F=")) ? ExtractReason::SwitchInIshOutput
+                                                           : ExtractReason::UnsplittableCommand;
+    if (archive.contains(u'"'))
+        return ExtractReason::QuoteInArchive;
+    if (namedDest.contains(u'"'))
+        return ExtractReason::QuoteInOutput;
+    return ExtractReason::UnsplittableCommand;
+}
+
 // Steps of one family: check, extraction line, command line, busy query, call.
 // Returns false when the chain goes on with the next family (check refused).
+// A failure before the library extracts anything leaves its reason.
 bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target,
-              const QString &baseName, const ExtractHost &host, int32_t &code) {
+              const QString &baseName, const ExtractHost &host, int32_t &code, QString &reason) {
     const FamilyNames &names = familyNames(route.family);
     ArchiverLibrary &library = host.libraries.library(route.family);
-    const QByteArray archive8 = archive.toLocal8Bit();
+    const QByteArray archive8 = Path_Encode(archive);
     if (route.check) {
         host.log.AddExec(QString::fromUtf16(names.checkLine));
         const std::optional<int32_t> accepted =
             host.run([&library, &archive8] { return library.checkArchive(archive8, 1); });
-        if (!accepted)
-            return true; // the calls of this family cannot be made: the chain ends
+        if (!accepted) { // the calls of this family cannot be made: the chain ends
+            reason = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
+            return true;
+        }
         if (*accepted != 1)
             return false;
     }
     host.log.AddExec(QString::fromUtf16(names.extractLine));
 
     const QString cmdLine = buildCommandLine(route.form, route.option, archive, target.dest, baseName);
-    const QByteArray cmdLine8 = cmdLine.toLocal8Bit();
-    const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
-    // The line must name exactly this archive and this folder: no quote in a
-    // name may split it, and no character may be lost to the 8-bit encoding.
-    // A single file named "." or ".." (from "...gz") would be refused as
-    // hostile and counted as skipped, leaving the archive's content nowhere.
-    const bool unnamedOutput = route.form == CommandForm::SingleFile &&
-                               (baseName.isEmpty() || baseName == u"." || baseName == u"..");
-    if (target.escapes || unnamedOutput || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
-        !commandLineNames(route.form, cmdLine8, archive8, namedDest.toLocal8Bit()))
+    const QByteArray cmdLine8 = Path_Encode(cmdLine);
+    if (const std::optional<ExtractReason> refused =
+            refusedCommand(route, archive, target, baseName, cmdLine, cmdLine8)) {
+        reason = ExtractReason_Text(*refused);
         return true;
+    }
 
     const std::optional<int32_t> running = library.getRunning();
     if (running && *running != 0) {
         host.messageBox.showOkMessage(busyMessage(route.family));
         code = kCodeBusy;
+        reason = ExtractReason_Text(ExtractReason::LibraryBusy, libraryFileName(route.family));
         return true;
     }
 
@@ -133,8 +160,10 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
         library.setProgress(nullptr, nullptr);
     keepOutput(output);
     if (result) {
-        lastReport() = libraryReport(output);
+        reason = libraryReport(output);
         code = *result;
+    } else {
+        reason = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
     }
     return true;
 }
@@ -180,19 +209,33 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
     lastReport().clear();
-    const QString upper = Path_UpperCase(archive);
-    const QString &nameSource = settings.upperCaseFolders ? upper : archive;
+    // A name in CP932 or EUC-JP bytes is classified and names its folder
+    // decoded; the command lines and the post action use it as it is on disk.
+    const QString decoded = Path_Decoded(archive);
+    const QString upper = Path_UpperCase(decoded);
+    const QString &nameSource = settings.upperCaseFolders ? upper : decoded;
 
     const Target target = prepareTarget(nameSource, outDir, mode, syntax);
-    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(archive, syntax) + QStringLiteral(" ]"));
+    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(Path_Shown(archive), syntax) + QStringLiteral(" ]"));
 
     int32_t code = kCodeNone;
     const QString baseName = BaseName_Get(archive, syntax);
     const std::optional<FileIdentity> opened = fileIdentity(archive);
-    for (const ExtractRoute &route : extractRoutes(Ext_Get(upper, syntax), settings)) {
-        if (runRoute(route, archive, target, baseName, host, code))
+    const QString extension = Ext_Get(upper, syntax);
+    const QList<ExtractRoute> routes = extractRoutes(extension, settings);
+    QString reason;
+    bool ended = false;
+    for (const ExtractRoute &route : routes) {
+        if ((ended = runRoute(route, archive, target, baseName, host, code, reason)))
             break;
     }
+    if (routes.isEmpty()) {
+        if (const std::optional<ClosedGate> gate = closedGate(extension, settings))
+            reason = ExtractReason_Text(gate->reason, gate->subject);
+    } else if (!ended) {
+        reason = ExtractReason_Text(ExtractReason::NotAccepted, extension);
+    }
+    lastReport() = reason;
 
     const int16_t result = Result_Check(code, host.log);
     if (result != 0) {

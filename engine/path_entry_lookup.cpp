@@ -1,5 +1,6 @@
 // The platform's lookup of the one entry a full path names, returning the
 // entry's name as the file system spells it.
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 
 #include <QFile>
@@ -86,18 +87,18 @@ std::optional<QString> lookupEntry(const QString &path) {
     if (name.isEmpty() || name == u"."_qs || name == u".."_qs || path.contains(QChar(0)))
         return std::nullopt;
     struct stat target {};
-    if (lstat(QFile::encodeName(path).constData(), &target) != 0)
+    if (lstat(Path_Encode(path).constData(), &target) != 0)
         return std::nullopt;
 
     const QString swapped = caseSwapped(name);
     struct stat probe {};
     const QString folder = slash == 0 ? u"/"_qs : path.left(slash);
-    if (swapped == name || lstat(QFile::encodeName(folder + u'/' + swapped).constData(), &probe) != 0 ||
+    if (swapped == name || lstat(Path_Encode(folder + u'/' + swapped).constData(), &probe) != 0 ||
         !sameEntry(probe, target))
         return name;
     const std::optional<QByteArray> listed =
-        listedSpelling(QFile::encodeName(folder), QFile::encodeName(name), target);
-    return listed ? QFile::decodeName(*listed) : name; // an unlistable folder keeps the name given
+        listedSpelling(Path_Encode(folder), Path_Encode(name), target);
+    return listed ? Path_Decode(*listed) : name; // an unlistable folder keeps the name given
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
 #include "engine/window_geometry.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -247,7 +247,8 @@ bool frmMain::Form_Load(const QString &commandLine) {
         QStringList queue = queueEntries();
         CmdLine_Queue(commandLine, queue);
         ltbKaitouIn->clear();
-        ltbKaitouIn->addItems(queue);
+        for (const QString &path : queue)
+            queueAppend(path);
         RunButton_Check();
     }
     return true;
@@ -261,7 +262,7 @@ void frmMain::paneOpen(DriveListBox *drive, DirListBox *dir, const QString &fold
 }
 
 void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir) {
-    const QString current = QDir::currentPath();
+    const QString current = Path_CurrentFolder();
     drive->setDrive(current);
     dir->setPath(current);
 }
@@ -513,20 +514,30 @@ void frmMain::Pattern_Make() {
 
 // ---- queue -------------------------------------------------------------------
 
+QString frmMain::queuePath(int index) const {
+    const QListWidgetItem *entry = ltbKaitouIn->item(index);
+    return entry ? entry->data(QueuePathRole).toString() : QString();
+}
+
 QStringList frmMain::queueEntries() const {
     QStringList entries;
     entries.reserve(ltbKaitouIn->count());
     for (int i = 0; i < ltbKaitouIn->count(); ++i)
-        entries.append(ltbKaitouIn->item(i)->text());
+        entries.append(queuePath(i));
     return entries;
+}
+
+void frmMain::queueAppend(const QString &path) {
+    auto *entry = new QListWidgetItem(Path_Shown(path), ltbKaitouIn);
+    entry->setData(QueuePathRole, path);
 }
 
 void frmMain::Queue_Add(const QString &path) {
     for (int i = 0; i < ltbKaitouIn->count(); ++i) {
-        if (sameQueueEntry(ltbKaitouIn->item(i)->text(), path))
+        if (sameQueueEntry(queuePath(i), path))
             return;
     }
-    ltbKaitouIn->addItem(path);
+    queueAppend(path);
 }
 
 void frmMain::btnOneAdd_Click() {
@@ -551,9 +562,8 @@ void frmMain::addFiles(bool selectedOnly) {
 void frmMain::Files_Queue(const QStringList &paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const QString &path : paths) {
-        const QFileInfo file(path);
-        if (!file.isFile() || file.isHidden())
-            continue; // gone since it was listed
+        if (!Path_IsFile(path) || FileName_Get(path, PathSyntax::native()).startsWith(u'.'))
+            continue; // gone since it was listed, or hidden
         const QString normalized = Path_Normalize(nativePath(path));
         if (normalized.isEmpty())
             continue;
@@ -630,8 +640,7 @@ void frmMain::btnDirInCopy_Click() {
 void frmMain::btnDirCopy_Click() {
     if (ltbKaitouIn->count() == 0)
         return;
-    const QListWidgetItem *current = ltbKaitouIn->currentItem();
-    const QString folder = Parent_Get(current ? current->text() : QString());
+    const QString folder = Parent_Get(queuePath(ltbKaitouIn->currentRow()));
     dlbDriveIn->setDrive(folder);
     dlbDirIn->setPath(folder);
 }

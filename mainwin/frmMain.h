@@ -139,8 +139,11 @@ class frmMain : public QMainWindow, public MainWindowHost {
     double clientWidthTwips() const;
     double clientHeightTwips() const;
 
-    // The queue entries in order.
+    // The queue entries in order, each the archive's path as the file system
+    // holds it (engine/names/file_names.h); the queue shows it decoded.
     QStringList queueEntries() const;
+    QString queuePath(int index) const;
+    static constexpr int QueuePathRole = Qt::UserRole;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -148,6 +151,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    void queueAppend(const QString &path);
     void buildControls();
     void buildMenu();
     void connectHandlers();
