@@ -92,7 +92,8 @@ int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     // The raw argv: an archive named in CP932 bytes stays that file.
     const QStringList args = pelimoor::Path_Arguments(argc, argv);
-    const pelimoor::BatchOptionsResult parsed = pelimoor::parseBatchOptions(args, pelimoor::Path_CurrentFolder());
+    const pelimoor::BatchOptionsResult parsed =
+        pelimoor::parseBatchOptions(args, pelimoor::Path_CurrentFolder());
     if (parsed.options.help) {
         print(stdout, pelimoor::batchUsage());
         return 0;

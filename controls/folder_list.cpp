@@ -118,7 +118,8 @@ void DirListBox::refresh() {
 
 void DirListBox::rebuild(bool fresh) {
     chain_ = ancestorChain(path_);
-    const QList<ShownName> names = shownInOrder(readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).folders);
+    const QList<ShownName> names =
+        shownInOrder(readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).folders);
     subfolders_.clear();
     for (const ShownName &name : names)
         subfolders_.append(name.name);

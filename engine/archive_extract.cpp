@@ -50,9 +50,19 @@ QString &lastReport() {
     return report;
 }
 
-QString libraryReport(const QByteArray &bytes) {
+// The library names the archive and the destination by their bytes: shown
+// as the log shows them, so that a name in CP932 bytes reads decoded and a
+// newline in it does not break the report's lines.
+QString libraryReport(const QByteArray &bytes, const QString &archive, const QString &dest) {
     const qsizetype end = bytes.indexOf('\0');
-    return QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end)).trimmed();
+    QByteArray report = bytes.left(end < 0 ? bytes.size() : end);
+    for (const QString &path : {archive, dest}) {
+        const QByteArray raw = Path_Encode(path);
+        const QByteArray shown = Path_Shown(path).toUtf8();
+        if (raw != shown)
+            report.replace(raw, shown);
+    }
+    return QString::fromLocal8Bit(report).trimmed();
 }
 
 struct Target {
@@ -93,7 +103,8 @@ std::optional<ExtractReason> refusedCommand(const ExtractRoute &route, const QSt
         return ExtractReason::OutsideOutput;
     // A single file named "." or ".." (from "...gz") would be refused as
     // hostile and counted as skipped, leaving the archive's content nowhere.
-    if (route.form == CommandForm::SingleFile && (baseName.isEmpty() || baseName == u"." || baseName == u".."))
+    if (route.form == CommandForm::SingleFile &&
+        (baseName.isEmpty() || baseName == u"." || baseName == u".."))
         return ExtractReason::NoOutputName;
     // The line must name exactly this archive and this folder: no quote in a
     // name may split it, and no character may be lost to the encoding.
@@ -103,7 +114,7 @@ std::optional<ExtractReason> refusedCommand(const ExtractRoute &route, const QSt
         return std::nullopt;
     if (route.form == CommandForm::Ish)
         return namedDest.contains(QStringLiteral(" /F=")) ? ExtractReason::SwitchInIshOutput
-                                                           : ExtractReason::UnsplittableCommand;
+                                                          : ExtractReason::UnsplittableCommand;
     if (archive.contains(u'"'))
         return ExtractReason::QuoteInArchive;
     if (namedDest.contains(u'"'))
@@ -160,7 +171,7 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
         library.setProgress(nullptr, nullptr);
     keepOutput(output);
     if (result) {
-        reason = libraryReport(output);
+        reason = libraryReport(output, archive, target.dest);
         code = *result;
     } else {
         reason = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
@@ -216,7 +227,8 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
     const QString &nameSource = settings.upperCaseFolders ? upper : decoded;
 
     const Target target = prepareTarget(nameSource, outDir, mode, syntax);
-    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(Path_Shown(archive), syntax) + QStringLiteral(" ]"));
+    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(Path_Shown(archive), syntax) +
+                     QStringLiteral(" ]"));
 
     int32_t code = kCodeNone;
     const QString baseName = BaseName_Get(archive, syntax);

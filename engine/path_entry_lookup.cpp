@@ -96,8 +96,7 @@ std::optional<QString> lookupEntry(const QString &path) {
     if (swapped == name || lstat(Path_Encode(folder + u'/' + swapped).constData(), &probe) != 0 ||
         !sameEntry(probe, target))
         return name;
-    const std::optional<QByteArray> listed =
-        listedSpelling(Path_Encode(folder), Path_Encode(name), target);
+    const std::optional<QByteArray> listed = listedSpelling(Path_Encode(folder), Path_Encode(name), target);
     return listed ? Path_Decode(*listed) : name; // an unlistable folder keeps the name given
 }
 

@@ -516,7 +516,10 @@ void frmMain::Pattern_Make() {
 
 QString frmMain::queuePath(int index) const {
     const QListWidgetItem *entry = ltbKaitouIn->item(index);
-    return entry ? entry->data(QueuePathRole).toString() : QString();
+    if (!entry)
+        return {};
+    const QVariant path = entry->data(QueuePathRole);
+    return path.isValid() ? path.toString() : entry->text(); // an entry added as bare text
 }
 
 QStringList frmMain::queueEntries() const {

@@ -364,8 +364,8 @@ TEST_F(PelimoorBatch, ArchivesNamedInCp932BytesFromTheShell) {
 
     // Mode 3: each archive gets a folder of its own whole (decoded) name, in
     // capitals as the stored settings say by default.
-    const BatchRun r = run({"-c", "exec \"$0\" --verbose --mode 3 --out \"$1\" \"$2\"/*", PELIMOOR_BATCH,
-                            out, root.path() + QStringLiteral("/in")},
+    const BatchRun r = run({"-c", "exec \"$0\" --verbose --mode 3 --out \"$1\" \"$2\"/*", PELIMOOR_BATCH, out,
+                            root.path() + QStringLiteral("/in")},
                            QString(), QStringLiteral("/bin/sh"));
     const std::filesystem::path outPath = QFile::encodeName(out).toStdString();
     std::error_code ec;

@@ -1,7 +1,11 @@
 // The reason an archive failed before any library extracted it, as the
 // queue's tooltip and --verbose show it.
 #include "engine/archive_extract.h"
+#include "engine/names/file_names.h"
 #include "engine_fixture.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace pelimoor::testing {
 namespace {
@@ -19,16 +23,19 @@ struct ReasonCase {
 TEST_F(EngineFixture, EveryFailureBeforeALibraryHasItsReason) {
     const auto none = [](ExtractSettings &, ScriptedArchivers &) {};
     const ReasonCase cases[] = {
-        {"family off", "data.lzh", "", 0, [](ExtractSettings &s, ScriptedArchivers &) { s.lzh.enabled = false; },
+        {"family off", "data.lzh", "", 0,
+         [](ExtractSettings &s, ScriptedArchivers &) { s.lzh.enabled = false; },
          "the LZH format is turned off in the options"},
         {"sub-format off", "data.tar.gz", "", 0,
          [](ExtractSettings &s, ScriptedArchivers &) { s.tar.targz = false; },
          "files ending in .TAR.GZ are turned off in the options"},
-        {".EXE for no family", "setup.exe", "", 0, none, "files ending in .EXE are turned off in the options"},
+        {".EXE for no family", "setup.exe", "", 0, none,
+         "files ending in .EXE are turned off in the options"},
         {".LHA without Lzh_Lha", "data.lha", "", 0, none,
          "files ending in .LHA are not taken as LZH: that option (Lzh_Lha) is off"},
         {"unknown extension", "data.rar", "", 0, none, "no archive format is known for files ending in .RAR"},
-        {"no extension", "README", "", 0, none, "the file name has no extension that names an archive format"},
+        {"no extension", "README", "", 0, none,
+         "the file name has no extension that names an archive format"},
         {"library missing", "data.zip", "", 0,
          [](ExtractSettings &s, ScriptedArchivers &) { s.zip.available = false; },
          "the archiver library " + libraryFileName(ArchiverFamily::Zip) + " was not found at start-up"},
@@ -48,7 +55,8 @@ TEST_F(EngineFixture, EveryFailureBeforeALibraryHasItsReason) {
         {"library that cannot be called", "data.cab", "", 0,
          [](ExtractSettings &, ScriptedArchivers &l) { l.cab().bindable = false; },
          "the archiver library " + libraryFileName(ArchiverFamily::Cab) + " could not be called", true},
-        {"busy library", "data.arj", "", 0, [](ExtractSettings &, ScriptedArchivers &l) { l.arj().running = 1; },
+        {"busy library", "data.arj", "", 0,
+         [](ExtractSettings &, ScriptedArchivers &l) { l.arj().running = 1; },
          "the archiver library " + libraryFileName(ArchiverFamily::Arj) + " is already running"},
         {"no family's check takes it", "setup.exe", "", 0,
          [](ExtractSettings &s, ScriptedArchivers &l) {
@@ -69,7 +77,8 @@ TEST_F(EngineFixture, EveryFailureBeforeALibraryHasItsReason) {
         EXPECT_EQ(Archive_LastReport(), c.reason);
         EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
         if (!c.libraryCalled)
-            EXPECT_TRUE(libs.journal.filter(QStringLiteral("extract")).isEmpty()) << libs.journal.join(u'\n').toStdString();
+            EXPECT_TRUE(libs.journal.filter(QStringLiteral("extract")).isEmpty())
+                << libs.journal.join(u'\n').toStdString();
         libs.journal.clear();
         log.lines.clear();
     }
@@ -83,6 +92,27 @@ TEST_F(EngineFixture, AControlCharacterInAnArchiveNameNeverSplitsALogLine) {
     EXPECT_EQ(log.lines.first(), QStringLiteral("[ /tmp/.../in/a%0Ab%1B[2J.lzh ]"));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\x1b')) << line.toStdString();
+}
+
+} // namespace
+} // namespace pelimoor::testing
+
+namespace pelimoor::testing {
+namespace {
+
+// The library names the archive by its bytes: its report shows the name as
+// the log does, decoded and without the newline.
+TEST_F(EngineFixture, TheLibraryReportShowsTheArchiveNameDecoded) {
+    const QByteArray raw = QFile::encodeName(inDir) + "\x83\x65\x83\x58\x83\x67\n.lzh";
+    std::FILE *file = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    libs.lzh().extractResult = 32786;
+    libs.lzh().outputText = "failed\nerror " + raw + ": not an LZH archive";
+    EXPECT_EQ(Archive_Extract(Path_Decode(raw), outDir, 1, host()), 1);
+    EXPECT_EQ(Archive_LastReport(),
+              QStringLiteral("failed\nerror ") + inDir + QStringLiteral("テスト%0A.lzh: not an LZH archive"));
+    ::unlink(raw.constData());
 }
 
 } // namespace

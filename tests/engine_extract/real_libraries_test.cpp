@@ -11,12 +11,12 @@
 #include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include <QCoreApplication>
-#include <QRegularExpression>
-#include <filesystem>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <filesystem>
 
 #include <functional>
 #include <sys/stat.h>
@@ -515,8 +515,10 @@ TEST_F(RealLibraries, TheFolderOfEachModeIsTheDecodedName) {
         bool upper;
         QString folder;
     };
-    const Case cases[] = {
-        {0, false, u"テスト12"_qs}, {2, false, u"テスト"_qs}, {3, false, u"テスト12.lzh"_qs}, {3, true, u"テスト12.LZH"_qs}};
+    const Case cases[] = {{0, false, u"テスト12"_qs},
+                          {2, false, u"テスト"_qs},
+                          {3, false, u"テスト12.lzh"_qs},
+                          {3, true, u"テスト12.LZH"_qs}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
         QDir(outDir).removeRecursively();
@@ -542,8 +544,9 @@ TEST_F(RealLibraries, AnArchiveInAFolderNamedInCp932BytesIsFound) {
     const QString archive = Path_Decode(folder + "/data.zip");
     EXPECT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0) << Archive_LastReport().toStdString();
     EXPECT_EQ(log.lines.first(), u"[ /tmp/.../テスト/data.zip ]"_qs);
-    EXPECT_EQ(treeOf(outDir + QStringLiteral("data")).filter(QRegularExpression(QStringLiteral("^(?!data.zip)"))),
-              expectedTree(QStringLiteral("expected/tree_deflate.zip.tsv")));
+    EXPECT_EQ(
+        treeOf(outDir + QStringLiteral("data")).filter(QRegularExpression(QStringLiteral("^(?!data.zip)"))),
+        expectedTree(QStringLiteral("expected/tree_deflate.zip.tsv")));
     EXPECT_TRUE(existsAsBytes(folder + "/data.zip")) << "copied, not moved";
 }
 

@@ -62,8 +62,10 @@ TEST(FileNames, NamesAreShownDecodedAndNoCharacterBreaksALine) {
         {"CP932 with 0x5C", "/in/\x95\x5c\x8e\xa6.zip", u"/in/表示.zip"_qs, u"/in/表示.zip"_qs},
         {"EUC-JP where CP932 fails", "/in/\xc5\xec\xb5\xfe.tgz", u"/in/東京.tgz"_qs, u"/in/東京.tgz"_qs},
         {"each component on its own", "/\xe3\x83\x86/\x83\x65.lzh", u"/テ/テ.lzh"_qs, u"/テ/テ.lzh"_qs},
-        {"neither: escaped, a literal % as well", "/in/\xff" "50%.lzh", u"/in/%FF50%25.lzh"_qs,
-         u"/in/%FF50%25.lzh"_qs},
+        {"neither: escaped, a literal % as well",
+         "/in/\xff"
+         "50%.lzh",
+         u"/in/%FF50%25.lzh"_qs, u"/in/%FF50%25.lzh"_qs},
         {"UTF-8 stays", "/in/50% テスト.lzh", u"/in/50% テスト.lzh"_qs, u"/in/50% テスト.lzh"_qs},
         {"a newline", "/in/a\nb.lzh", u"/in/a%0Ab.lzh"_qs, u"/in/a\nb.lzh"_qs},
         {"a carriage return and a %", "/in/50%\r.lzh", u"/in/50%25%0D.lzh"_qs, u"/in/50%\r.lzh"_qs},

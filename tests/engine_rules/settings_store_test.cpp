@@ -284,7 +284,8 @@ TEST_F(SettingsStore, FoldersThatAreNotUtf8KeepTheirBytes) {
     const QMap<QString, QString> saved = fieldsAsText(a);
     ASSERT_TRUE(Setting_Save());
     const QByteArray written = readRaw();
-    EXPECT_TRUE(written.contains("OldDir_In=@ByteArray(/media/u/\\x83\\x65\\x83X\\x83g)")) << written.toStdString();
+    EXPECT_TRUE(written.contains("OldDir_In=@ByteArray(/media/u/\\x83\\x65\\x83X\\x83g)"))
+        << written.toStdString();
     EXPECT_TRUE(written.contains("Dir_In=/home/ユーザー/書庫")) << written.toStdString();
 
     writeRaw(written); // read anew from the file, not from QSettings' cache
