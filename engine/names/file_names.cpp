@@ -1,5 +1,7 @@
 #include "engine/names/file_names.h"
 
+#include "archivers/include/utf8_sequence.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -26,39 +28,6 @@ constexpr char16_t kRawBase = 0xDC00; // a raw byte b is held as kRawBase + b
 bool rawByteAt(const QString &text, qsizetype i) {
     const char16_t ch = text[i].unicode();
     return ch >= kRawBase + 0x80 && ch <= kRawBase + 0xFF && (i == 0 || !text[i - 1].isHighSurrogate());
-}
-
-// Length of the valid UTF-8 sequence at p (1 for ASCII), 0 when the bytes
-// there are not one (stray continuation, overlong, surrogate, cut short).
-qsizetype utf8SequenceAt(const unsigned char *p, const unsigned char *end) {
-    const unsigned char c = *p;
-    qsizetype n;
-    uint32_t cp;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 3;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (end - p <= n)
-        return 0;
-    for (qsizetype i = 1; i <= n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n + 1;
 }
 
 // The whole name in one charset, or nothing when a byte sequence is not of it.
@@ -187,7 +156,7 @@ QString Path_Decode(QByteArrayView bytes) {
     QString out;
     const auto *run = begin; // start of the valid UTF-8 not yet appended
     for (const auto *p = begin; p < end;) {
-        const qsizetype n = utf8SequenceAt(p, end);
+        const auto n = static_cast<qsizetype>(archcore::utf8SequenceAt(p, end));
         if (n > 0) {
             p += n;
             continue;
@@ -230,12 +199,21 @@ QString Path_CurrentFolder() {
 #endif
 }
 
+#ifndef Q_OS_WIN
+namespace {
+// The kind of entry a path names, links followed; 0 when it names none.
+mode_t entryKind(const QString &path) {
+    struct stat st;
+    return !path.isEmpty() && ::stat(Path_Encode(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+} // namespace
+#endif
+
 bool Path_IsFolder(const QString &path) {
 #ifdef Q_OS_WIN
     return QFileInfo(path).isDir();
 #else
-    struct stat st;
-    return !path.isEmpty() && ::stat(Path_Encode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return entryKind(path) == S_IFDIR;
 #endif
 }
 
@@ -243,8 +221,7 @@ bool Path_IsFile(const QString &path) {
 #ifdef Q_OS_WIN
     return QFileInfo(path).isFile();
 #else
-    struct stat st;
-    return !path.isEmpty() && ::stat(Path_Encode(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return entryKind(path) == S_IFREG;
 #endif
 }
 

@@ -73,6 +73,8 @@ TEST(FileNames, NamesAreShownDecodedAndNoCharacterBreaksALine) {
         {"C1 control", "/in/a\xc2\x85.zip", u"/in/a%C2%85.zip"_qs, QString::fromUtf8("/in/a\xc2\x85.zip")},
         {"line separator", "/in/a\xe2\x80\xa8.zip", u"/in/a%E2%80%A8.zip"_qs,
          QString::fromUtf8("/in/a\xe2\x80\xa8.zip")},
+        {"four-byte UTF-8 stays (its low surrogate is no raw byte)", "/in/\xf0\x9f\x93\xa6.cab",
+         u"/in/📦.cab"_qs, u"/in/📦.cab"_qs},
         {"CP932 and a newline", "/in/\x83\x65\n.lzh", u"/in/テ%0A.lzh"_qs, u"/in/テ\n.lzh"_qs},
     };
     for (const Shown &c : cases) {
