@@ -11,11 +11,11 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-d
             libarchive-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
             xvfb xauth openbox xdotool x11-utils \
-            util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
+            util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip dbus-daemon
 
 # `make deb` and the package test build the .deb with CPack (dpkg-shlibdeps
 # of dpkg-dev, file) and validate the desktop files (desktop-file-utils,
-# appstream); the package depends on the fonts and Qt's translations above.
+# appstream); dbus-daemon gives the notice tests a private session bus.
 
 # The tools the benchmarks compare against or make their archives with, and that
 # made the fixtures.

@@ -2,16 +2,20 @@
 #include "engine/archive_extract.h"
 
 #include "engine/app_settings.h"
+#include "engine/batch_run.h"
 #include "engine/extract_command_line.h"
 #include "engine/extract_file_ops.h"
 #include "engine/extract_reasons.h"
 #include "engine/extract_routes.h"
 #include "engine/names/file_names.h"
+#include "engine/passphrase_source.h"
 #include "engine/path_rules.h"
 #include "engine/result_check.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
 
 namespace pelimoor {
 
@@ -44,12 +48,6 @@ QByteArray outputBytes() {
     return bytes.leftJustified(kOutputSize, ' ');
 }
 
-// The report of the library called for the last archive; empty when none was.
-QString &lastReport() {
-    static QString report;
-    return report;
-}
-
 // The library names the archive and the destination by their bytes: shown
 // as the log shows them, so that a name in CP932 bytes reads decoded and a
 // newline in it does not break the report's lines.
@@ -63,6 +61,24 @@ QString libraryReport(const QByteArray &bytes, const QString &archive, const QSt
             report.replace(raw, shown);
     }
     return QString::fromLocal8Bit(report).trimmed();
+}
+
+// The library's passphrase callback: the archive as queued, and the run's source.
+struct PassphraseAsk {
+    PassphraseSource &source;
+    const QString &archive;
+};
+
+int32_t ARCHIVER_CALL askPassphrase(void *context, const char * /*archiveName*/, int32_t retry, char *buffer,
+                                    uint32_t size) {
+    const PassphraseAsk &ask = *static_cast<const PassphraseAsk *>(context);
+    SecretText answer;
+    if (size == 0 || !ask.source.ask(ask.archive, retry != 0, answer) || answer.empty())
+        return 0;
+    const size_t length = std::min<size_t>(answer.size(), size - 1);
+    std::memcpy(buffer, answer.c_str(), length);
+    buffer[length] = '\0';
+    return static_cast<int32_t>(length);
 }
 
 struct Target {
@@ -126,7 +142,7 @@ std::optional<ExtractReason> refusedCommand(const ExtractRoute &route, const QSt
 // Returns false when the chain goes on with the next family (check refused).
 // A failure before the library extracts anything leaves its reason.
 bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target,
-              const QString &baseName, const ExtractHost &host, int32_t &code, QString &reason) {
+              const QString &baseName, const ExtractHost &host, int32_t &code, QString &report) {
     const FamilyNames &names = familyNames(route.family);
     ArchiverLibrary &library = host.libraries.library(route.family);
     const QByteArray archive8 = Path_Encode(archive);
@@ -135,7 +151,7 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
         const std::optional<int32_t> accepted =
             host.run([&library, &archive8] { return library.checkArchive(archive8, 1); });
         if (!accepted) { // the calls of this family cannot be made: the chain ends
-            reason = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
+            report = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
             return true;
         }
         if (*accepted != 1)
@@ -147,7 +163,7 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     const QByteArray cmdLine8 = Path_Encode(cmdLine);
     if (const std::optional<ExtractReason> refused =
             refusedCommand(route, archive, target, baseName, cmdLine, cmdLine8)) {
-        reason = ExtractReason_Text(*refused);
+        report = ExtractReason_Text(*refused);
         return true;
     }
 
@@ -155,26 +171,34 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     if (running && *running != 0) {
         host.messageBox.showOkMessage(busyMessage(route.family));
         code = kCodeBusy;
-        reason = ExtractReason_Text(ExtractReason::LibraryBusy, libraryFileName(route.family));
+        report = ExtractReason_Text(ExtractReason::LibraryBusy, libraryFileName(route.family));
         return true;
     }
 
     QByteArray output = outputBytes();
-    if (host.progress) {
-        host.progress->beginCall();
-        library.setProgress(&ExtractProgress::callback, host.progress);
+    ExtractProgress *progress = host.batch ? &host.batch->progress() : nullptr;
+    if (progress) {
+        progress->beginCall();
+        library.setProgress(&ExtractProgress::callback, progress);
+    }
+    std::optional<PassphraseAsk> ask;
+    if (host.passphrases) {
+        ask.emplace(PassphraseAsk{*host.passphrases, archive});
+        library.setPassphrase(&askPassphrase, &*ask);
     }
     const std::optional<int32_t> result = host.run([&library, &cmdLine8, &output] {
         return library.extract(cmdLine8, output.data(), static_cast<uint32_t>(kOutputSize));
     });
-    if (host.progress)
+    if (progress)
         library.setProgress(nullptr, nullptr);
+    if (ask)
+        library.setPassphrase(nullptr, nullptr);
     keepOutput(output);
     if (result) {
-        reason = libraryReport(output, archive, target.dest);
+        report = libraryReport(output, archive, target.dest);
         code = *result;
     } else {
-        reason = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
+        report = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
     }
     return true;
 }
@@ -206,20 +230,15 @@ bool postAction(int16_t action, const QString &archive, const std::optional<File
 
 } // namespace
 
-QString Archive_LastReport() {
-    return lastReport();
-}
-
 const QString &strArcOutput() {
     // Read on the caller's thread after the call has returned.
     return outputArea();
 }
 
-int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
-                        const ExtractHost &host) {
+ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
+                              const ExtractHost &host) {
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
-    lastReport().clear();
     // A name in CP932 or EUC-JP bytes is classified and names its folder
     // decoded; the command lines and the post action use it as it is on disk.
     const QString decoded = Path_Decoded(archive);
@@ -231,39 +250,34 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
                      QStringLiteral(" ]"));
 
     int32_t code = kCodeNone;
+    ExtractResult result;
     const QString baseName = BaseName_Get(archive, syntax);
     const std::optional<FileIdentity> opened = fileIdentity(archive);
     const QString extension = Ext_Get(upper, syntax);
     const QList<ExtractRoute> routes = extractRoutes(extension, settings);
-    QString reason;
     bool ended = false;
     for (const ExtractRoute &route : routes) {
-        if ((ended = runRoute(route, archive, target, baseName, host, code, reason)))
+        if ((ended = runRoute(route, archive, target, baseName, host, code, result.report)))
             break;
     }
     if (routes.isEmpty()) {
         if (const std::optional<ClosedGate> gate = closedGate(extension, settings))
-            reason = ExtractReason_Text(gate->reason, gate->subject);
+            result.report = ExtractReason_Text(gate->reason, gate->subject);
     } else if (!ended) {
-        reason = ExtractReason_Text(ExtractReason::NotAccepted, extension);
+        result.report = ExtractReason_Text(ExtractReason::NotAccepted, extension);
     }
-    lastReport() = reason;
 
-    const int16_t result = Result_Check(code, host.log);
-    if (result != 0) {
+    result.code = Result_Check(code, host.log);
+    if (result.code == 0 && !postAction(settings.postAction, archive, opened, target, syntax, host.log))
+        result.code = 1;
+    if (result.code != 0) {
         if (target.made)
             removeFolderIfEmpty(target.folder);
         host.log.AddExec(QStringLiteral("　解凍できませんでした"));
         return result;
     }
-    if (!postAction(settings.postAction, archive, opened, target, syntax, host.log)) {
-        if (target.made)
-            removeFolderIfEmpty(target.folder);
-        host.log.AddExec(QStringLiteral("　解凍できませんでした"));
-        return 1;
-    }
     host.log.AddExec(QStringLiteral("　解凍正常終了しました"));
-    return 0;
+    return result;
 }
 
 } // namespace pelimoor

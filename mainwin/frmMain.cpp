@@ -225,8 +225,7 @@ bool frmMain::Form_Load(const QString &commandLine) {
     Font_Set();                     // 6: fonts, layout, shown
     geometryRestore();              // 7
 
-    // 8
-    cancelRequested = false;
+    // 8 (no run: nothing is asked to stop)
     btnCancel->setEnabled(false);
     RunButton_Check();
 
@@ -243,15 +242,39 @@ bool frmMain::Form_Load(const QString &commandLine) {
     lstExec->clear(); // 14
 
     // 15
-    if (!commandLine.isEmpty()) {
-        QStringList queue = queueEntries();
-        CmdLine_Queue(commandLine, queue);
-        ltbKaitouIn->clear();
-        for (const QString &path : queue)
-            queueAppend(path);
-        RunButton_Check();
-    }
+    if (!commandLine.isEmpty())
+        commandLineQueue(commandLine, Path_CurrentFolder());
     return true;
+}
+
+void frmMain::commandLineQueue(const QString &commandLine, const QString &folder) {
+    QStringList queue = queueEntries();
+    const qsizetype before = queue.size();
+    CmdLine_Queue(commandLine, queue, folder);
+    ltbKaitouIn->clear();
+    for (const QString &path : queue)
+        queueAppend(path);
+    RunButton_Check();
+    // Opened with archives: they are extracted next to the first one.
+    if (queue.size() > before) {
+        const QString archiveFolder = Parent_Get(queue.at(before));
+        dlbDriveOut->setDrive(archiveFolder);
+        dlbDirOut->setPath(archiveFolder);
+        FreeSpace_Show();
+    }
+}
+
+void frmMain::CommandLine_Receive(const QString &commandLine, const QString &folder) {
+    if (batchRunning_) {
+        handedDuringRun_.append({commandLine, folder});
+        return;
+    }
+    if (!commandLine.isEmpty())
+        commandLineQueue(commandLine, folder);
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }
 
 void frmMain::paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder) {
@@ -301,6 +324,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        emit shuttingDown();
         dialogs_.unloadAll();
         geometryWrite();
         appSettings().lastDirIn = nativePath(dlbDirIn->path());

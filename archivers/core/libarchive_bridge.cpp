@@ -1,5 +1,6 @@
 #include "archivers/core/libarchive_bridge.h"
 
+#include "archivers/core/passphrase.h"
 #include "archivers/include/archiver_api.h"
 
 #include <cerrno>
@@ -190,8 +191,24 @@ int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::un
     return archive_read_open1(a);
 }
 
+namespace {
+
+const char *nextPassphrase(archive *, void *data) {
+    PassphraseFeed &feed = *static_cast<PassphraseFeed *>(data);
+    const char *next = passphraseCandidate(feed.handed);
+    if (next)
+        ++feed.handed;
+    return next;
+}
+
+} // namespace
+
+void offerPassphrases(archive *a, PassphraseFeed &feed) {
+    archive_read_set_passphrase_callback(a, &feed, nextPassphrase);
+}
+
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
-                    const std::function<bool(const Entry &, size_t index)> &select) {
+                    const std::function<bool(const Entry &, size_t index)> &select, bool decrypts) {
     for (size_t index = 0;; ++index) {
         archive_entry *ae = nullptr;
         const int r = archive_read_next_header(a, &ae);
@@ -212,13 +229,20 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
         }
         decodeNames(entry);
         const std::string display = entry.name.empty() ? entry.rawName : entry.name;
-        if (archive_entry_is_encrypted(ae)) {
-            session.outcome().failed(ARC_ERROR_ENCRYPTED, display,
-                                     "encrypted entry (no passphrase is asked)");
+        const bool encrypted = archive_entry_is_encrypted(ae);
+        if (encrypted && !decrypts) {
+            session.outcome().failed(ARC_ERROR_ENCRYPTED, display, passphraseFailure());
             archive_read_data_skip(a);
         } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
             std::string why;
-            const int32_t status = copyEntryData(a, session, &why, ae);
+            int32_t status = copyEntryData(a, session, &why, ae);
+            // Data that does not check out behind a passphrase: the passphrase
+            // was wrong (the one-byte check of traditional ZIP encryption lets
+            // one wrong passphrase in 256 through to the CRC).
+            if (encrypted && status > 0) {
+                status = ARC_ERROR_ENCRYPTED;
+                why = passphraseFailure();
+            }
             if (status >= 0)
                 session.endEntry(status, why);
         } else {

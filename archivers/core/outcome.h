@@ -43,8 +43,6 @@ class Outcome {
 
     int32_t code() const;
     uint32_t extractedCount() const { return extracted_; }
-    uint32_t skippedCount() const { return skipped_; }
-    bool hasFailure() const { return firstFailure_ != 0; }
     // True once a full disk or an unwritable destination was met, or the
     // caller asked to stop (ARC_ERROR_CANCELLED): readers stop.
     bool fatal() const { return diskFull_ || cannotWrite_ || cancelled_; }

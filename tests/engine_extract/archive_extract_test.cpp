@@ -379,7 +379,7 @@ TEST_P(ArchiveExtractTable, LogCallsFoldersAndArchive) {
     c.setup(s, libs, outDir);
     const QStringList treeBefore = outTree();
 
-    const int16_t result = Archive_Extract(archive, outDir, c.mode, host());
+    const int16_t result = Archive_Extract(archive, outDir, c.mode, host()).code;
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(log.lines, expand(c.lines, archive, outDir));
@@ -406,7 +406,7 @@ TEST_F(EngineFixture, MoveInModeOneOfAnArchiveInTheOutputFolderKeepsIt) {
     file.write("archive");
     file.close();
     appSettings().extract.postAction = PostMove;
-    EXPECT_EQ(Archive_Extract(outDir + QStringLiteral("data.lzh"), outDir, 1, host()), 0);
+    EXPECT_EQ(Archive_Extract(outDir + QStringLiteral("data.lzh"), outDir, 1, host()).code, 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("archive"));
     EXPECT_EQ(log.lines.last(), kOk);
@@ -425,7 +425,7 @@ TEST_F(EngineFixture, ACopyThatRunsOutOfSpaceLeavesNothingAndFailsTheArchive) {
         log.lines.clear();
         const QString archive = makeArchive(QStringLiteral("data.lzh"), content);
         appSettings().extract.postAction = action;
-        EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 1);
+        EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()).code, 1);
         EXPECT_EQ(log.lines, QStringList({header("data.lzh"), kLzh, kNoCopy, kFail}));
         QFile kept(archive);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -436,7 +436,7 @@ TEST_F(EngineFixture, ACopyThatRunsOutOfSpaceLeavesNothingAndFailsTheArchive) {
     log.lines.clear();
     const QString archive = makeArchive(QStringLiteral("data.lzh"), QByteArray(100 * 1024, 'y'));
     appSettings().extract.postAction = PostMove;
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()).code, 0);
     EXPECT_EQ(outTree(), QStringList({"data/", "data/data.lzh"}));
     EXPECT_FALSE(QFileInfo::exists(archive));
     EXPECT_EQ(QFileInfo(outDir + QStringLiteral("data/data.lzh")).size(), 100 * 1024);
@@ -452,7 +452,7 @@ TEST_F(EngineFixture, RefusedDeleteIsLoggedBeforeTheEnd) {
         QDir(outDir).removeRecursively();
         QDir().mkpath(outDir);
         ASSERT_TRUE(QFile::setPermissions(inDir, QFile::ReadOwner | QFile::ExeOwner));
-        const int16_t result = Archive_Extract(archive, outDir, 0, host());
+        const int16_t result = Archive_Extract(archive, outDir, 0, host()).code;
         QFile::setPermissions(inDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(log.lines,
@@ -464,16 +464,23 @@ TEST_F(EngineFixture, RefusedDeleteIsLoggedBeforeTheEnd) {
 TEST_F(EngineFixture, OutputAreaIs256CharactersOfWhatTheLibraryLeft) {
     const QString archive = makeArchive(QStringLiteral("data.lzh"));
     libs.lzh().outputText = QByteArray("展開しました: 3 files");
-    ASSERT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    const ExtractResult first = Archive_Extract(archive, outDir, 0, host());
+    ASSERT_EQ(first.code, 0);
+    EXPECT_EQ(first.report, QStringLiteral("展開しました: 3 files"));
     EXPECT_EQ(strArcOutput().size(), 256);
     EXPECT_EQ(strArcOutput().trimmed(), QStringLiteral("展開しました: 3 files"));
     EXPECT_EQ(libs.lzh().lastOutputIn.size(), 256);
 
     libs.lzh().outputText = QByteArray(400, 'x');
-    ASSERT_EQ(Archive_Extract(archive, outDir, 1, host()), 0);
+    ASSERT_EQ(Archive_Extract(archive, outDir, 1, host()).code, 0);
     EXPECT_EQ(strArcOutput(), QString(255, u'x') + u' '); // the library wrote 255 bytes and a NUL
     // The area handed in carries what the previous call left.
     EXPECT_TRUE(libs.lzh().lastOutputIn.startsWith(QByteArray("展開しました: 3 files")));
+
+    // No library called: the engine's reason, nothing of what the area still holds.
+    const ExtractResult none = Archive_Extract(makeArchive(QStringLiteral("data.xyz")), outDir, 0, host());
+    EXPECT_EQ(none.code, 1);
+    EXPECT_EQ(none.report, QStringLiteral("no archive format is known for files ending in .XYZ"));
 }
 
 // The ISH form names its destination after the last " /F=": an output folder
@@ -483,11 +490,11 @@ TEST_F(EngineFixture, IshFormRefusesADestinationHoldingItsMarker) {
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("in/a /F=b")));
     const QString odd = root.path() + QStringLiteral("/out /F=x/");
     const QString archive = makeArchive(QStringLiteral("a /F=b/c.ish"));
-    EXPECT_EQ(Archive_Extract(archive, odd, 0, host()), 1);
+    EXPECT_EQ(Archive_Extract(archive, odd, 0, host()).code, 1);
     EXPECT_TRUE(libs.journal.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(odd + QStringLiteral("c")));
 
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()).code, 0);
     EXPECT_EQ(libs.journal, QStringList({"extract ISH /m " + archive + " /F=" + outDir + "c/"}));
 }
 
@@ -500,7 +507,7 @@ TEST_F(EngineFixture, LibraryCallsGoThroughTheRunnerLogLinesDoNot) {
                       order.append(QStringLiteral("run after %1 lines").arg(log.lines.size()));
                       return call();
                   }};
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, h), 0);
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, h).code, 0);
     EXPECT_EQ(order, QStringList({"run after 2 lines", "run after 3 lines"}));
     EXPECT_EQ(libs.lzh().runningCalls, 1);
 }

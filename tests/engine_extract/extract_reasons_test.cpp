@@ -73,8 +73,9 @@ TEST_F(EngineFixture, EveryFailureBeforeALibraryHasItsReason) {
         const QString out = c.outFolder.isEmpty() ? outDir : root.path() + u'/' + c.outFolder;
         QDir().mkpath(out);
         const QString archive = makeArchive(c.file);
-        EXPECT_EQ(Archive_Extract(archive, out, c.mode, host()), 1);
-        EXPECT_EQ(Archive_LastReport(), c.reason);
+        const ExtractResult result = Archive_Extract(archive, out, c.mode, host());
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.report, c.reason);
         EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
         if (!c.libraryCalled)
             EXPECT_TRUE(libs.journal.filter(QStringLiteral("extract")).isEmpty())
@@ -109,8 +110,9 @@ TEST_F(EngineFixture, TheLibraryReportShowsTheArchiveNameDecoded) {
     std::fclose(file);
     libs.lzh().extractResult = 32786;
     libs.lzh().outputText = "failed\nerror " + raw + ": not an LZH archive";
-    EXPECT_EQ(Archive_Extract(Path_Decode(raw), outDir, 1, host()), 1);
-    EXPECT_EQ(Archive_LastReport(),
+    const ExtractResult result = Archive_Extract(Path_Decode(raw), outDir, 1, host());
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.report,
               QStringLiteral("failed\nerror ") + inDir + QStringLiteral("テスト%0A.lzh: not an LZH archive"));
     ::unlink(raw.constData());
 }

@@ -122,7 +122,7 @@ TEST_P(RealFixtures, ExtractsTheExpectedTree) {
     ExtractSettings &s = appSettings().extract;
     s.lzh.exe = s.zip.exe = s.arj.exe = s.cab.exe = true;
     const QString archive = inDir + fx.file;
-    const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+    const int16_t result = Archive_Extract(archive, outDir, 0, realHost()).code;
     const QString report = (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed());
     if (fx.result.startsWith(u"fail")) {
         EXPECT_EQ(result, 1) << report.toStdString();
@@ -217,7 +217,7 @@ TEST_F(RealLibraries, ModesAndPostActions) {
             appSettings().extract.upperCaseFolders = m.upper;
             appSettings().extract.postAction = m.postAction;
             const QString archive = inDir + sample.file;
-            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()), 0)
+            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()).code, 0)
                 << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
             const QString target = m.folder.isEmpty() ? outDir : outDir + m.folder + u'/';
             EXPECT_TRUE(QFileInfo(target).isDir());
@@ -308,7 +308,7 @@ TEST_F(RealLibraries, SafetyCases) {
             continue;
         log.lines.clear();
         appSettings().extract.postAction = PostDelete;
-        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()), c.result)
+        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()).code, c.result)
             << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
         EXPECT_EQ(QFileInfo::exists(archive) || QFileInfo(archive).isSymLink(), c.archiveRemains);
         const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
@@ -326,10 +326,10 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
         GTEST_SKIP() << "libunlha32.so is not built";
     ASSERT_TRUE(copyIn(QStringLiteral("h1_tree.lzh")));
     const QString archive = inDir + QStringLiteral("h1_tree.lzh");
-    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0);
+    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()).code, 0);
     appSettings().extract.postAction = PostMove;
     log.lines.clear();
-    const int16_t again = Archive_Extract(archive, outDir, 0, realHost());
+    const int16_t again = Archive_Extract(archive, outDir, 0, realHost()).code;
     // Identical files are skipped and count as success; the move then happens.
     EXPECT_EQ(again, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
     EXPECT_TRUE(QFileInfo::exists(archive) ||
@@ -380,12 +380,14 @@ TEST_F(RealLibraries, ATargetHeldByAFileFailsOnlyThatArchive) {
                 return f.readAll();
             }();
             log.lines.clear();
-            const BatchResult r = runBatch({inDir + name, next}, out, mode, realHost(), hooks);
+            BatchRun run;
+            run.run({inDir + name, next}, out, mode, realHost(), hooks);
             const std::string report =
                 (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
-            EXPECT_EQ(r.succeeded, QList<bool>({false, true})) << report;
-            EXPECT_EQ(r.tried, 2);
-            EXPECT_FALSE(r.cancelled);
+            ASSERT_EQ(run.results().size(), 2) << report;
+            EXPECT_EQ(run.results()[0].code, 1) << report;
+            EXPECT_EQ(run.results()[1].code, 0) << report;
+            EXPECT_FALSE(run.stopRequested());
             EXPECT_FALSE(log.lines.contains(QStringLiteral("　解凍先が書き込みできません"))) << report;
             EXPECT_EQ(log.lines.last(), QStringLiteral("全て終了しました"));
             QFile f(plain);
@@ -412,7 +414,7 @@ TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
         if (!QFile::copy(dataDir() + sample, archive))
             GTEST_SKIP() << "the root folder cannot be written here";
         log.lines.clear();
-        const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+        const int16_t result = Archive_Extract(archive, outDir, 0, realHost()).code;
         QFile::remove(archive);
         EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
         EXPECT_GT(QDir(outDir + QStringLiteral("rootlevel") + stamp)
@@ -487,8 +489,8 @@ TEST_F(RealLibraries, ArchivesNamedInCp932BytesExtractIntoTheDecodedFolder) {
         const QString archive = Path_Decode(raw);
         ASSERT_TRUE(File_Exist(archive));
 
-        EXPECT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0)
-            << (log.lines.join(u'\n') + u'\n' + Archive_LastReport()).toStdString();
+        const ExtractResult result = Archive_Extract(archive, outDir, 0, realHost());
+        EXPECT_EQ(result.code, 0) << (log.lines.join(u'\n') + u'\n' + result.report).toStdString();
         const QString folder = outDir + QStringLiteral("テスト");
         if (sample.expected.isEmpty())
             EXPECT_TRUE(existsAsBytes(QFile::encodeName(folder) + '/' + kTestoCp932, 3360))
@@ -527,7 +529,7 @@ TEST_F(RealLibraries, TheFolderOfEachModeIsTheDecodedName) {
         ::unlink(raw.constData());
         ASSERT_TRUE(copyToBytes(dataDir() + QStringLiteral("h1_tree.lzh"), raw));
         appSettings().extract.upperCaseFolders = c.upper;
-        EXPECT_EQ(Archive_Extract(Path_Decode(raw), outDir, c.mode, realHost()), 0);
+        EXPECT_EQ(Archive_Extract(Path_Decode(raw), outDir, c.mode, realHost()).code, 0);
         EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{c.folder});
         EXPECT_EQ(treeOf(outDir + c.folder), expectedTree(QStringLiteral("expected/h1_tree.lzh.tsv")));
     }
@@ -542,7 +544,8 @@ TEST_F(RealLibraries, AnArchiveInAFolderNamedInCp932BytesIsFound) {
     ASSERT_TRUE(copyToBytes(dataDir() + QStringLiteral("tree_deflate.zip"), folder + "/data.zip"));
     appSettings().extract.postAction = PostCopy;
     const QString archive = Path_Decode(folder + "/data.zip");
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0) << Archive_LastReport().toStdString();
+    const ExtractResult result = Archive_Extract(archive, outDir, 0, realHost());
+    EXPECT_EQ(result.code, 0) << result.report.toStdString();
     EXPECT_EQ(log.lines.first(), u"[ /tmp/.../テスト/data.zip ]"_qs);
     EXPECT_EQ(
         treeOf(outDir + QStringLiteral("data")).filter(QRegularExpression(QStringLiteral("^(?!data.zip)"))),

@@ -49,7 +49,8 @@ void whenWritten(frmMain &win, uint64_t bytes, std::function<void()> action) {
     auto *timer = new QTimer;
     timer->setInterval(2);
     QObject::connect(timer, &QTimer::timeout, timer, [&win, bytes, timer, action] {
-        if (win.runProgress->extractProgress()->snapshot().done < bytes)
+        const ExtractProgress *progress = win.runProgress->extractProgress();
+        if (!progress || progress->snapshot().done < bytes)
             return;
         timer->stop();
         timer->deleteLater();
@@ -196,7 +197,7 @@ class RunProgressTest : public QObject {
         frmMain &win = *started;
         win.show();
         QTest::keyClick(&win, Qt::Key_Escape);
-        QVERIFY(!win.cancelRequested);
+        QVERIFY(!win.cancelRequested());
         QCOMPARE(win.windowTitle(), kCaption);
     }
 

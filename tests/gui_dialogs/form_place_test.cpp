@@ -55,7 +55,7 @@ TEST_F(FormPlaceTest, AnUnmovedFormWritesBackExactlyWhatItRead) {
         const QRect aimed(twipsToPixels(1234.5, tpp), twipsToPixels(1007, tpp), twipsToPixels(5003, tpp),
                           twipsToPixels(4999.25, tpp));
         // The frame is settled once the platform reports it, shortly after the show.
-        QTest::qWaitFor([&] { return form.frameGeometry() == aimed; }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry() == aimed; }, 3000));
         EXPECT_EQ(form.frameGeometry(), aimed);
         place.store(&form);
         EXPECT_EQ(storeValue(keys.left), QStringLiteral("1234.5"));

@@ -2,6 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 namespace pelimoor::testing {
 
@@ -29,10 +36,32 @@ void onNextModal(std::function<void(QWidget *)> action) {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> open(modal);
             action(modal);
+            // A modal that the action left open would keep the code under
+            // test waiting for ever: the test fails and the modal is closed.
+            if (open && open->isVisible() && QApplication::activeModalWidget() == open) {
+                QTest::qFail("the modal window was left open", __FILE__, __LINE__);
+                if (auto *dialog = qobject_cast<QDialog *>(open.data()))
+                    dialog->reject();
+                else
+                    open->close();
+            }
         }
     });
     timer->start();
+}
+
+void enterFileName(QFileDialog *dialog, const QString &path) {
+    const QFileInfo info(path);
+    dialog->setDirectory(info.absolutePath());
+    // The dialog's selectFile() leaves the name box alone while it has the
+    // keyboard focus, so the name goes into the box as typed.
+    auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (nameBox)
+        nameBox->setText(info.fileName());
+    else
+        dialog->selectFile(path);
 }
 
 void answerNextMessageBox(QMessageBox::StandardButton answer, QString *text) {
