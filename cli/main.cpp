@@ -3,6 +3,7 @@
 #include "cli/console_host.h"
 #include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
@@ -44,15 +45,16 @@ class ConsoleHooks : public pelimoor::BatchHooks {
             line_->setArchive(index);
     }
     void afterArchive(int index, const pelimoor::ExtractResult &result) override {
-        if (!verbose_ || result.code == 0 || result.report.isEmpty())
+        if (!verbose_ || (result.code == 0 && !result.kept) || result.report.isEmpty())
             return;
         std::unique_lock<std::mutex> hold;
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = pelimoor::Path_Shown(archives_.value(index)) + QStringLiteral("\n");
+        QString text =
+            pelimoor::terminalText(pelimoor::Path_Shown(archives_.value(index))) + QStringLiteral("\n");
         for (const QString &reportLine : result.report.split(u'\n'))
-            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+            text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);
     }

@@ -1,6 +1,7 @@
 // Archive_Extract: one archive from its queue entry to the target folder.
 #include "engine/archive_extract.h"
 
+#include "archivers/include/archiver_api.h"
 #include "engine/app_settings.h"
 #include "engine/batch_run.h"
 #include "engine/extract_command_line.h"
@@ -205,9 +206,11 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
 
 // The post action on the archive that was extracted (opened: its identity
 // when the library was called). False when a copy failed: the archive then
-// counts as failed and stays queued.
+// counts as failed and stays queued. Unless every entry is on disk as itself
+// (wholeOnDisk), the archive holds what nothing else does: it is copied, but
+// never deleted, and the delete that did not happen is logged.
 bool postAction(int16_t action, const QString &archive, const std::optional<FileIdentity> &opened,
-                const Target &target, const PathSyntax &syntax, LogSink &log) {
+                const Target &target, bool wholeOnDisk, const PathSyntax &syntax, LogSink &log) {
     bool remove = action == PostDelete;
     if (action == PostCopy || action == PostMove) {
         const CopyOutcome copied =
@@ -219,6 +222,10 @@ bool postAction(int16_t action, const QString &archive, const std::optional<File
         // A taken name (in mode 1 the archive itself) is not copied over: the
         // archive stays where it is.
         remove = action == PostMove && copied == CopyOutcome::Copied;
+    }
+    if (remove && !wholeOnDisk) {
+        log.AddExec(QStringLiteral("　削除できませんでした"));
+        return true;
     }
     if (remove) {
         const DeleteOutcome deleted = deleteFile(archive, opened);
@@ -268,8 +275,19 @@ ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int
     }
 
     result.code = Result_Check(code, host.log);
-    if (result.code == 0 && !postAction(settings.postAction, archive, opened, target, syntax, host.log))
+    // A skipped entry is not on disk: the call succeeded, yet only the
+    // archive still holds it.
+    const bool wholeOnDisk = code == ARC_OK;
+    if (result.code == 0 &&
+        !postAction(settings.postAction, archive, opened, target, wholeOnDisk, syntax, host.log))
         result.code = 1;
+    if (result.code == 0 && !wholeOnDisk &&
+        (settings.postAction == PostMove || settings.postAction == PostDelete)) {
+        result.kept = true;
+        result.report = (code == 1 ? ExtractReason_Text(ExtractReason::KeptOneEntry)
+                                   : ExtractReason_Text(ExtractReason::KeptEntries, QString::number(code))) +
+                        u'\n' + result.report;
+    }
     if (result.code != 0) {
         if (target.made)
             removeFolderIfEmpty(target.folder);

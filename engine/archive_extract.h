@@ -28,6 +28,9 @@ struct ExtractResult {
                       // failed and why), trimmed; or, when the engine failed the
                       // archive before a library extracted it, the reason
                       // (engine/extract_reasons.h)
+    // Extracted, but the move or delete asked for was not done: some entry
+    // (named in the report) was skipped and exists only in the archive.
+    bool kept = false;
 };
 
 // archive: the full path as queued; outDir: the output folder ending in the

@@ -36,6 +36,8 @@ constexpr ReasonText kReasons[] = {
     {ExtractReason::OutsideOutput, "the folder named after the archive, \"..\", would lie outside the output "
                                    "folder"},
     {ExtractReason::NoOutputName, "the archive's name leaves no name for the file it holds"},
+    {ExtractReason::KeptOneEntry, "kept: 1 entry is not on disk, so the archive was not removed"},
+    {ExtractReason::KeptEntries, "kept: %1 entries are not on disk, so the archive was not removed"},
 };
 
 const char *familyLabel(ArchiverFamily family) {

@@ -1,5 +1,6 @@
-// Why an archive failed before any library extracted it: the reasons that
-// the queue's tooltip and pelimoor-batch --verbose show, all in one table.
+// Why an archive failed before any library extracted it, or why a move or
+// delete left it in place: the reasons that the queue's tooltip and
+// pelimoor-batch --verbose show, all in one table.
 #pragma once
 
 #include "engine/app_settings.h"
@@ -25,6 +26,8 @@ enum class ExtractReason {
     UnsplittableCommand, // the command line would name something else
     OutsideOutput,       // the folder named after the archive is ".."
     NoOutputName,        // a single-file archive whose name leaves no output name
+    KeptOneEntry,        // extracted, one entry is not on disk: no move or delete
+    KeptEntries,         // the same for %1 entries
 };
 
 // The reason as the user reads it; subject is what it names (an extension,

@@ -82,8 +82,9 @@ class WindowBatchHooks : public BatchHooks {
         eventsClock_.start();
     }
     void afterArchive(int index, const ExtractResult &result) override {
-        if (result.code != 0) {
-            // A failed archive stays queued; hovering it shows why.
+        if (result.code != 0 || result.kept) {
+            // A failed archive stays queued, and so does one that was kept
+            // because some entry is only in it; hovering it shows why.
             if (QListWidgetItem *entry = form_.ltbKaitouIn->item(index))
                 entry->setToolTip(result.report);
             return;

@@ -10,10 +10,13 @@
 namespace archcore {
 
 void ExtractSession::Impl::deferName(PendingOp op) {
-    const FileRecord *before = files.find(op.rel);
-    op.ownBefore = before && before->state != FileState::Matched && before->state != FileState::Pending;
-    op.ownInode = op.ownBefore ? before->inode : 0;
-    files.set(op.rel, FileState::Pending);
+    op.another = files.ownByAnother(op.rel, op.stored);
+    if (!op.another) {
+        const FileRecord *before = files.find(op.rel);
+        op.ownBefore = before && before->state != FileState::Matched && before->state != FileState::Pending;
+        op.ownInode = op.ownBefore ? before->inode : 0;
+        files.set(op.rel, FileState::Pending, 0, op.stored);
+    }
     pending.push_back(std::move(op));
 }
 
@@ -43,8 +46,8 @@ void ExtractSession::commitPending() {
         // A repeated name replaces only what this call wrote: an earlier
         // entry committed here, or one on disk before the deferral began.
         if (op.ownBefore)
-            d.files.set(op.rel, FileState::Written, op.ownInode);
-        else if (!committed.count(op.rel))
+            d.files.set(op.rel, FileState::Written, op.ownInode, op.stored);
+        else if (!op.another && !committed.count(op.rel))
             d.files.erase(op.rel);
         if (op.isLink) {
             const FileRecord *known = d.files.find(op.linkTarget);
@@ -52,7 +55,7 @@ void ExtractSession::commitPending() {
                 outcome_.skipped(op.display, "its target was not extracted");
                 continue;
             }
-            d.makeHardlink(op.rel, op.linkTarget, op.display);
+            d.makeHardlink(op.rel, op.linkTarget, op.display, op.stored);
             if (d.files.own(op.rel))
                 committed.insert(op.rel);
             continue;
@@ -61,11 +64,12 @@ void ExtractSession::commitPending() {
         OpenFolder folder = d.folders.open(parentRel, false);
         if (folder.fd < 0) {
             d.discardStaged(parentRel, op.staged);
-            d.files.erase(op.rel);
+            if (!op.another)
+                d.files.erase(op.rel);
             reportFolder(outcome_, folder, op.display);
             continue;
         }
-        d.names.finalize(folder.fd, op.staged, leaf, op.rel, op.display);
+        d.names.finalize(folder.fd, op.staged, leaf, op.rel, op.display, op.stored);
         if (d.files.own(op.rel))
             committed.insert(op.rel);
     }
@@ -90,7 +94,8 @@ void ExtractSession::discardPending(int32_t code, std::string_view why) {
     // links made already (counted as extracted, so no longer counted).
     size_t removed = d.pending.size();
     for (const Impl::PendingOp &op : d.pending)
-        d.files.erase(op.rel);
+        if (!op.another)
+            d.files.erase(op.rel);
     d.removePendingFiles();
     for (const std::string &rel : d.createdLinks) {
         auto [parentRel, leaf] = splitParent(rel);

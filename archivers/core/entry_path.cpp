@@ -31,12 +31,14 @@ std::pair<std::string, std::string> splitParent(const std::string &rel) {
     return {rel.substr(0, slash), rel.substr(slash + 1)};
 }
 
-std::optional<std::string> safeRelativePath(std::string_view name, std::string *why) {
+std::optional<std::string> safeRelativePath(std::string_view name, std::string *why, bool *dropped) {
     auto refuse = [why](const char *text) -> std::optional<std::string> {
         if (why)
             *why = text;
         return std::nullopt;
     };
+    if (dropped)
+        *dropped = false;
     if (name.find('\0') != std::string_view::npos)
         return refuse("the name holds a NUL byte");
     // Drive prefixes and leading separators make an absolute name; strip them
@@ -56,8 +58,11 @@ std::optional<std::string> safeRelativePath(std::string_view name, std::string *
     for (std::string_view part : splitPath(unified)) {
         if (part.empty() || part == ".")
             continue;
-        if (part == "..")
-            return refuse("the name climbs out of the destination (\"..\")");
+        if (part == "..") {
+            if (dropped)
+                *dropped = true;
+            continue;
+        }
         if (!out.empty())
             out.push_back('/');
         out.append(part);

@@ -12,7 +12,10 @@ namespace archcore {
 
 // The entry name as a safe relative path ("a/b/c"), or nothing when it must be
 // refused; why then says so ("empty name" for a name that is only separators).
-std::optional<std::string> safeRelativePath(std::string_view name, std::string *why = nullptr);
+// ".." parts are dropped, so that an entry stored from a sibling folder
+// ("../shared/lib.c") is placed inside ("shared/lib.c"); dropped then says so.
+std::optional<std::string> safeRelativePath(std::string_view name, std::string *why = nullptr,
+                                            bool *dropped = nullptr);
 
 // Whether a symbolic link at linkPath (a safe relative path) whose text is
 // target resolves inside the destination: the target is relative, its leading

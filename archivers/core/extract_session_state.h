@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,13 +26,16 @@ struct ExtractSession::Impl {
         StagedFile staged;      // the file (files)
         std::string linkTarget; // relative path of the target (links)
         std::string display;
+        uint64_t stored = 0;    // storedNameKey of the entry
         bool ownBefore = false; // this call had already written the name
         uint64_t ownInode = 0;  // ... as this file
+        bool another = false;   // ... for an entry of another stored name, whose record stays
     };
     struct CurrentFile {
         bool active = false;
         StagedFile staged;
         std::string parentRel, leaf, rel, display;
+        uint64_t stored = 0;
         std::optional<Timestamp> mtime;
         uint64_t position = 0; // logical size written so far
         uint64_t written = 0;  // bytes actually handed to the file
@@ -67,7 +71,13 @@ struct ExtractSession::Impl {
     void discardStaged(const std::string &parentRel, StagedFile &staged);
 
     // A hard link to the file targetRel, which this call wrote.
-    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display);
+    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display,
+                      uint64_t stored);
+    // The same as a new file with the content of the file targetLeaf in
+    // targetDirFd, for volumes without hard links.
+    void copyAsFile(int targetDirFd, const std::string &targetLeaf, const struct stat &target, int dirFd,
+                    const std::string &leaf, const std::string &rel, const std::string &display,
+                    uint64_t stored);
 
     // Deferred commit: keeps a finished file or a hard link for
     // commitPending(), noting whether this call had written its name before.

@@ -5,10 +5,11 @@
 
 namespace archcore {
 
-bool FileRecords::ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel) const {
+bool FileRecords::ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel,
+                            uint64_t stored) const {
     const FileRecord *r = find(rel);
     struct stat st;
-    return r && r->state != FileState::Matched && r->state != FileState::Pending &&
+    return r && r->state != FileState::Matched && r->state != FileState::Pending && r->stored == stored &&
            ::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            static_cast<uint64_t>(st.st_ino) == r->inode;
 }

@@ -122,7 +122,11 @@ void offerPassphrases(archive *a, PassphraseFeed &feed);
 // check out is then a wrong passphrase), names
 // decoded by decodeNames (fills name and linkTarget from the raw bytes), data
 // copied, each entry ended with its status; stops when the session stops.
-// A header that cannot be read ends the loop with ARC_ERROR_DAMAGED. Returns
+// A header that cannot be read ends the loop with ARC_ERROR_DAMAGED; one that
+// libarchive passes over to the next ("retry") is reported as damage and the
+// loop goes on. A folder entry whose data libarchive leaves in the stream (a
+// file entry named "./", "/" or "sub/./" in a tar archive) is refused as
+// damaged, and the rest is extracted. Returns
 // true when the archive was read to its end without a header failure.
 // select, when given, picks the entries this call handles by their index in
 // the archive (the others' data is skipped); parallel workers split an

@@ -12,13 +12,6 @@
 namespace archcore {
 namespace {
 
-// Whether a file open as fd can be given a name by linkat(): through
-// /proc/self/fd (any user) or AT_EMPTY_PATH (needs CAP_DAC_READ_SEARCH).
-bool procFdAvailable() {
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
 // Unnamed files held open for deferred commits; more wait under names.
 // A quarter of the process's file handles, between 64 and 1024.
 size_t maxPendingUnnamed() {
@@ -33,26 +26,6 @@ size_t maxPendingUnnamed() {
 
 } // namespace
 
-int linkOpenFile(int fd, int dirFd, const char *name) {
-    // AT_EMPTY_PATH needs a privilege most users lack: after its first
-    // refusal only the /proc path is tried.
-    static std::atomic<bool> emptyPathWorks{true};
-    if (emptyPathWorks.load(std::memory_order_relaxed)) {
-        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
-            return -1;
-        emptyPathWorks.store(false, std::memory_order_relaxed);
-    }
-    if (!procFdAvailable()) {
-        errno = ENOTSUP;
-        return -1;
-    }
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, path, dirFd, name, AT_SYMLINK_FOLLOW);
-}
-
 Staging::Staging(const ExtractOptions &options) : options_(options) {
     // One draw from the system per thread: making a std::random_device costs
     // more than extracting a small archive on some machines (it probes the
@@ -61,7 +34,24 @@ Staging::Staging(const ExtractOptions &options) : options_(options) {
     char text[32];
     std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(tags()));
     prefix_ = text;
-    unnamedFiles_ = procFdAvailable() || ::geteuid() == 0;
+}
+
+const VolumeTraits &Staging::volume(int dirFd) {
+    if (!probed_) {
+        probed_ = true;
+        int error = 0;
+        const std::string probe = nextTempName(), probe2 = nextTempName();
+        volume_ = probeVolume(dirFd, probe, probe2, &error);
+        unnamedFiles_ = volume_.commit.method == CommitMethod::UnnamedLink;
+    }
+    return volume_;
+}
+
+CommitMethod Staging::namedMethod() const {
+    // Where unnamed files can be linked, hard links work: the rename flag
+    // is tried first and link() is the fall-back.
+    return volume_.commit.method == CommitMethod::UnnamedLink ? CommitMethod::RenameNoReplace
+                                                              : volume_.commit.method;
 }
 
 std::string Staging::nextTempName() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archivers/core/extract_session.h"
+#include "archivers/core/volume_traits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,12 @@ class Staging {
     // A temporary name no other session uses.
     std::string nextTempName();
 
+    // Finds what the volume of the folder dirFd can hold, once: the first
+    // call probes, later ones return what it found.
+    const VolumeTraits &volume(int dirFd);
+    // How a file staged under a temporary name gets its name.
+    CommitMethod namedMethod() const;
+
     // A new file for an entry in dirFd, with no name yet where the file
     // system allows. fd -1 with *error set when it cannot be made.
     StagedFile create(int dirFd, mode_t mode, int *error);
@@ -43,11 +50,10 @@ class Staging {
     const ExtractOptions &options_;
     std::string prefix_;
     uint64_t counter_ = 0;
-    bool unnamedFiles_ = true; // O_TMPFILE works here (cleared at the first refusal)
-    size_t heldOpen_ = 0;      // unnamed files held open for deferred commits
+    bool probed_ = false;
+    VolumeTraits volume_;
+    bool unnamedFiles_ = false; // O_TMPFILE and linkat work here (cleared at a refusal)
+    size_t heldOpen_ = 0;       // unnamed files held open for deferred commits
 };
-
-// Gives the open file fd the name name in dirFd (linkat, never replacing).
-int linkOpenFile(int fd, int dirFd, const char *name);
 
 } // namespace archcore

@@ -81,6 +81,8 @@ enum {
     ARC_ERROR_FILE_EXISTS = 0x8017,    /* 32791: a different file of that name exists and was kept */
     ARC_ERROR_INTERNAL = 0x8018,       /* 32792: out of memory or another internal failure */
     ARC_ERROR_CANCELLED = 0x8019,      /* 32793: the progress callback asked the call to stop */
+    ARC_ERROR_NOT_HELD = 0x801A,       /* 32794: the destination volume cannot hold an entry as it is
+                                          (a link, a name, a time before 1980) */
     ARC_ERROR_ALREADY_RUNNING = 0x801F /* 32799: set by the program when a library is busy */
 };
 

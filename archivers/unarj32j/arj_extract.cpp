@@ -184,8 +184,8 @@ HeaderList readHeaders(arj::ByteSource &source) {
 // Extracts the archive with the parallel runner when its size makes that
 // worth it; false, with nothing done, otherwise.
 bool extractInParallel(arj::ByteSource &source, const arj::MainHeader &main, const NameDecoder &names,
-                       uint64_t total, size_t files, const std::string &destination,
-                       const ExtractOptions &options, Outcome &outcome) {
+                       uint64_t total, size_t files, ExtractSession &session, const ExtractOptions &options,
+                       Outcome &outcome) {
     if (files < 2 || total < kTuning.parallelFrom || total / files < kTuning.minAverageFile ||
         std::thread::hardware_concurrency() < 2)
         return false;
@@ -201,7 +201,7 @@ bool extractInParallel(arj::ByteSource &source, const arj::MainHeader &main, con
     const ParallelPlan plan = planParallel(entries, options, kTuning);
     if (plan.workers < 2)
         return false;
-    runParallel(plan, destination, options, outcome, [&](ParallelWorker &worker) {
+    runParallel(plan, session, options, outcome, [&](ParallelWorker &worker) {
         arj::ArchiveReader reader(source);
         if (reader.open() != arj::ReadStatus::Ok)
             return;
@@ -261,8 +261,8 @@ void ArjReader::readEntries(ExtractCall &call) {
     // Garbled entries are read in one pass: the caller is asked for a
     // passphrase once, not by several workers at once.
     if (!(garbled_ && passphrasesOffered()) &&
-        extractInParallel(*source_, reader_.mainHeader(), names_, total_, files_, call.destination.folder,
-                          call.options, call.outcome))
+        extractInParallel(*source_, reader_.mainHeader(), names_, total_, files_, call.session, call.options,
+                          call.outcome))
         return;
     Garble garble;
     arj::LocalHeader header;

@@ -116,7 +116,7 @@ void ZipReader::readEntries(archcore::ExtractCall &call) {
     // Encrypted entries are read in one pass: the caller is asked for a
     // passphrase once, not by several workers at once.
     if (plan_.workers > 1 && !(anyEncrypted(*names_) && archcore::passphrasesOffered()) &&
-        extractInParallel(file_, *layout_, *names_, call.destination.folder, call.options, call.outcome))
+        extractInParallel(file_, *layout_, *names_, call.session, call.options, call.outcome))
         return;
     readArchive(file_, *layout_, *names_, call.session);
 }

@@ -105,6 +105,32 @@ TEST(Outcome, ReportEscapesANulInAName) {
                        "error next.txt: CRC error\n");
 }
 
+// A control character in a name (or in a reason that quotes one) cannot
+// end a line of the report or reach a terminal: it is shown as \xHH.
+TEST(Outcome, ReportEscapesControlCharacters) {
+    const struct {
+        const char *name, *shown;
+    } cases[] = {
+        {"lf\nforged", "lf\\x0aforged"},
+        {"cr\rforged", "cr\\x0dforged"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\x9b"
+         "2J"},
+        {"no-break\xc2\xa0space", "no-break\xc2\xa0space"},
+        {"50%.txt", "50%.txt"},
+    };
+    for (const auto &c : cases) {
+        Outcome outcome;
+        outcome.skipped(c.name, std::string("hostile: ") + c.name);
+        EXPECT_EQ(outcome.report(), std::string("done: 0 extracted, 1 skipped\nskipped ") + c.shown +
+                                        ": hostile: " + c.shown + "\n")
+            << c.name;
+    }
+}
+
 TEST(Switches, FamiliesParseTheirTexts) {
     const SwitchGrammar tar{"xfoGU", {}, true};
     auto s = parseSwitches({"-xfo"}, tar);

@@ -367,7 +367,6 @@ TEST_F(PelimoorBatch, ArchivesNamedInCp932BytesFromTheShell) {
     const BatchRun r = run({"-c", "exec \"$0\" --verbose --mode 3 --out \"$1\" \"$2\"/*", PELIMOOR_BATCH, out,
                             root.path() + QStringLiteral("/in")},
                            QString(), QStringLiteral("/bin/sh"));
-    const std::filesystem::path outPath = QFile::encodeName(out).toStdString();
     std::error_code ec;
     EXPECT_EQ(r.exit, 1) << r.err.toStdString();
     for (const QString &folder : expectedFolders) {
@@ -384,6 +383,33 @@ TEST_F(PelimoorBatch, ArchivesNamedInCp932BytesFromTheShell) {
                                 root.path() + u"/in/テスト.rar"_qs, unknown}))
         << r.err.toStdString();
     std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ec);
+}
+
+// An archive that the delete action leaves in place because an entry was
+// skipped: --verbose says so and names the entry; the exit status is 0, as
+// every archive was extracted.
+TEST_F(PelimoorBatch, VerboseNamesWhatKeptAnArchive) {
+    if (!built(ArchiverFamily::Tar))
+        GTEST_SKIP() << "libtar32.so is not built";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Pelimoor%20Win32]\nFile=3\n");
+    }
+    const QString fifo = archive(QStringLiteral("kept/fifo.tar"), QStringLiteral("fifo.tar"));
+    const BatchRun r = run({"--verbose", "--out", out, fifo});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/fifo.tar ]", "　ＴＡＲ解凍中です",
+                                  "　スキップされたファイルが 1あります", "　削除できませんでした", kOk,
+                                  "全て終了しました"}));
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+    const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(err.size(), 4) << r.err.toStdString();
+    EXPECT_EQ(err[0], fifo);
+    EXPECT_EQ(err[1], QStringLiteral("  kept: 1 entry is not on disk, so the archive was not removed"));
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("  skipped etc/initctl: devices, FIFOs and sockets are not made")))
+        << r.err.toStdString();
 }
 
 // --progress draws its line only on a terminal: through a pipe the output is

@@ -6,7 +6,9 @@
 #include "tests/archivers_core/small_tmpfs.h"
 
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelimoor::testing {
@@ -60,6 +62,23 @@ void replaceArchive(const QByteArray &cmdLine) {
         next.write("a newer download, never extracted");
     next.close();
     ::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(archive).constData());
+}
+
+// The same, with a file of the archive's size given the archive's times: only
+// the inode tells the two apart.
+void replaceArchiveKeepingLooks(const QByteArray &cmdLine) {
+    const QByteArray archive =
+        QFile::encodeName(QString::fromLocal8Bit(cmdLine.mid(6, cmdLine.indexOf("\" \"") - 6)));
+    struct stat old {};
+    ASSERT_EQ(::stat(archive.constData(), &old), 0);
+    const QByteArray part = archive + ".part";
+    QFile next(QFile::decodeName(part));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write(QByteArray(static_cast<qsizetype>(old.st_size), 'n'));
+    next.close();
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, part.constData(), times, 0), 0);
+    ASSERT_EQ(::rename(part.constData(), archive.constData()), 0);
 }
 
 void writeInto(ScriptedLibrary &lib, const QString &relative, int32_t code) {
@@ -296,13 +315,28 @@ const std::vector<ExtractCase> &cases() {
         {"move", "data.lzh", 0, false, [](auto &s, auto &, auto &) { s.postAction = PostMove; }, 0,
          {header("data.lzh"), kLzh, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/data.lzh"}, {},
          false},
-        {"move_after_skipped_files", "data.zip", 2, false,
+        // Skipped entries are not on disk: the archive is copied, never deleted.
+        {"move_after_skipped_files_keeps_the_archive", "data.zip", 2, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostMove;
              l.zip().extractResult = 2;
          },
-         0, {header("data.zip"), kZip, QStringLiteral("　スキップされたファイルが 2あります"), kOk},
-         {"extract ZIP -x \"%A\" \"%Odata/\""}, {"data/", "data/data.zip"}, {}, false},
+         0, {header("data.zip"), kZip, QStringLiteral("　スキップされたファイルが 2あります"), kNoDelete, kOk},
+         {"extract ZIP -x \"%A\" \"%Odata/\""}, {"data/", "data/data.zip"}},
+        {"delete_after_skipped_files_keeps_the_archive", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().extractResult = 1;
+         },
+         0, {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 1あります"), kNoDelete, kOk},
+         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"copy_after_skipped_files", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostCopy;
+             l.lzh().extractResult = 3;
+         },
+         0, {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 3あります"), kOk},
+         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/data.lzh"}},
         {"move_copy_refused_keeps_archive_and_file", "data.lzh", 0, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostMove;
@@ -324,6 +358,12 @@ const std::vector<ExtractCase> &cases() {
          [](auto &s, auto &l, auto &) {
              s.postAction = PostDelete;
              l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchive(cmd); };
+         },
+         0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"delete_of_a_lookalike_replacement_refused", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchiveKeepingLooks(cmd); };
          },
          0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
         {"move_of_an_archive_replaced_meanwhile_fails", "data.lzh", 0, false,

@@ -330,7 +330,7 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
     appSettings().extract.postAction = PostMove;
     log.lines.clear();
     const int16_t again = Archive_Extract(archive, outDir, 0, realHost()).code;
-    // Identical files are skipped and count as success; the move then happens.
+    // Identical files are already there, as themselves: the move then happens.
     EXPECT_EQ(again, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
     EXPECT_TRUE(QFileInfo::exists(archive) ||
                 QFileInfo::exists(outDir + QStringLiteral("h1_tree/h1_tree.lzh")));
@@ -551,6 +551,127 @@ TEST_F(RealLibraries, AnArchiveInAFolderNamedInCp932BytesIsFound) {
         treeOf(outDir + QStringLiteral("data")).filter(QRegularExpression(QStringLiteral("^(?!data.zip)"))),
         expectedTree(QStringLiteral("expected/tree_deflate.zip.tsv")));
     EXPECT_TRUE(existsAsBytes(folder + "/data.zip")) << "copied, not moved";
+}
+
+QString fileText(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+// Under the delete action nothing an archive holds is lost, in every family
+// where the case occurs: an entry with ".." parts is placed inside and the
+// archive goes; a refused entry or one never made (an absolute link, a FIFO,
+// a device) keeps the archive in place; two stored names that meet at one
+// path keep the first and fail the archive; a single file is named by the
+// archive's own name byte for byte.
+TEST_F(RealLibraries, TheDeleteActionLosesNothing) {
+    const QString placedLib = QStringLiteral("shared/lib.c\tint lib(void) { return 0; }\n");
+    const QString skipped1 = QStringLiteral("　スキップされたファイルが 1あります");
+    const QString noDelete = QStringLiteral("　削除できませんでした");
+    const QString ok = QStringLiteral("　解凍正常終了しました");
+    const QString fail = QStringLiteral("　解凍できませんでした");
+    const QString guide = QStringLiteral("ガイド.txt\twritten on Windows\n");
+    const QString readme = QStringLiteral("readme.txt.gz");
+    struct Case {
+        QString source; // below the test data folder
+        QString as;     // its name in the input folder, when not its own
+        ArchiverFamily family;
+        int16_t result;
+        QStringList logAfterExtraction;
+        bool archiveRemains;
+        QStringList files; // "path\tcontent" in the target folder
+    };
+    const Case cases[] = {
+        {"kept/rel.zip", {}, ArchiverFamily::Zip, 0, {ok}, false, {placedLib}},
+        {"kept/rel.tar", {}, ArchiverFamily::Tar, 0, {ok}, false, {placedLib}},
+        {"kept/rel.lzh", {}, ArchiverFamily::Lzh, 0, {ok}, false, {placedLib}},
+        {"../cab/evil_dotdot.cab",
+         {},
+         ArchiverFamily::Cab,
+         0,
+         {ok},
+         false,
+         {"escape.txt\tescaped through ..\n"}},
+        {"../arj/traversal.arj", {}, ArchiverFamily::Arj, 0, {ok}, false, {"evil.txt\t", "safe.txt\t"}},
+        {"kept/abs_links.zip",
+         {},
+         ArchiverFamily::Zip,
+         0,
+         {skipped1, noDelete, ok},
+         true,
+         {"etc/hostname\thost\n"}},
+        {"kept/abs_links.tar",
+         {},
+         ArchiverFamily::Tar,
+         0,
+         {skipped1, noDelete, ok},
+         true,
+         {"etc/hostname\thost\n"}},
+        {"kept/fifo.tar",
+         {},
+         ArchiverFamily::Tar,
+         0,
+         {skipped1, noDelete, ok},
+         true,
+         {"etc/hostname\thost\n"}},
+        {"../tar/device_entries.tar",
+         {},
+         ArchiverFamily::Tar,
+         0,
+         {QStringLiteral("　スキップされたファイルが 3あります"), noDelete, ok},
+         true,
+         {}},
+        {"kept/nfc_nfd.zip", {}, ArchiverFamily::Zip, 1, {fail}, true, {guide}},
+        {"kept/nfc_nfd.tar", {}, ArchiverFamily::Tar, 1, {fail}, true, {guide}},
+        {"kept/nfc_nfd.arj", {}, ArchiverFamily::Arj, 1, {fail}, true, {guide}},
+        // "\" and ":" are ordinary characters of a POSIX name.
+        {readme,
+         QStringLiteral("..\\readme.txt.gz"),
+         ArchiverFamily::Tar,
+         0,
+         {ok},
+         false,
+         {"..\\readme.txt\t"}},
+        {readme, QStringLiteral("a\\b.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"a\\b\t"}},
+        {readme, QStringLiteral("c:x.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"c:x\t"}},
+    };
+    for (const Case &c : cases) {
+        const QString name = c.as.isEmpty() ? QFileInfo(c.source).fileName() : c.as;
+        SCOPED_TRACE(name.toStdString());
+        if (!built(c.family))
+            continue;
+        QDir(outDir).removeRecursively();
+        QDir(inDir).removeRecursively();
+        QDir().mkpath(outDir);
+        QDir().mkpath(inDir);
+        const QString archive = inDir + name;
+        ASSERT_TRUE(QFile::copy(dataDir() + c.source, archive));
+        log.lines.clear();
+        appSettings().extract.postAction = PostDelete;
+        const ExtractResult r = Archive_Extract(archive, outDir, 0, realHost());
+        EXPECT_EQ(r.code, c.result) << (log.lines.join(u'\n') + u'\n' + r.report).toStdString();
+        // A kept archive's report says why and names what is not on disk.
+        EXPECT_EQ(r.kept, c.result == 0 && c.archiveRemains) << r.report.toStdString();
+        if (r.kept)
+            EXPECT_TRUE(r.report.startsWith(u"kept: ") && r.report.contains(u"\nskipped "))
+                << r.report.toStdString();
+        QStringList expectedLog = {QStringLiteral("[ ") + Path_Abbreviate(archive) + QStringLiteral(" ]"),
+                                   QString::fromUtf16(familyNames(c.family).extractLine)};
+        expectedLog += c.logAfterExtraction;
+        EXPECT_EQ(log.lines, expectedLog) << strArcOutput().trimmed().toStdString();
+        EXPECT_EQ(QFileInfo::exists(archive), c.archiveRemains);
+        const QString target = outDir + BaseName_Get(archive) + u'/';
+        for (const QString &f : c.files) {
+            const QString path = f.section(u'\t', 0, 0), content = f.section(u'\t', 1);
+            EXPECT_TRUE(QFileInfo(target + path).isFile()) << path.toStdString();
+            if (!content.isEmpty())
+                EXPECT_EQ(fileText(target + path), content) << path.toStdString();
+        }
+        // Nothing beside the target folder, nothing above the output folder.
+        EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({BaseName_Get(archive)}));
+        EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/shared")));
+    }
 }
 
 } // namespace
