@@ -8,6 +8,7 @@
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
 #include "engine/names/file_names.h"
+#include "engine/report_text.h"
 #include "engine/settings_store.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ class ConsoleHooks : public pelimoor::BatchHooks {
         std::fflush(stdout);
         QString text =
             pelimoor::terminalText(pelimoor::Path_Shown(archives_.value(index))) + QStringLiteral("\n");
-        for (const QString &reportLine : result.report.split(u'\n'))
+        for (const QString &reportLine : pelimoor::Report_Text(result.report).split(u'\n'))
             text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);

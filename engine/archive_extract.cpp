@@ -118,8 +118,8 @@ std::optional<ExtractReason> refusedCommand(const ExtractRoute &route, const QSt
                                             const QString &cmdLine, const QByteArray &cmdLine8) {
     if (target.escapes)
         return ExtractReason::OutsideOutput;
-    // A single file named "." or ".." (from "...gz") would be refused as
-    // hostile and counted as skipped, leaving the archive's content nowhere.
+    // A single file cannot be named "", "." or ".." (from "...gz"); any other
+    // base name is the output's name byte for byte.
     if (route.form == CommandForm::SingleFile &&
         (baseName.isEmpty() || baseName == u"." || baseName == u".."))
         return ExtractReason::NoOutputName;

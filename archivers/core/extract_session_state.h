@@ -20,6 +20,12 @@
 namespace archcore {
 
 struct ExtractSession::Impl {
+    // A waiting file whose data was moved into the spill file.
+    struct Spilled {
+        uint64_t offset = 0, size = 0;
+        mode_t mode = 0;
+        struct timespec mtime {};
+    };
     struct PendingOp {
         bool isLink = false;    // a hard link made once its target has its name
         std::string rel;        // final relative path
@@ -30,6 +36,7 @@ struct ExtractSession::Impl {
         bool ownBefore = false; // this call had already written the name
         uint64_t ownInode = 0;  // ... as this file
         bool another = false;   // ... for an entry of another stored name, whose record stays
+        std::optional<Spilled> spilled{};
     };
     struct CurrentFile {
         bool active = false;
@@ -51,6 +58,9 @@ struct ExtractSession::Impl {
     // Without folders: the full name each file name was first written for.
     std::unordered_map<std::string, std::string> junkSources;
     std::vector<PendingOp> pending;
+    // One unnamed file in the destination holding the data of waiting files
+    // once too many are held open (-1 until needed).
+    int spillFd = -1;
     std::vector<std::string> createdLinks; // symlinks made while commits are deferred
     std::vector<std::pair<std::string, Timestamp>> folderTimes;
     CurrentFile current;
@@ -84,6 +94,13 @@ struct ExtractSession::Impl {
     void deferName(PendingOp op);
     // Removes the waiting files; they will not get their names.
     void removePendingFiles();
+    // Moves the data of the waiting files held open into the spill file and
+    // closes them; they stay unnamed.
+    void spillWaiting();
+    // A staged file in dirFd again with the data of a spilled one; the
+    // failure is recorded when it cannot be made.
+    StagedFile unspill(int dirFd, const Spilled &spilled, const std::string &display);
+    void closeSpill();
 };
 
 } // namespace archcore

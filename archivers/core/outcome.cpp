@@ -114,7 +114,9 @@ void Outcome::alreadyThere(std::string_view) {
 }
 
 void Outcome::placed(std::string_view name, std::string_view path) {
-    note("placed " + shown(name) + " as " + shown(path));
+    // After the lines of what is not on disk, which matter more.
+    if (placed_.size() < kMaxDetails)
+        placed_.push_back("placed " + shown(name) + " as " + shown(path));
 }
 
 void Outcome::failed(int32_t code, std::string_view name, std::string_view why) {
@@ -146,12 +148,17 @@ void Outcome::merge(const Outcome &other) {
         namesCharset_ = other.namesCharset_;
     for (const std::string &line : other.details_)
         note(line);
+    for (const std::string &line : other.placed_)
+        if (placed_.size() < kMaxDetails)
+            placed_.push_back(line);
 }
 
 Outcome Outcome::takeNotes() {
     Outcome notes;
     notes.firstFailure_ = firstFailure_;
     notes.details_ = std::move(details_);
+    notes.placed_ = std::move(placed_);
+    placed_.clear();
     firstFailure_ = 0;
     details_.clear();
     return notes;
@@ -184,6 +191,8 @@ std::string Outcome::report() const {
         text += "names read as " + namesCharset_ + "\n";
     for (const std::string &line : details_)
         text += line + "\n";
+    for (size_t i = 0; i < placed_.size() && details_.size() + i < kMaxDetails; ++i)
+        text += placed_[i] + "\n";
     return text;
 }
 

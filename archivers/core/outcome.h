@@ -50,7 +50,7 @@ class Outcome {
     // workers cut their outcome this way per entry so that the parts can be
     // merged in archive order.
     Outcome takeNotes();
-    bool hasNotes() const { return firstFailure_ != 0 || !details_.empty(); }
+    bool hasNotes() const { return firstFailure_ != 0 || !details_.empty() || !placed_.empty(); }
 
     int32_t code() const;
     uint32_t extractedCount() const { return extracted_; }
@@ -76,6 +76,7 @@ class Outcome {
     int32_t firstFailure_ = 0;
     std::string namesCharset_;
     std::vector<std::string> details_;
+    std::vector<std::string> placed_; // "placed A as B", reported after details_
 };
 
 // Copies text into a caller's output area of size bytes: cut to size - 1

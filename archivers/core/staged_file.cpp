@@ -12,8 +12,9 @@
 namespace archcore {
 namespace {
 
-// Unnamed files held open for deferred commits; more wait under names.
-// A quarter of the process's file handles, between 64 and 1024.
+// Unnamed files held open for deferred commits; beyond that the session
+// spills their data into one unnamed file. A quarter of the process's file
+// handles, between 64 and 1024.
 size_t maxPendingUnnamed() {
     static const size_t limit = [] {
         struct rlimit rl;
@@ -62,12 +63,13 @@ std::string Staging::nextTempName() {
 
 StagedFile Staging::create(int dirFd, mode_t mode, int *error) {
     StagedFile staged;
-    const bool mayHoldOpen = !options_.deferCommit || heldOpen_ < maxPendingUnnamed();
-    if (unnamedFiles_ && mayHoldOpen) {
+    if (unnamedFiles_) {
         staged.fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (staged.fd >= 0) {
-            if (options_.deferCommit)
+            if (options_.deferCommit) {
+                staged.held = true;
                 ++heldOpen_;
+            }
             return staged;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
@@ -84,12 +86,16 @@ StagedFile Staging::create(int dirFd, mode_t mode, int *error) {
     return staged;
 }
 
+bool Staging::holdsTooMany() const {
+    return heldOpen_ >= maxPendingUnnamed();
+}
+
 void Staging::release(StagedFile &staged) {
-    if (staged.fd >= 0) {
+    if (staged.fd >= 0)
         ::close(staged.fd);
-        if (staged.unnamed() && heldOpen_ > 0 && options_.deferCommit)
-            --heldOpen_;
-    }
+    if (staged.held && heldOpen_ > 0)
+        --heldOpen_;
+    staged.held = false;
     staged.fd = -1;
 }
 

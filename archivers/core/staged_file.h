@@ -18,6 +18,7 @@ namespace archcore {
 struct StagedFile {
     int fd = -1;
     std::string tempName;
+    bool held = false; // an unnamed file counted as held open for a deferred commit
     bool unnamed() const { return tempName.empty(); }
 };
 
@@ -43,8 +44,9 @@ class Staging {
     // Closes the file's handle (its temporary name, if any, stays).
     void release(StagedFile &staged);
 
-    // Deferral ended: no unnamed file is held for a commit any more.
-    void endDeferral() { heldOpen_ = 0; }
+    // As many unnamed files are held open for deferred commits as the
+    // process's handles allow: the session spills their data.
+    bool holdsTooMany() const;
 
   private:
     const ExtractOptions &options_;

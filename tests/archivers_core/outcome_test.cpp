@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +89,28 @@ TEST(Outcome, ReportNamesTheFailure) {
     const std::string report = outcome.report();
     EXPECT_NE(report.find("32787"), std::string::npos);
     EXPECT_NE(report.find("readme.txt: CRC error"), std::string::npos);
+}
+
+// What is not on disk is named first: the lines of entries placed under
+// another path come after the skipped and failed ones, whatever their order.
+TEST(Outcome, ReportNamesWhatIsNotOnDiskFirst) {
+    Outcome outcome;
+    for (int i = 0; i < 20; ++i)
+        outcome.placed("../p" + std::to_string(i), "p" + std::to_string(i));
+    outcome.skipped("dev", "devices, FIFOs and sockets are not made");
+    outcome.alreadyThere("same.txt");
+    const std::string report = outcome.report();
+    EXPECT_EQ(report.rfind("done: 0 extracted, 1 skipped, 1 already there\n"
+                           "skipped dev: devices, FIFOs and sockets are not made\n"
+                           "placed ../p0 as p0\n",
+                           0),
+              0u)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 13) << "the summary and twelve lines";
+    Outcome merged;
+    merged.merge(outcome.takeNotes());
+    const std::string parts = merged.report();
+    EXPECT_LT(parts.find("skipped dev"), parts.find("placed ../p0")) << parts;
 }
 
 // A NUL in a name would end the output area's text there: it is shown

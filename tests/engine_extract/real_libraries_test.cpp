@@ -7,6 +7,7 @@
 #include "engine/dll_check.h"
 #include "engine/sys_dir.h"
 #include "engine_fixture.h"
+#include "tests/support/fat_volume.h"
 
 #include "engine/names/file_names.h"
 #include "engine/path_rules.h"
@@ -634,6 +635,13 @@ TEST_F(RealLibraries, TheDeleteActionLosesNothing) {
          {"..\\readme.txt\t"}},
         {readme, QStringLiteral("a\\b.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"a\\b\t"}},
         {readme, QStringLiteral("c:x.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"c:x\t"}},
+        {"../tar/readme.txt.Z",
+         QStringLiteral("..\\old\\readme.txt.Z"),
+         ArchiverFamily::Tar,
+         0,
+         {ok},
+         false,
+         {"..\\old\\readme.txt\t"}},
     };
     for (const Case &c : cases) {
         const QString name = c.as.isEmpty() ? QFileInfo(c.source).fileName() : c.as;
@@ -671,6 +679,35 @@ TEST_F(RealLibraries, TheDeleteActionLosesNothing) {
         EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList({BaseName_Get(archive)}));
         EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/shared")));
+    }
+}
+
+// On a volume that ignores letter case (FAT through FUSE), README.TXT and
+// readme.txt meet in one file: the first stays, the archive fails and stays
+// where it is under the delete action.
+TEST_F(RealLibraries, NamesOfOtherCaseMeetOnAFatVolume) {
+    const testutil::FatVolume volume;
+    if (!volume.ready())
+        GTEST_SKIP() << "no FAT volume: " << volume.why();
+    const QString fat = QFile::decodeName(volume.path().c_str()) + u'/';
+    for (const auto &[source, family] : {std::pair{QStringLiteral("kept/case.zip"), ArchiverFamily::Zip},
+                                         std::pair{QStringLiteral("kept/case.tar"), ArchiverFamily::Tar}}) {
+        SCOPED_TRACE(source.toStdString());
+        if (!built(family))
+            continue;
+        const QString archive = inDir + QFileInfo(source).fileName();
+        QFile::remove(archive);
+        ASSERT_TRUE(QFile::copy(dataDir() + source, archive));
+        log.lines.clear();
+        appSettings().extract.postAction = PostDelete;
+        const ExtractResult r = Archive_Extract(archive, fat, 0, realHost());
+        EXPECT_EQ(r.code, 1) << (log.lines.join(u'\n') + u'\n' + r.report).toStdString();
+        EXPECT_TRUE(r.report.contains(u"readme.txt")) << r.report.toStdString();
+        EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
+        EXPECT_TRUE(QFileInfo::exists(archive));
+        const QString target = fat + BaseName_Get(archive) + u'/';
+        EXPECT_EQ(fileText(target + QStringLiteral("README.TXT")), QStringLiteral("upper case\n"));
+        EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("README.TXT")});
     }
 }
 

@@ -5,6 +5,7 @@
 #   rel.*        main.c and ../shared/lib.c, added from inside the project
 #   abs_links.*  etc/hostname and etc/localtime -> /usr/share/zoneinfo/Asia/Tokyo
 #   fifo.tar     a file and a FIFO
+#   case.*       README.TXT and readme.txt, each with its own content
 #   nfc_nfd.*    ガイド.txt composed (as Windows writes it) and decomposed (as a
 #                Mac does), each with its own content (lha and gcab cannot
 #                store the two names apart)
@@ -52,4 +53,15 @@ stamp "$work/nf"
   zip -q -X "$out/nfc_nfd.zip" "$composed" "$decomposed"
   tar --format=gnu --owner=0 --group=0 -cf "$out/nfc_nfd.tar" "$composed" "$decomposed"
   arj a -y "$out/nfc_nfd.arj" "$composed" "$decomposed" >/dev/null
+)
+
+mkdir -p "$work/case"
+echo 'upper case' >"$work/case/README.TXT"
+echo 'lower case' >"$work/case/readme.txt"
+stamp "$work/case"
+(
+  cd "$work/case"
+  rm -f "$out"/case.*
+  zip -q -X "$out/case.zip" README.TXT readme.txt
+  tar --format=gnu --owner=0 --group=0 -cf "$out/case.tar" README.TXT readme.txt
 )
