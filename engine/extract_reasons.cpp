@@ -2,6 +2,7 @@
 #include "engine/extract_reasons.h"
 
 #include "engine/extract_routes.h"
+#include "engine/tar_forms.h"
 
 #include <QStringList>
 
@@ -54,22 +55,29 @@ const char *familyLabel(ArchiverFamily family) {
         return "TAR";
     case ArchiverFamily::Cab:
         return "CAB";
+    case ArchiverFamily::SevenZip:
+        return "7Z";
+    case ArchiverFamily::Rar:
+        return "RAR";
     }
     return "";
 }
 
 template <typename Change> ExtractSettings opened(ExtractSettings s, Change change) {
-    for (FormatSettings *f : {&s.lzh, &s.zip, &s.ish, &s.arj, &s.cab})
+    for (FormatSettings *f : {&s.lzh, &s.zip, &s.ish, &s.arj, &s.cab, &s.sevenZip, &s.rar})
         change(*f);
     change(s.tar);
     return s;
 }
 
+// Every sub-format flag of a record, so that only the family's own gate stays.
 void openFlags(FormatSettings &f) {
-    f.exe = f.x = f.log = f.lha = true;
+    f.exe = f.x = f.log = f.lha = f.volumes = true;
 }
 void openFlags(TarSettings &t) {
     t.tar = t.targz = t.tgz = t.tarz = t.taz = t.gz = t.z = true;
+    for (const TarForm &form : kTarForms)
+        t.*form.flag = true;
 }
 
 QString familyLabels(const QList<ExtractRoute> &routes) {

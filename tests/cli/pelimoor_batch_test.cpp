@@ -369,7 +369,7 @@ TEST_F(PelimoorBatch, ArchivesNamedInCp932BytesFromTheShell) {
     }
     if (expectedFolders.isEmpty())
         GTEST_SKIP() << "no archiver library is built";
-    for (const QByteArray &name : {testo + ".rar", QByteArray("line\nbreak.rar")}) {
+    for (const QByteArray &name : {testo + ".arc", QByteArray("line\nbreak.arc")}) {
         std::FILE *file = std::fopen((QFile::encodeName(in) + name).constData(), "wb");
         ASSERT_NE(file, nullptr);
         std::fputs("not an archive", file);
@@ -392,9 +392,9 @@ TEST_F(PelimoorBatch, ArchivesNamedInCp932BytesFromTheShell) {
     }
     EXPECT_EQ(r.out.filter(kOk).size(), expectedFolders.size());
     const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
-    const QString unknown = QStringLiteral("  no archive format is known for files ending in .RAR");
-    EXPECT_EQ(err, (QStringList{root.path() + u"/in/line%0Abreak.rar"_qs, unknown,
-                                root.path() + u"/in/テスト.rar"_qs, unknown}))
+    const QString unknown = QStringLiteral("  no archive format is known for files ending in .ARC");
+    EXPECT_EQ(err, (QStringList{root.path() + u"/in/line%0Abreak.arc"_qs, unknown,
+                                root.path() + u"/in/テスト.arc"_qs, unknown}))
         << r.err.toStdString();
     std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ec);
 }
