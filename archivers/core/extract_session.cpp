@@ -223,7 +223,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
 std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const std::string &display) {
     Impl &d = *impl_;
     std::string why;
-    std::optional<std::string> safe = safeRelativePath(entry.name, &why);
+    std::optional<std::string> safe = safeRelativePath(entry.name, &why, entry.backslashSeparates);
     if (!safe) {
         if (why == "empty name" && entry.kind == EntryKind::Directory)
             return std::nullopt; // the destination itself ("./")
@@ -269,7 +269,7 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
 // now, or once the target has its name when commits are deferred.
 ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    std::optional<std::string> target = safeRelativePath(entry.linkTarget);
+    std::optional<std::string> target = safeRelativePath(entry.linkTarget, nullptr, entry.backslashSeparates);
     if (target && options_.junkPaths)
         target = leafOf(*target);
     const FileRecord *known = target ? d.files.find(*target) : nullptr;

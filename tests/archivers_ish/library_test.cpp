@@ -216,7 +216,7 @@ TEST_F(IshLibrary, NamesFromUnixAndMacEncoders) {
         {0x30, "\x8e\xc3\x8e\xbd\x8e\xc4", "TXT", "ﾃｽﾄ.TXT", true}, // EUC-JP half-width kana
         {0x40, "\x93\xfa\x96\x7b", "TXT", "日本.TXT", false},       // CP932 from a Mac
         {0x30, "\xe6\x97\xa5", "TXT", "日.TXT", false},             // UTF-8
-        {0x30, "A\xff", "TXT", "A%FF.TXT", false},                  // no candidate decodes 0xFF
+        {0x30, "A\xff", "TXT", "Aÿ.TXT", false},                    // no Japanese reading: Latin-1 from Unix
     };
     int i = 0;
     for (const Case &c : cases) {

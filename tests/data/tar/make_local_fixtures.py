@@ -243,3 +243,20 @@ expected("many_files.tar.gz", dict(many, **{"m/": None}))
 bad = bytearray(packed)
 bad[-8] ^= 0xFF  # the CRC32 of the trailer
 write("many_files_bad_crc.tar.gz", bytes(bad))
+
+# What compress writes for an empty input (its header alone): an empty file;
+# and the magic of small.Z without the flags byte that follows it.
+subprocess.run(["sh", "-c", f"compress -f -c < /dev/null > '{HERE}/empty.Z'"], check=True)
+write("header_cut.Z", open(os.path.join(HERE, "small.Z"), "rb").read()[:2])
+
+# GNU tar -M: first.txt and split.bin, which goes on from the first 20 KB
+# volume into the second (that starts with its rest, a header of type M).
+with tempfile.TemporaryDirectory() as tmp:
+    split = bytes((i * 7919) % 251 for i in range(30000))
+    for name, data in (("first.txt", b"first\n"), ("split.bin", split)):
+        with open(os.path.join(tmp, name), "wb") as f:
+            f.write(data)
+        os.utime(os.path.join(tmp, name), (MTIME, MTIME))
+    subprocess.run(["tar", "--format=gnu", "--owner=0", "--group=0", "--numeric-owner", "-C", tmp, "-M", "-L", "20",
+                    "-cf", os.path.join(HERE, "volume1.tar"), "-f", os.path.join(HERE, "volume2.tar"),
+                    "first.txt", "split.bin"], check=True)
