@@ -170,6 +170,7 @@ bool ExtractSession::openDestination(const std::string &folder) {
     }
     impl_->folders.setRoot(fd);
     impl_->rootLength = path.size();
+    impl_->rootPath = path;
     if (made)
         impl_->folders.markMade(std::string());
     return true;
@@ -292,7 +293,8 @@ ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Pl
 // not); its time is set at finish(), after its content.
 ExtractSession::Begin ExtractSession::beginFolder(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    if (::mkdirat(place.dirFd, place.leaf.c_str(), 0777) == 0) {
+    const bool made = ::mkdirat(place.dirFd, place.leaf.c_str(), 0777) == 0;
+    if (made) {
         d.folders.markMade(place.rel);
     } else {
         const int error = errno;
@@ -319,6 +321,9 @@ ExtractSession::Begin ExtractSession::beginFolder(const Entry &entry, const Plac
     if (entry.mtime)
         d.folderTimes.emplace_back(place.rel, *entry.mtime);
     outcome_.extracted(place.display);
+    ++d.foldersExtracted;
+    if (made)
+        d.foldersCounted.insert(place.rel);
     return Begin::SkipData;
 }
 
@@ -512,6 +517,28 @@ void ExtractSession::finish() {
     }
     d.folderTimes.clear();
     d.folders.closeAll();
+}
+
+void ExtractSession::removeFoldersOfAFailedCall() {
+    Impl &d = *impl_;
+    if (!outcome_.hasFailure() || outcome_.extractedCount() != d.foldersExtracted || d.folders.root() < 0)
+        return;
+    std::vector<std::string> made(d.folders.madeFolders().begin(), d.folders.madeFolders().end());
+    // A folder's path is longer than its parent's: the longest go first.
+    std::sort(made.begin(), made.end(),
+              [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+    for (const std::string &rel : made) {
+        if (rel.empty())
+            continue;
+        auto [parentRel, leaf] = splitParent(rel);
+        OpenFolder parent = d.folders.open(parentRel, false);
+        if (parent.fd >= 0 && ::unlinkat(parent.fd, leaf.c_str(), AT_REMOVEDIR) == 0 &&
+            d.foldersCounted.count(rel))
+            outcome_.withdrawn();
+    }
+    d.folders.closeAll();
+    if (d.folders.made(std::string()))
+        ::rmdir(d.rootPath.c_str());
 }
 
 } // namespace archcore
