@@ -8,14 +8,20 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, and the format tools the benchmarks and
 # fixture checks compare against.
 PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-dev libgl-dev \
-            libarchive-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libgtest-dev googletest \
+            libarchive-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libfontconfig-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
             xvfb xauth openbox xdotool x11-utils \
-            util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip
+            util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip dbus-daemon \
+            fuse3 fusefat dosfstools exfat-fuse exfatprogs ntfs-3g libfuse3-dev
 
+# The tests of case-insensitive volumes mount a FAT image of their own through
+# FUSE (fusefat, mkfs.fat of dosfstools).
+
+# The volume tests mount FAT32 (fusefat), exFAT (exfat-fuse on a loop device),
+# NTFS (ntfs-3g) and a FUSE passthrough of our own (libfuse3).
 # `make deb` and the package test build the .deb with CPack (dpkg-shlibdeps
 # of dpkg-dev, file) and validate the desktop files (desktop-file-utils,
-# appstream); the package depends on the fonts and Qt's translations above.
+# appstream); dbus-daemon gives the notice tests a private session bus.
 
 # The tools the benchmarks compare against or make their archives with, and that
 # made the fixtures.

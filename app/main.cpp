@@ -1,6 +1,12 @@
 // The program: the main window's load handler decides whether it runs at all.
+// One window per user session: a later start hands its archives to the
+// running window and ends. "--extract-here" and "--extract-here-no-folder"
+// run the file manager's Extract here instead of the window.
+#include "app/extract_here.h"
 #include "app/qt_dialog_setup.h"
+#include "app/window_handover.h"
 #include "controls/font_fallback.h"
+#include "controls/message_box.h"
 #include "controls/svg_icon.h"
 #include "engine/local_time_zone.h"
 #include "engine/startup_log.h"
@@ -9,6 +15,7 @@
 #include "mainwin/stop_signals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 
 int main(int argc, char *argv[]) {
@@ -22,9 +29,34 @@ int main(int argc, char *argv[]) {
     pelimoor::keepQtDialogStateApart();
     pelimoor::installJapaneseFontFallbacks();
 
-    pelimoor::frmMain form;
-    if (!form.Form_Load(pelimoor::CommandLine_Join(QApplication::arguments().mid(1))))
+    QStringList arguments = QApplication::arguments().mid(1);
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("--extract-here") || first == QLatin1String("--extract-here-no-folder")) {
+        arguments.removeFirst();
+        return pelimoor::ExtractHere_Main(arguments, first == QLatin1String("--extract-here") ? 0 : 1);
+    }
+
+    const QString commandLine = pelimoor::CommandLine_Join(arguments);
+    pelimoor::WindowHandover handover(QStringLiteral(PELIMOOR_PROGRAM));
+    if (commandLine.toUpper() == QLatin1String("/U")) {
+        // The running window would write the settings back when it closes.
+        if (handover.windowRunning()) {
+            pelimoor::MsgBox_Ok(
+                nullptr, QStringLiteral("Pelimoorが起動しています。終了してからもう一度実行してください。"));
+            return 0;
+        }
+    } else if (handover.start(commandLine, QDir::currentPath()) == pelimoor::WindowHandover::Start::Handed) {
+        qCInfo(pelimoor::lcStartup, "archives handed to the running window");
         return 0;
+    }
+
+    pelimoor::frmMain form;
+    if (!form.Form_Load(commandLine))
+        return 0;
+    handover.setReceiver(
+        [&form](const QString &handed, const QString &folder) { form.CommandLine_Receive(handed, folder); });
+    QObject::connect(&form, &pelimoor::frmMain::shuttingDown, &handover,
+                     &pelimoor::WindowHandover::stopListening);
     qCInfo(pelimoor::lcStartup, "main window shown: %s", form.isVisible() ? "yes" : "no");
     pelimoor::StopSignals stopSignals(&form);
     const int status = app.exec();

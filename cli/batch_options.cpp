@@ -62,7 +62,7 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
             value = arg.mid(eq + 1);
             inlineValue = true;
         }
-        if (name != u"--mode" && name != u"--out") {
+        if (name != u"--mode" && name != u"--out" && name != u"--passphrase-file") {
             r.error = QStringLiteral("unknown option: ") + arg;
             return r;
         }
@@ -78,6 +78,12 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
                 r.error = QStringLiteral("--mode takes 0, 1, 2 or 3, not: ") + value;
                 return r;
             }
+        } else if (name == u"--passphrase-file") {
+            if (value.isEmpty()) {
+                r.error = QStringLiteral("--passphrase-file needs a file");
+                return r;
+            }
+            o.passphraseFile = resolve(value, currentDir);
         } else {
             if (value.isEmpty()) {
                 r.error = QStringLiteral("--out needs a folder");
@@ -102,7 +108,8 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
 
 QString batchUsage() {
     return QStringLiteral(
-        "Usage: pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] [--progress] [--verbose] ARCHIVE...\n"
+        "Usage: pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] [--progress] [--verbose]\n"
+        "                      [--passphrase-file FILE] ARCHIVE...\n"
         "\n"
         "Extracts the archives in the order given into DIR with the stored settings\n"
         "(which it reads and never writes), printing every log line as it is written.\n"
@@ -117,7 +124,13 @@ QString batchUsage() {
         "  --progress show which archive of how many and how far it is on a line of\n"
         "             the terminal (nothing when standard output is not a terminal)\n"
         "  --verbose  print to standard error the archiver library's own report of each\n"
-        "             archive that failed: which entry, and why\n"
+        "             archive that failed, and of each one that a move or delete left in\n"
+        "             place because some entry was skipped: which entry, and why\n"
+        "  --passphrase-file FILE\n"
+        "             the passphrase of encrypted ZIP and ARJ archives: the file's first\n"
+        "             line, read once; a wrong one fails that archive. Without it the\n"
+        "             passphrase is asked on the terminal (not shown) when standard input\n"
+        "             is one, and encrypted entries fail otherwise\n"
         "  --help     this text\n"
         "\n"
         "Exit status: 0 every archive was extracted, 1 some failed, 2 the run was\n"

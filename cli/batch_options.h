@@ -1,5 +1,6 @@
 // The command line of pelimoor-batch:
-//   pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] [--progress] [--verbose] ARCHIVE...
+//   pelimoor-batch [--mode 0|1|2|3] --out DIR [--stats] [--progress] [--verbose]
+//                  [--passphrase-file FILE] ARCHIVE...
 #pragma once
 
 #include <QString>
@@ -13,9 +14,10 @@ struct BatchOptions {
     QString outDir;       // absolute, as resolved against the current folder
     QStringList archives; // absolute, in the order given
     bool help = false;
-    bool stats = false;    // print the time spent in and outside the libraries
-    bool progress = false; // a progress line on the terminal (only when stdout is one)
-    bool verbose = false;  // the library's report of each failed archive to stderr
+    bool stats = false;     // print the time spent in and outside the libraries
+    bool progress = false;  // a progress line on the terminal (only when stdout is one)
+    bool verbose = false;   // the library's report of each failed archive to stderr
+    QString passphraseFile; // absolute; its first line is the passphrase of encrypted entries
 };
 
 struct BatchOptionsResult {

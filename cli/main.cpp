@@ -1,11 +1,13 @@
 // pelimoor-batch: the batch run of the main window without a window.
 #include "cli/batch_options.h"
 #include "cli/console_host.h"
+#include "cli/console_passphrases.h"
 #include "cli/progress_line.h"
-#include "engine/archive_extract.h"
+#include "cli/terminal_text.h"
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
+#include "engine/report_text.h"
 #include "engine/settings_store.h"
 
 #include <QCoreApplication>
@@ -19,14 +21,14 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
-pelimoor::ExtractProgress progress;
+// The run that SIGINT and SIGTERM stop: the current archive at its next chunk,
+// then the run. Only atomic loads and stores: safe in a signal handler.
+std::atomic<pelimoor::BatchRun *> runToStop{nullptr};
+static_assert(std::atomic<pelimoor::BatchRun *>::is_always_lock_free);
 
-// SIGINT and SIGTERM stop the current archive at its next chunk and then the
-// run. Only atomic stores: safe in a signal handler.
 extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-    progress.requestStop();
+    if (pelimoor::BatchRun *run = runToStop.load())
+        run->requestStop();
 }
 
 void print(std::FILE *out, const QString &text) {
@@ -42,20 +44,16 @@ class ConsoleHooks : public pelimoor::BatchHooks {
         if (line_)
             line_->setArchive(index);
     }
-    bool cancelRequested() override { return interrupted.load(); }
-    void afterArchive(int index, int16_t result) override {
-        if (!verbose_ || result == 0)
-            return;
-        const QString report = pelimoor::Archive_LastReport();
-        if (report.isEmpty())
+    void afterArchive(int index, const pelimoor::ExtractResult &result) override {
+        if (!verbose_ || (result.code == 0 && !result.kept) || result.report.isEmpty())
             return;
         std::unique_lock<std::mutex> hold;
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = archives_.value(index) + QStringLiteral("\n");
-        for (const QString &reportLine : report.split(u'\n'))
-            text += QStringLiteral("  ") + reportLine + QStringLiteral("\n");
+        QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
+        for (const QString &reportLine : pelimoor::Report_Text(result.report).split(u'\n'))
+            text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);
     }
@@ -84,6 +82,23 @@ class HeldLog : public pelimoor::LogSink {
     pelimoor::ProgressLine *line_;
 };
 
+// The prompt keeps clear of the progress line.
+class HeldPassphrases : public pelimoor::PassphraseSource {
+  public:
+    HeldPassphrases(pelimoor::PassphraseSource &source, pelimoor::ProgressLine *line)
+        : source_(source), line_(line) {}
+    bool ask(const QString &archive, bool retry, SecretText &answer) override {
+        if (!line_)
+            return source_.ask(archive, retry, answer);
+        auto hold = line_->hold();
+        return source_.ask(archive, retry, answer);
+    }
+
+  private:
+    pelimoor::PassphraseSource &source_;
+    pelimoor::ProgressLine *line_;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -103,21 +118,35 @@ int main(int argc, char *argv[]) {
     }
     const pelimoor::BatchOptions &o = parsed.options;
 
+    pelimoor::BatchRun run;
+    pelimoor::ConsolePassphrases passphrases([&run] { return run.stopRequested(); });
+    if (!o.passphraseFile.isEmpty()) {
+        QString why;
+        if (!passphrases.readFile(o.passphraseFile, why)) {
+            print(stderr, QStringLiteral("pelimoor-batch: ") + why + QStringLiteral("\n"));
+            return 64;
+        }
+    }
+
     pelimoor::Setting_Load(); // read only: nothing is ever written back
     pelimoor::Dll_Check();
 
+    runToStop.store(&run);
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
 
     std::unique_ptr<pelimoor::ProgressLine> line;
     if (o.progress && ::isatty(STDOUT_FILENO))
-        line =
-            std::make_unique<pelimoor::ProgressLine>(stdout, progress, static_cast<int>(o.archives.size()));
+        line = std::make_unique<pelimoor::ProgressLine>(stdout, run.progress(),
+                                                        static_cast<int>(o.archives.size()));
     pelimoor::StreamLog streamLog(stdout);
     HeldLog log(streamLog, line.get());
     pelimoor::StreamMessageBox box(stderr);
     qint64 libraryNs = 0;
-    pelimoor::ExtractHost host{log, box, pelimoor::archiverLibraries(), {}, &progress};
+    pelimoor::ExtractHost host{log, box, pelimoor::archiverLibraries()};
+    HeldPassphrases heldPassphrases(passphrases, line.get());
+    if (passphrases.available())
+        host.passphrases = &heldPassphrases;
     if (o.stats) {
         host.runLibraryCall = [&libraryNs](const pelimoor::LibraryCall &call) {
             QElapsedTimer t;
@@ -130,19 +159,21 @@ int main(int argc, char *argv[]) {
     ConsoleHooks hooks(o.archives, o.verbose, line.get());
     QElapsedTimer total;
     total.start();
-    const pelimoor::BatchResult r =
-        pelimoor::runBatch(o.archives, QDir::toNativeSeparators(o.outDir), o.mode, host, hooks);
+    run.run(o.archives, QDir::toNativeSeparators(o.outDir), o.mode, host, hooks);
     const qint64 totalNs = total.nsecsElapsed();
+    runToStop.store(nullptr); // the run is over: a late signal stops nothing
     line.reset();
 
+    const int tried = static_cast<int>(run.results().size());
     if (o.stats) {
-        const int n = qMax(1, r.tried);
+        const int n = qMax(1, tried);
         std::fprintf(stderr,
                      "pelimoor-batch: %d archives, %.3f s in all, %.3f s in the archiver libraries, "
                      "engine %.1f us per archive\n",
-                     r.tried, totalNs / 1e9, libraryNs / 1e9, (totalNs - libraryNs) / 1e3 / n);
+                     tried, static_cast<double>(totalNs) / 1e9, static_cast<double>(libraryNs) / 1e9,
+                     static_cast<double>(totalNs - libraryNs) / 1e3 / n);
     }
-    if (r.cancelled)
+    if (run.stopRequested())
         return 2;
-    return r.failed > 0 ? 1 : 0;
+    return run.failed() > 0 ? 1 : 0;
 }

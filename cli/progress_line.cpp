@@ -1,5 +1,7 @@
 #include "cli/progress_line.h"
 
+#include "cli/terminal_text.h"
+
 #include <QList>
 #include <algorithm>
 #include <chrono>
@@ -39,7 +41,7 @@ QString progressLineText(int index, int archives, const ExtractProgress::Snapsho
     }
     text += QStringLiteral("  ") + megabytes(s.done);
     if (!s.entry.isEmpty())
-        text += QStringLiteral("  ") + s.entry;
+        text += QStringLiteral("  ") + terminalText(s.entry);
     QString cut;
     int columns = 0;
     for (const uint c32 : text.toUcs4()) {

@@ -1,9 +1,11 @@
 # The Debian package of the installed tree (cpack -G DEB, or `make deb`).
 #
-# Depends: the shared libraries the programs and the six archiver libraries
-# link (found by dpkg-shlibdeps), the Japanese fonts the stored Windows face
-# names are mapped to, and Qt's translations that put its own dialogs in the
-# user's language.
+# Depends: only the shared libraries the programs and the six archiver
+# libraries link (found by dpkg-shlibdeps). Recommends: the Japanese fonts the
+# stored Windows face names are mapped to and Qt's translations that put its
+# own dialogs in the user's language (the program runs without them, with
+# fewer faces and Qt's dialogs in English), and the tools whose triggers
+# refresh the desktop and MIME databases.
 #
 # No maintainer scripts: the desktop-file, MIME, icon, AppStream and manual
 # databases are refreshed by the file triggers of desktop-file-utils,
@@ -23,8 +25,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho, fonts-ipafont-gothic, fonts-noto-cjk, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-ipafont-mincho, fonts-ipafont-gothic, fonts-noto-cjk, qt6-translations-l10n, desktop-file-utils, shared-mime-info")
 
 # First line: the summary; the rest: the long description, in English and in
 # Japanese (CPack indents it and turns empty lines into " .").

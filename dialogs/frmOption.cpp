@@ -1,5 +1,6 @@
 #include "dialogs/frmOption.h"
 
+#include "controls/greyed_text.h"
 #include "controls/twips.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
@@ -20,7 +21,7 @@ QFont designFont() {
 }
 
 // Light grey behind black text, as every box and option button of the form
-// has; a disabled control keeps the style's greyed text.
+// has; a disabled control's caption greyed and still legible.
 void paintGrey(QWidget *widget) {
     QPalette palette = widget->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -31,9 +32,115 @@ void paintGrey(QWidget *widget) {
         palette.setColor(group, QPalette::WindowText, Qt::black);
         palette.setColor(group, QPalette::ButtonText, Qt::black);
     }
+    greyDisabledText(palette);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
+
+// The setting a box shows: field of a family record, or of ExtractSettings itself.
+template <auto Record, auto Field> bool &recordFlag(ExtractSettings &x) {
+    return (x.*Record).*Field;
+}
+template <auto Field> bool &extractFlag(ExtractSettings &x) {
+    return x.*Field;
+}
+template <auto Record> bool recordAvailable(const ExtractSettings &x) {
+    return (x.*Record).available;
+}
+
+// The panel that holds a box (in the order of frmOption::buildControls' holders).
+enum class Holder { Option, Lzh, Zip, Arj, Ish, Cab, Tar };
+
+// Every check box of the form, one row each, in the form's order (the focus
+// moves through them in it). The boxes are made from it, and Option_Show,
+// Option_Set, Option_Init, Option_Enable, the click handlers and Font_Set
+// all go by it.
+struct OptionBox {
+    QCheckBox *frmOption::*box;
+    Holder holder;
+    const char *caption;
+    TwipsRect place;
+    bool designChecked; // the state the form is made with
+    bool initChecked;   // the value "初期値" sets
+    bool &(*setting)(ExtractSettings &);
+    // A family box: enabled when its library is available; its dependent boxes
+    // follow its enabling and are shown while it is checked.
+    bool (*available)(const ExtractSettings &) = nullptr;
+    // A dependent box: the family box it follows.
+    QCheckBox *frmOption::*family = nullptr;
+    bool neverShown = false; // hidden for good; loaded, reset and stored like the others
+};
+
+using Box = QCheckBox *frmOption::*;
+using Setting = bool &(*)(ExtractSettings &);
+
+// A family box: checked at design and by "初期値".
+OptionBox familyBox(Box box, const char *caption, TwipsRect place, Setting setting,
+                    bool (*available)(const ExtractSettings &)) {
+    return {box, Holder::Option, caption, place, true, true, setting, available};
+}
+OptionBox dependentBox(Box box, Box family, Holder holder, const char *caption, TwipsRect place,
+                       bool designChecked, bool initChecked, Setting setting) {
+    return {box, holder, caption, place, designChecked, initChecked, setting, nullptr, family};
+}
+// Unchecked at design and by "初期値", and never shown.
+OptionBox hiddenBox(Box box, Holder holder, const char *caption, TwipsRect place, Setting setting) {
+    return {box, holder, caption, place, false, false, setting, nullptr, nullptr, true};
+}
+// A box of its own on the form: "初期値" sets its design state.
+OptionBox plainBox(Box box, const char *caption, TwipsRect place, bool checked, Setting setting) {
+    return {box, Holder::Option, caption, place, checked, checked, setting};
+}
+
+using F = FormatSettings;
+using T = TarSettings;
+using X = ExtractSettings;
+using O = frmOption;
+
+const OptionBox kOptionBoxes[] = {
+    familyBox(&O::ckbLZH, "LZH圧縮ファイル解凍対象(.LZH)", {120, 120, 3735, 240},
+              &recordFlag<&X::lzh, &F::enabled>, &recordAvailable<&X::lzh>),
+    dependentBox(&O::ckbLZH_EXE, &O::ckbLZH, Holder::Lzh, ".EXE", {120, 120, 1095, 240}, true, false,
+                 &recordFlag<&X::lzh, &F::exe>),
+    dependentBox(&O::ckbLZH_X, &O::ckbLZH, Holder::Lzh, ".X", {1320, 120, 1095, 255}, true, false,
+                 &recordFlag<&X::lzh, &F::x>),
+    dependentBox(&O::ckbLZH_LHA, &O::ckbLZH, Holder::Lzh, ".LHA", {2520, 120, 1095, 255}, true, false,
+                 &recordFlag<&X::lzh, &F::lha>),
+    familyBox(&O::ckbZIP, "ZIP圧縮ファイル解凍対象(.ZIP)", {120, 840, 3735, 240},
+              &recordFlag<&X::zip, &F::enabled>, &recordAvailable<&X::zip>),
+    dependentBox(&O::ckbZIP_EXE, &O::ckbZIP, Holder::Zip, ".EXE", {120, 120, 1095, 240}, true, false,
+                 &recordFlag<&X::zip, &F::exe>),
+    familyBox(&O::ckbARJ, "ARJ圧縮ファイル解凍対象(.ARJ)", {120, 1560, 3735, 240},
+              &recordFlag<&X::arj, &F::enabled>, &recordAvailable<&X::arj>),
+    dependentBox(&O::ckbARJ_EXE, &O::ckbARJ, Holder::Arj, ".EXE", {120, 120, 1095, 240}, true, false,
+                 &recordFlag<&X::arj, &F::exe>),
+    familyBox(&O::ckbISH, "ISH圧縮ファイル解凍対象(.ISH)", {120, 2280, 3735, 240},
+              &recordFlag<&X::ish, &F::enabled>, &recordAvailable<&X::ish>),
+    dependentBox(&O::ckbISH_LOG, &O::ckbISH, Holder::Ish, ".LOG", {120, 120, 1095, 240}, false, false,
+                 &recordFlag<&X::ish, &F::log>),
+    familyBox(&O::ckbCAB, "CAB圧縮ファイル解凍対象(.CAB)", {120, 3000, 3735, 240},
+              &recordFlag<&X::cab, &F::enabled>, &recordAvailable<&X::cab>),
+    // Follows no family box: never shown, and it keeps its enabled state.
+    hiddenBox(&O::ckbCAB_EXE, Holder::Cab, ".EXE", {120, 120, 1095, 240}, &recordFlag<&X::cab, &F::exe>),
+    familyBox(&O::ckbTAR, "TAR関係圧縮ファイル解凍対象", {120, 3720, 3735, 240},
+              &recordFlag<&X::tar, &T::enabled>, &recordAvailable<&X::tar>),
+    dependentBox(&O::ckbTAR_TAR, &O::ckbTAR, Holder::Tar, ".TAR", {120, 120, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tar>),
+    dependentBox(&O::ckbTAR_TARGZ, &O::ckbTAR, Holder::Tar, ".TAR.GZ", {1320, 120, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::targz>),
+    dependentBox(&O::ckbTAR_TGZ, &O::ckbTAR, Holder::Tar, ".TGZ", {2520, 120, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tgz>),
+    dependentBox(&O::ckbTAR_TARZ, &O::ckbTAR, Holder::Tar, ".TAR.Z", {120, 360, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tarz>),
+    dependentBox(&O::ckbTAR_TAZ, &O::ckbTAR, Holder::Tar, ".TAZ", {1320, 360, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::taz>),
+    dependentBox(&O::ckbTAR_GZ, &O::ckbTAR, Holder::Tar, ".GZ", {2520, 360, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::gz>),
+    dependentBox(&O::ckbTAR_Z, &O::ckbTAR, Holder::Tar, ".Z", {120, 600, 1095, 255}, true, true,
+                 &recordFlag<&X::tar, &T::z>),
+    plainBox(&O::ckbUCase, "自動作成するフォルダは大文字", {3960, 1560, 3615, 240}, true,
+             &extractFlag<&X::upperCaseFolders>),
+};
 
 } // namespace
 
@@ -61,50 +168,32 @@ void frmOption::buildControls() {
         place(p, left, top, width, height);
         return p;
     };
-    const auto box = [&](QWidget *parent, const char *caption, bool checked, double left, double top,
-                         double width, double height) {
-        auto *b = new QCheckBox(QString::fromUtf8(caption), parent);
-        b->setChecked(checked);
+    pnlOption = panel(this, QStringLiteral("Option"), 0, 0, kClientWidth, 5055);
+    pnlLZH[0] = panel(pnlOption, QString(), 120, 360, 3735, 495);
+    pnlZIP = panel(pnlOption, QString(), 120, 1080, 3735, 495);
+    pnlARJ = panel(pnlOption, QString(), 120, 1800, 3735, 495);
+    pnlISH = panel(pnlOption, QString(), 120, 2520, 3735, 495);
+    pnlCAB = panel(pnlOption, QString(), 120, 3240, 3735, 495);
+    pnlTar = panel(pnlOption, QString(), 120, 3960, 3735, 975);
+    const std::array<QWidget *, 7> holders{pnlOption, pnlLZH[0], pnlZIP, pnlARJ, pnlISH, pnlCAB, pnlTar};
+    for (const OptionBox &row : kOptionBoxes) {
+        auto *b = new QCheckBox(QString::fromUtf8(row.caption), holders[static_cast<size_t>(row.holder)]);
+        b->setChecked(row.designChecked);
         b->setAccessibleName(b->text());
         paintGrey(b);
-        place(b, left, top, width, height);
-        return b;
-    };
-
-    pnlOption = panel(this, QStringLiteral("Option"), 0, 0, kClientWidth, 5055);
-
-    ckbLZH = box(pnlOption, "LZH圧縮ファイル解凍対象(.LZH)", true, 120, 120, 3735, 240);
-    pnlLZH[0] = panel(pnlOption, ckbLZH->text(), 120, 360, 3735, 495);
-    ckbLZH_EXE = box(pnlLZH[0], ".EXE", true, 120, 120, 1095, 240);
-    ckbLZH_X = box(pnlLZH[0], ".X", true, 1320, 120, 1095, 255);
-    ckbLZH_LHA = box(pnlLZH[0], ".LHA", true, 2520, 120, 1095, 255);
-
-    ckbZIP = box(pnlOption, "ZIP圧縮ファイル解凍対象(.ZIP)", true, 120, 840, 3735, 240);
-    pnlZIP = panel(pnlOption, ckbZIP->text(), 120, 1080, 3735, 495);
-    ckbZIP_EXE = box(pnlZIP, ".EXE", true, 120, 120, 1095, 240);
-
-    ckbARJ = box(pnlOption, "ARJ圧縮ファイル解凍対象(.ARJ)", true, 120, 1560, 3735, 240);
-    pnlARJ = panel(pnlOption, ckbARJ->text(), 120, 1800, 3735, 495);
-    ckbARJ_EXE = box(pnlARJ, ".EXE", true, 120, 120, 1095, 240);
-
-    ckbISH = box(pnlOption, "ISH圧縮ファイル解凍対象(.ISH)", true, 120, 2280, 3735, 240);
-    pnlISH = panel(pnlOption, ckbISH->text(), 120, 2520, 3735, 495);
-    ckbISH_LOG = box(pnlISH, ".LOG", false, 120, 120, 1095, 240);
-
-    ckbCAB = box(pnlOption, "CAB圧縮ファイル解凍対象(.CAB)", true, 120, 3000, 3735, 240);
-    pnlCAB = panel(pnlOption, ckbCAB->text(), 120, 3240, 3735, 495);
-    ckbCAB_EXE = box(pnlCAB, ".EXE", false, 120, 120, 1095, 240);
-    ckbCAB_EXE->setVisible(false); // never shown; its value is still loaded, reset and stored
-
-    ckbTAR = box(pnlOption, "TAR関係圧縮ファイル解凍対象", true, 120, 3720, 3735, 240);
-    pnlTar = panel(pnlOption, ckbTAR->text(), 120, 3960, 3735, 975);
-    ckbTAR_TAR = box(pnlTar, ".TAR", true, 120, 120, 1095, 255);
-    ckbTAR_TARGZ = box(pnlTar, ".TAR.GZ", true, 1320, 120, 1095, 255);
-    ckbTAR_TGZ = box(pnlTar, ".TGZ", true, 2520, 120, 1095, 255);
-    ckbTAR_TARZ = box(pnlTar, ".TAR.Z", true, 120, 360, 1095, 255);
-    ckbTAR_TAZ = box(pnlTar, ".TAZ", true, 1320, 360, 1095, 255);
-    ckbTAR_GZ = box(pnlTar, ".GZ", true, 2520, 360, 1095, 255);
-    ckbTAR_Z = box(pnlTar, ".Z", true, 120, 600, 1095, 255);
+        b->setGeometry(twipsToPixels(row.place, tpp));
+        if (row.neverShown)
+            b->setVisible(false);
+        this->*row.box = b;
+    }
+    // Each family's panel is named after its family box.
+    for (const auto &[holder, family] : {std::pair<Panel3D *, QCheckBox *>{pnlLZH[0], ckbLZH},
+                                         {pnlZIP, ckbZIP},
+                                         {pnlARJ, ckbARJ},
+                                         {pnlISH, ckbISH},
+                                         {pnlCAB, ckbCAB},
+                                         {pnlTar, ckbTAR}})
+        holder->setAccessibleName(family->text());
 
     // A transparent label sized to its text.
     lblAshuku = new QLabel(QStringLiteral("圧縮ファイルの解凍後の処理"), pnlOption);
@@ -123,8 +212,8 @@ void frmOption::buildControls() {
         group->addButton(obtCopy[i], i);
     }
     obtCopy[0]->setChecked(true);
-
-    ckbUCase = box(pnlOption, "自動作成するフォルダは大文字", true, 3960, 1560, 3615, 240);
+    // The focus reaches ckbUCase after the post actions above it.
+    setTabOrder(obtCopy[3], ckbUCase);
 
     const auto button = [&](const char *caption, double left, double height) {
         auto *b = new QPushButton(QString::fromUtf8(caption), pnlOption);
@@ -141,12 +230,13 @@ void frmOption::buildControls() {
 
 void frmOption::connectHandlers() {
     // toggled fires on every change of the value, the user's and the code's.
-    for (QCheckBox *family : {ckbLZH, ckbZIP, ckbISH, ckbARJ, ckbTAR})
-        connect(family, &QCheckBox::toggled, this, [this, family] { ckbFamily_Click(family); });
-    for (QCheckBox *other :
-         {ckbCAB, ckbLZH_EXE, ckbLZH_X, ckbLZH_LHA, ckbZIP_EXE, ckbARJ_EXE, ckbISH_LOG, ckbCAB_EXE,
-          ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ, ckbTAR_GZ, ckbTAR_Z, ckbUCase})
-        connect(other, &QCheckBox::toggled, this, &frmOption::ckbOther_Click);
+    for (const OptionBox &row : kOptionBoxes) {
+        QCheckBox *box = this->*row.box;
+        if (row.available)
+            connect(box, &QCheckBox::toggled, this, [this, box] { ckbFamily_Click(box); });
+        else
+            connect(box, &QCheckBox::toggled, this, &frmOption::ckbOther_Click);
+    }
     for (int i = 0; i < 4; ++i)
         connect(obtCopy[i], &QRadioButton::toggled, this, [this, i](bool selected) {
             if (selected)
@@ -158,11 +248,14 @@ void frmOption::connectHandlers() {
 }
 
 void frmOption::Font_Set() {
-    Font_Apply({this,       ckbLZH,     ckbLZH_X,   ckbLZH_EXE,   ckbLZH_LHA, ckbZIP,
-                ckbZIP_EXE, ckbARJ,     ckbARJ_EXE, ckbCAB,       ckbCAB_EXE, ckbISH,
-                ckbISH_LOG, ckbTAR,     ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ,
-                ckbTAR_TAZ, ckbTAR_GZ,  ckbTAR_Z,   lblAshuku,    obtCopy[0], obtCopy[1],
-                obtCopy[2], obtCopy[3], ckbUCase,   btnCancel,    btnInit,    btnOk});
+    QList<QWidget *> targets{this};
+    for (const OptionBox &row : kOptionBoxes)
+        targets.append(this->*row.box);
+    targets.append(lblAshuku);
+    for (QRadioButton *button : obtCopy)
+        targets.append(button);
+    targets.append({btnCancel, btnInit, btnOk});
+    Font_Apply(targets);
 }
 
 // ---- form events ---------------------------------------------------------------
@@ -185,17 +278,12 @@ void frmOption::Form_QueryUnload() {
 // ---- click handlers ------------------------------------------------------------
 
 QList<QCheckBox *> frmOption::dependents(const QCheckBox *family) const {
-    if (family == ckbLZH)
-        return {ckbLZH_EXE, ckbLZH_X, ckbLZH_LHA};
-    if (family == ckbZIP)
-        return {ckbZIP_EXE};
-    if (family == ckbISH)
-        return {ckbISH_LOG};
-    if (family == ckbARJ)
-        return {ckbARJ_EXE};
-    if (family == ckbTAR)
-        return {ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ, ckbTAR_GZ, ckbTAR_Z};
-    return {};
+    QList<QCheckBox *> boxes;
+    for (const OptionBox &row : kOptionBoxes) {
+        if (row.family && this->*row.family == family)
+            boxes.append(this->*row.box);
+    }
+    return boxes;
 }
 
 void frmOption::changed() {
@@ -253,84 +341,36 @@ void frmOption::selectPostAction(int16_t action) {
 }
 
 void frmOption::Option_Show() {
-    const ExtractSettings &x = appSettings().extract;
-    ckbLZH->setChecked(x.lzh.enabled);
-    ckbZIP->setChecked(x.zip.enabled);
-    ckbISH->setChecked(x.ish.enabled);
-    ckbARJ->setChecked(x.arj.enabled);
-    ckbCAB->setChecked(x.cab.enabled);
-    ckbTAR->setChecked(x.tar.enabled);
-    ckbLZH_EXE->setChecked(x.lzh.exe);
-    ckbLZH_X->setChecked(x.lzh.x);
-    ckbLZH_LHA->setChecked(x.lzh.lha);
-    ckbZIP_EXE->setChecked(x.zip.exe);
-    ckbARJ_EXE->setChecked(x.arj.exe);
-    ckbCAB_EXE->setChecked(x.cab.exe);
-    ckbISH_LOG->setChecked(x.ish.log);
-    ckbTAR_TAR->setChecked(x.tar.tar);
-    ckbTAR_TARGZ->setChecked(x.tar.targz);
-    ckbTAR_TGZ->setChecked(x.tar.tgz);
-    ckbTAR_TARZ->setChecked(x.tar.tarz);
-    ckbTAR_TAZ->setChecked(x.tar.taz);
-    ckbTAR_GZ->setChecked(x.tar.gz);
-    ckbTAR_Z->setChecked(x.tar.z);
-    ckbUCase->setChecked(x.upperCaseFolders);
+    ExtractSettings &x = appSettings().extract;
+    for (const OptionBox &row : kOptionBoxes)
+        (this->*row.box)->setChecked(row.setting(x));
     selectPostAction(x.postAction);
     Option_Enable();
 }
 
 void frmOption::Option_Enable() {
     const ExtractSettings &x = appSettings().extract;
-    const auto enable = [this](QCheckBox *family, bool available) {
-        family->setEnabled(available);
-        for (QCheckBox *box : dependents(family))
+    for (const OptionBox &row : kOptionBoxes) {
+        if (!row.available)
+            continue;
+        const bool available = row.available(x);
+        (this->*row.box)->setEnabled(available);
+        for (QCheckBox *box : dependents(this->*row.box))
             box->setEnabled(available);
-    };
-    enable(ckbLZH, x.lzh.available);
-    enable(ckbZIP, x.zip.available);
-    enable(ckbISH, x.ish.available);
-    enable(ckbARJ, x.arj.available);
-    enable(ckbCAB, x.cab.available); // ckbCAB_EXE keeps its enabled state
-    enable(ckbTAR, x.tar.available);
+    }
 }
 
 void frmOption::Option_Init() {
-    for (QCheckBox *family : {ckbLZH, ckbZIP, ckbISH, ckbARJ, ckbCAB, ckbTAR})
-        family->setChecked(true);
-    for (QCheckBox *extra :
-         {ckbLZH_EXE, ckbLZH_X, ckbLZH_LHA, ckbZIP_EXE, ckbARJ_EXE, ckbCAB_EXE, ckbISH_LOG})
-        extra->setChecked(false);
-    for (QCheckBox *tar :
-         {ckbTAR_TAR, ckbTAR_TARGZ, ckbTAR_TGZ, ckbTAR_TARZ, ckbTAR_TAZ, ckbTAR_GZ, ckbTAR_Z})
-        tar->setChecked(true);
-    ckbUCase->setChecked(true);
+    for (const OptionBox &row : kOptionBoxes)
+        (this->*row.box)->setChecked(row.initChecked);
     obtCopy[0]->setChecked(true);
     Option_Enable();
 }
 
 void frmOption::Option_Set() {
     ExtractSettings &x = appSettings().extract;
-    x.lzh.enabled = ckbLZH->isChecked();
-    x.zip.enabled = ckbZIP->isChecked();
-    x.ish.enabled = ckbISH->isChecked();
-    x.arj.enabled = ckbARJ->isChecked();
-    x.cab.enabled = ckbCAB->isChecked();
-    x.tar.enabled = ckbTAR->isChecked();
-    x.lzh.exe = ckbLZH_EXE->isChecked();
-    x.zip.exe = ckbZIP_EXE->isChecked();
-    x.arj.exe = ckbARJ_EXE->isChecked();
-    x.cab.exe = ckbCAB_EXE->isChecked();
-    x.lzh.x = ckbLZH_X->isChecked();
-    x.lzh.lha = ckbLZH_LHA->isChecked();
-    x.ish.log = ckbISH_LOG->isChecked();
-    x.tar.tar = ckbTAR_TAR->isChecked();
-    x.tar.targz = ckbTAR_TARGZ->isChecked();
-    x.tar.tgz = ckbTAR_TGZ->isChecked();
-    x.tar.tarz = ckbTAR_TARZ->isChecked();
-    x.tar.taz = ckbTAR_TAZ->isChecked();
-    x.tar.gz = ckbTAR_GZ->isChecked();
-    x.tar.z = ckbTAR_Z->isChecked();
-    x.upperCaseFolders = ckbUCase->isChecked();
+    for (const OptionBox &row : kOptionBoxes)
+        row.setting(x) = (this->*row.box)->isChecked();
     for (int i = 0; i < 4; ++i) {
         if (obtCopy[i]->isChecked()) {
             x.postAction = static_cast<int16_t>(i);

@@ -1,15 +1,20 @@
 // Archive_Extract: one archive from its queue entry to the target folder.
 #include "engine/archive_extract.h"
 
+#include "archivers/include/archiver_api.h"
 #include "engine/app_settings.h"
+#include "engine/batch_run.h"
 #include "engine/extract_command_line.h"
 #include "engine/extract_file_ops.h"
 #include "engine/extract_routes.h"
+#include "engine/passphrase_source.h"
 #include "engine/path_rules.h"
 #include "engine/result_check.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
+#include <cstring>
 
 namespace pelimoor {
 
@@ -42,15 +47,27 @@ QByteArray outputBytes() {
     return bytes.leftJustified(kOutputSize, ' ');
 }
 
-// The report of the library called for the last archive; empty when none was.
-QString &lastReport() {
-    static QString report;
-    return report;
-}
-
 QString libraryReport(const QByteArray &bytes) {
     const qsizetype end = bytes.indexOf('\0');
     return QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end)).trimmed();
+}
+
+// The library's passphrase callback: the archive as queued, and the run's source.
+struct PassphraseAsk {
+    PassphraseSource &source;
+    const QString &archive;
+};
+
+int32_t ARCHIVER_CALL askPassphrase(void *context, const char * /*archiveName*/, int32_t retry, char *buffer,
+                                    uint32_t size) {
+    const PassphraseAsk &ask = *static_cast<const PassphraseAsk *>(context);
+    SecretText answer;
+    if (size == 0 || !ask.source.ask(ask.archive, retry != 0, answer) || answer.empty())
+        return 0;
+    const size_t length = std::min<size_t>(answer.size(), size - 1);
+    std::memcpy(buffer, answer.c_str(), length);
+    buffer[length] = '\0';
+    return static_cast<int32_t>(length);
 }
 
 struct Target {
@@ -86,7 +103,7 @@ Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, cons
 // Steps of one family: check, extraction line, command line, busy query, call.
 // Returns false when the chain goes on with the next family (check refused).
 bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target,
-              const QString &baseName, const ExtractHost &host, int32_t &code) {
+              const QString &baseName, const ExtractHost &host, int32_t &code, QString &report) {
     const FamilyNames &names = familyNames(route.family);
     ArchiverLibrary &library = host.libraries.library(route.family);
     const QByteArray archive8 = archive.toLocal8Bit();
@@ -106,8 +123,8 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
     // The line must name exactly this archive and this folder: no quote in a
     // name may split it, and no character may be lost to the 8-bit encoding.
-    // A single file named "." or ".." (from "...gz") would be refused as
-    // hostile and counted as skipped, leaving the archive's content nowhere.
+    // A single file cannot be named "", "." or ".." (from "...gz"); any other
+    // base name is the output's name byte for byte.
     const bool unnamedOutput = route.form == CommandForm::SingleFile &&
                                (baseName.isEmpty() || baseName == u"." || baseName == u"..");
     if (target.escapes || unnamedOutput || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
@@ -122,18 +139,26 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
     }
 
     QByteArray output = outputBytes();
-    if (host.progress) {
-        host.progress->beginCall();
-        library.setProgress(&ExtractProgress::callback, host.progress);
+    ExtractProgress *progress = host.batch ? &host.batch->progress() : nullptr;
+    if (progress) {
+        progress->beginCall();
+        library.setProgress(&ExtractProgress::callback, progress);
+    }
+    std::optional<PassphraseAsk> ask;
+    if (host.passphrases) {
+        ask.emplace(PassphraseAsk{*host.passphrases, archive});
+        library.setPassphrase(&askPassphrase, &*ask);
     }
     const std::optional<int32_t> result = host.run([&library, &cmdLine8, &output] {
         return library.extract(cmdLine8, output.data(), static_cast<uint32_t>(kOutputSize));
     });
-    if (host.progress)
+    if (progress)
         library.setProgress(nullptr, nullptr);
+    if (ask)
+        library.setPassphrase(nullptr, nullptr);
     keepOutput(output);
     if (result) {
-        lastReport() = libraryReport(output);
+        report = libraryReport(output);
         code = *result;
     }
     return true;
@@ -141,9 +166,11 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
 
 // The post action on the archive that was extracted (opened: its identity
 // when the library was called). False when a copy failed: the archive then
-// counts as failed and stays queued.
+// counts as failed and stays queued. Unless every entry is on disk as itself
+// (wholeOnDisk), the archive holds what nothing else does: it is copied, but
+// never deleted, and the delete that did not happen is logged.
 bool postAction(int16_t action, const QString &archive, const std::optional<FileIdentity> &opened,
-                const Target &target, const PathSyntax &syntax, LogSink &log) {
+                const Target &target, bool wholeOnDisk, const PathSyntax &syntax, LogSink &log) {
     bool remove = action == PostDelete;
     if (action == PostCopy || action == PostMove) {
         const CopyOutcome copied =
@@ -156,6 +183,10 @@ bool postAction(int16_t action, const QString &archive, const std::optional<File
         // archive stays where it is.
         remove = action == PostMove && copied == CopyOutcome::Copied;
     }
+    if (remove && !wholeOnDisk) {
+        log.AddExec(QStringLiteral("　削除できませんでした"));
+        return true;
+    }
     if (remove) {
         const DeleteOutcome deleted = deleteFile(archive, opened);
         if (deleted == DeleteOutcome::AccessDenied || deleted == DeleteOutcome::Replaced)
@@ -166,20 +197,15 @@ bool postAction(int16_t action, const QString &archive, const std::optional<File
 
 } // namespace
 
-QString Archive_LastReport() {
-    return lastReport();
-}
-
 const QString &strArcOutput() {
     // Read on the caller's thread after the call has returned.
     return outputArea();
 }
 
-int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
-                        const ExtractHost &host) {
+ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
+                              const ExtractHost &host) {
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
-    lastReport().clear();
     const QString upper = Path_UpperCase(archive);
     const QString &nameSource = settings.upperCaseFolders ? upper : archive;
 
@@ -187,28 +213,37 @@ int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t m
     host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(archive, syntax) + QStringLiteral(" ]"));
 
     int32_t code = kCodeNone;
+    ExtractResult result;
     const QString baseName = BaseName_Get(archive, syntax);
     const std::optional<FileIdentity> opened = fileIdentity(archive);
     for (const ExtractRoute &route : extractRoutes(Ext_Get(upper, syntax), settings)) {
-        if (runRoute(route, archive, target, baseName, host, code))
+        if (runRoute(route, archive, target, baseName, host, code, result.report))
             break;
     }
 
-    const int16_t result = Result_Check(code, host.log);
-    if (result != 0) {
+    result.code = Result_Check(code, host.log);
+    // A skipped entry is not on disk: the call succeeded, yet only the
+    // archive still holds it.
+    const bool wholeOnDisk = code == ARC_OK;
+    if (result.code == 0 &&
+        !postAction(settings.postAction, archive, opened, target, wholeOnDisk, syntax, host.log))
+        result.code = 1;
+    if (result.code == 0 && !wholeOnDisk &&
+        (settings.postAction == PostMove || settings.postAction == PostDelete)) {
+        result.kept = true;
+        result.report = QStringLiteral("kept: %1 %2 not on disk, so the archive was not removed\n")
+                            .arg(code)
+                            .arg(code == 1 ? QStringLiteral("entry is") : QStringLiteral("entries are")) +
+                        result.report;
+    }
+    if (result.code != 0) {
         if (target.made)
             removeFolderIfEmpty(target.folder);
         host.log.AddExec(QStringLiteral("　解凍できませんでした"));
         return result;
     }
-    if (!postAction(settings.postAction, archive, opened, target, syntax, host.log)) {
-        if (target.made)
-            removeFolderIfEmpty(target.folder);
-        host.log.AddExec(QStringLiteral("　解凍できませんでした"));
-        return 1;
-    }
     host.log.AddExec(QStringLiteral("　解凍正常終了しました"));
-    return 0;
+    return result;
 }
 
 } // namespace pelimoor

@@ -21,14 +21,20 @@ namespace pelimoor {
 // 2 the base name cut before its first digit, 3 the whole file name; any other value is 0.
 enum ExtractMode : int16_t { ModeTrivo = 0, ModeNormal = 1, ModeDigitCut = 2, ModeFileName = 3 };
 
-// archive: the full path as queued; outDir: the output folder ending in the
-// path separator. Returns 0 (extracted), 1 (this archive failed) or -1 (stop the batch).
-int16_t Archive_Extract(const QString &archive, const QString &outDir, int16_t mode, const ExtractHost &host);
+// What became of one archive.
+struct ExtractResult {
+    int16_t code = 1; // 0 extracted, 1 this archive failed, -1 stop the batch
+    QString report;   // what the library left in its output area (which entry
+                      // failed and why), trimmed; empty when no library was called
+    // Extracted, but the move or delete asked for was not done: some entry
+    // (named in the report) was skipped and exists only in the archive.
+    bool kept = false;
+};
 
-// What the library called for the last archive left in the output area
-// (which entry failed and why), trimmed; empty when no library was called.
-// Read on the caller's thread after Archive_Extract has returned.
-QString Archive_LastReport();
+// archive: the full path as queued; outDir: the output folder ending in the
+// path separator.
+ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int16_t mode,
+                              const ExtractHost &host);
 
 // The engine's shared 256-character output area, as the last call left it.
 const QString &strArcOutput();

@@ -21,10 +21,11 @@ struct FamilyNames {
     const char *running;
     const char *check; // nullptr: the family has no check operation
     const char *extract;
-    bool extractHasOwner;        // false for IshEx
-    const char16_t *checkLine;   // log line before the check call, or nullptr
-    const char16_t *extractLine; // log line before the extraction call
-    const char *progress;        // the optional export that registers a progress callback
+    bool extractHasOwner;             // false for IshEx
+    const char16_t *checkLine;        // log line before the check call, or nullptr
+    const char16_t *extractLine;      // log line before the extraction call
+    const char *progress;             // the optional export that registers a progress callback
+    const char *passphrase = nullptr; // the optional export that registers a passphrase callback
 };
 
 const FamilyNames &familyNames(ArchiverFamily family);

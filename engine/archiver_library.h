@@ -37,6 +37,13 @@ class ArchiverLibrary {
     virtual std::optional<int32_t> setProgress(ArchiverProgressCallback /*callback*/, void * /*context*/) {
         return std::nullopt;
     }
+    // Registers the passphrase callback for later extraction calls (null:
+    // none). A library without the export returns nullopt: its encrypted
+    // entries fail as before.
+    virtual std::optional<int32_t> setPassphrase(ArchiverPassphraseCallback /*callback*/,
+                                                 void * /*context*/) {
+        return std::nullopt;
+    }
 };
 
 class ArchiverLibraries {

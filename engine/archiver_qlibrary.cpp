@@ -53,6 +53,11 @@ class QLibraryArchiver : public ArchiverLibrary {
             return std::nullopt;
         return progress_(callback, context);
     }
+    std::optional<int32_t> setPassphrase(ArchiverPassphraseCallback callback, void *context) override {
+        if (!bind() || !passphrase_)
+            return std::nullopt;
+        return passphrase_(callback, context);
+    }
 
   private:
     // Loads the library and resolves every export once; a failure is final.
@@ -83,8 +88,12 @@ class QLibraryArchiver : public ArchiverLibrary {
         // Optional: a library without it extracts without reporting progress.
         if (names.progress)
             progress_ = reinterpret_cast<ArchiverSetProgressFn>(library_.resolve(names.progress));
+        // Optional too: without it encrypted entries fail as always.
+        if (names.passphrase)
+            passphrase_ = reinterpret_cast<ArchiverSetPassphraseFn>(library_.resolve(names.passphrase));
         if (!complete) {
             progress_ = nullptr;
+            passphrase_ = nullptr;
             library_.unload();
             return false;
         }
@@ -105,6 +114,7 @@ class QLibraryArchiver : public ArchiverLibrary {
     ArchiverExtractFn extract_ = nullptr;
     ArchiverExtractNoOwnerFn extractNoOwner_ = nullptr;
     ArchiverSetProgressFn progress_ = nullptr;
+    ArchiverSetPassphraseFn passphrase_ = nullptr;
 };
 
 } // namespace

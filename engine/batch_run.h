@@ -1,17 +1,24 @@
-// The batch loop over a queue of archives, shared by the main window and the
-// command-line program. For each archive i in order:
+// One batch run over a queue of archives, shared by the main window and the
+// command-line program. The run owns its one stop token: the stop button,
+// Escape, the close box and SIGINT/SIGTERM set it (requestStop), the loop
+// reads it between archives and the library's progress callback at every
+// chunk of the archive in flight. It collects each archive's result.
+//
+// run() goes over the archives in order; for each archive i:
 //   hooks.beforeArchive(i)          scroll/repaint the queue
-//   hooks.processPendingEvents()    a cancel click is handled here
-//   hooks.cancelRequested()?        then hooks.showFreeSpace() and stop
-//   Archive_Extract(archive i, outDir, mode)
+//   hooks.processPendingEvents()    a stop click is handled here
+//   stop requested?                 then hooks.showFreeSpace() and stop
+//   Archive_Extract(archive i, outDir, mode), its result collected
 //   hooks.afterArchive(i, result)   0: deselect the entry
-//   result -1: hooks.showFreeSpace(), the run counts as cancelled, stop
+//   result -1: the stop token is set, hooks.showFreeSpace(), stop
 //   hooks.showFreeSpace(); hooks.refreshOutputFolder()
-// At the end "中断しました" (cancelled or stopped) or "全て終了しました" goes to the log.
-// Removing the extracted entries from a queue is the caller's (result.succeeded).
+// At the end "中断しました" (stop requested) or "全て終了しました" goes to the log.
+// Removing the extracted entries from a queue is the caller's.
 #pragma once
 
+#include "engine/archive_extract.h"
 #include "engine/extract_host.h"
+#include "engine/extract_progress.h"
 
 #include <QList>
 #include <QString>
@@ -25,22 +32,40 @@ class BatchHooks {
     virtual ~BatchHooks() = default;
     virtual void beforeArchive(int /*index*/) {}
     virtual void processPendingEvents() {}
-    virtual bool cancelRequested() { return false; }
-    virtual void afterArchive(int /*index*/, int16_t /*result*/) {}
+    virtual void afterArchive(int /*index*/, const ExtractResult & /*result*/) {}
     virtual void showFreeSpace() {}
     virtual void refreshOutputFolder() {}
 };
 
-struct BatchResult {
-    QList<bool> succeeded;            // one per archive: extracted (result 0)
-    int tried = 0;                    // archives handed to Archive_Extract
-    int failed = 0;                   // tried and not extracted
-    bool cancelled = false;           // a cancel request or a result -1 stopped the run
-    bool stoppedByExtraction = false; // the stop came from a result -1
-};
+class BatchRun {
+  public:
+    BatchRun() = default;
+    BatchRun(const BatchRun &) = delete;
+    BatchRun &operator=(const BatchRun &) = delete;
 
-// outDir gets a trailing separator when it lacks one.
-BatchResult runBatch(const QStringList &archives, const QString &outDir, int16_t mode,
-                     const ExtractHost &host, BatchHooks &hooks);
+    // Runs the archives once; host.batch is this run. outDir gets a trailing
+    // separator when it lacks one.
+    void run(const QStringList &archives, const QString &outDir, int16_t mode, const ExtractHost &host,
+             BatchHooks &hooks);
+
+    // Asks the run to stop: the archive in flight at its next chunk, the run
+    // before the next archive. An atomic store: a signal handler may call it.
+    void requestStop() noexcept { stop_.request(); }
+    // True once a stop was asked for, or an archive's result -1 stopped the run.
+    bool stopRequested() const noexcept { return stop_.requested(); }
+
+    // How far the library call in flight has come.
+    ExtractProgress &progress() { return progress_; }
+    const ExtractProgress &progress() const { return progress_; }
+
+    // One result per archive handed to Archive_Extract, in queue order.
+    const QList<ExtractResult> &results() const { return results_; }
+    int failed() const;
+
+  private:
+    StopToken stop_;
+    ExtractProgress progress_{stop_};
+    QList<ExtractResult> results_;
+};
 
 } // namespace pelimoor

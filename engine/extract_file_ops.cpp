@@ -1,11 +1,15 @@
 // File-system steps of one extraction, with the failures that matter told apart.
 #include "engine/extract_file_ops.h"
 
+#include "archivers/include/file_commit.h"
+
 #include <QFile>
 #include <filesystem>
 #include <system_error>
 
 #if defined(Q_OS_UNIX)
+#include "archivers/include/destination_folder.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -69,50 +73,6 @@ class Fd {
     int fd_;
 };
 
-bool copyData(int from, int to, uint64_t size) {
-    uint64_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(size - done), 0);
-        if (n > 0) {
-            done += static_cast<uint64_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            return false; // the source became shorter
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return false;
-        // No in-kernel copy between these files: read and write.
-        char buffer[1 << 16];
-        while (done < size) {
-            const ssize_t got = ::read(from, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            for (ssize_t put = 0; put < got;) {
-                const ssize_t w = ::write(to, buffer + put, static_cast<size_t>(got - put));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    return false;
-                put += w;
-            }
-            done += static_cast<uint64_t>(got);
-        }
-    }
-    return true;
-}
-
-// Gives the unnamed file fd the name leaf in dirFd, never replacing.
-int linkUnnamed(int fd, int dirFd, const char *leaf) {
-    if (::linkat(fd, "", dirFd, leaf, AT_EMPTY_PATH) == 0)
-        return 0;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, path, dirFd, leaf, AT_SYMLINK_FOLLOW);
-}
 #endif
 
 } // namespace
@@ -166,7 +126,12 @@ CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
         return CopyOutcome::Failed;
     if (expected && identityOf(st) != *expected)
         return CopyOutcome::Failed;
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The folder by the libraries' rule for a destination: a link on the way
+    // that another user planted (a folder swapped in a shared folder) is not
+    // followed, and everything below is done relative to the opened folder.
+    int error = 0;
+    bool refusedLink = false, made = false;
+    Fd dir(archcore::openFolderPath(folder.toStdString(), &error, &refusedLink, &made, false));
     if (dir.get() < 0)
         return CopyOutcome::Failed;
     struct stat existing;
@@ -175,44 +140,56 @@ CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
 
     // The copy has no name while it is written (or a hidden temporary one
     // where the file system cannot do that), so that nothing incomplete ever
-    // stands under the archive's name.
+    // stands under the archive's name. Which way works in this folder is
+    // probed first, so that no call fails for the copy itself.
     const mode_t mode = st.st_mode & 0666;
-    std::string tempName;
-    Fd out(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (out.get() < 0) {
-        std::random_device rd;
+    thread_local std::mt19937 tags{std::random_device{}()};
+    auto tempName = [](unsigned tag, int n) {
         char text[40];
-        std::snprintf(text, sizeof text, ".pmc%08x.tmp", static_cast<unsigned>(rd()));
-        tempName = text;
-        out.reset(::openat(dir.get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           mode));
-        if (out.get() < 0)
-            return CopyOutcome::Failed;
+        std::snprintf(text, sizeof text, ".pmc%08x.%d.tmp", tag, n);
+        return std::string(text);
+    };
+    const unsigned tag = static_cast<unsigned>(tags());
+    const archcore::CommitMethod method =
+        archcore::probeFolderCommit(dir.get(), tempName(tag, 1), tempName(tag, 2), &error).method;
+    if (error != 0)
+        return CopyOutcome::Failed;
+    std::string temp;
+    Fd out;
+    if (method == archcore::CommitMethod::UnnamedLink) {
+        out.reset(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    } else {
+        temp = tempName(tag, 3);
+        out.reset(
+            ::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     }
+    if (out.get() < 0)
+        return CopyOutcome::Failed;
     auto fail = [&] {
-        if (!tempName.empty())
-            ::unlinkat(dir.get(), tempName.c_str(), 0);
+        if (!temp.empty())
+            ::unlinkat(dir.get(), temp.c_str(), 0);
         return CopyOutcome::Failed;
     };
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     struct stat written;
     // Flushed before it is named: a move deletes the archive next.
-    if (!copyData(source.get(), out.get(), size) || ::fstat(out.get(), &written) != 0 ||
+    if (!archcore::copyFileData(source.get(), out.get(), size, &error) || ::fstat(out.get(), &written) != 0 ||
         static_cast<uint64_t>(written.st_size) != size || ::fsync(out.get()) != 0)
         return fail();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.get(), times);
     int rc;
-    if (tempName.empty()) {
-        rc = linkUnnamed(out.get(), dir.get(), leaf.constData());
+    if (temp.empty()) {
+        rc = archcore::linkOpenFile(out.get(), dir.get(), leaf.constData()) == 0 ? 0 : errno;
     } else {
         if (::close(out.release()) != 0)
             return fail();
-        rc = ::linkat(dir.get(), tempName.c_str(), dir.get(), leaf.constData(), 0);
-        ::unlinkat(dir.get(), tempName.c_str(), 0);
+        rc = archcore::commitNoReplace(method, dir.get(), temp.c_str(), leaf.constData());
+        if (rc != 0)
+            ::unlinkat(dir.get(), temp.c_str(), 0);
     }
     if (rc != 0)
-        return errno == EEXIST ? CopyOutcome::TargetExists : CopyOutcome::Failed;
+        return rc == EEXIST ? CopyOutcome::TargetExists : CopyOutcome::Failed;
     return CopyOutcome::Copied;
 #else
     std::error_code ec;

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "engine/archiver_library.h"
-#include "engine/extract_progress.h"
 #include "engine/log_sink.h"
 #include "engine/message_box.h"
 
@@ -18,6 +17,9 @@
 
 namespace pelimoor {
 
+class BatchRun;
+class PassphraseSource;
+
 using LibraryCall = std::function<std::optional<int32_t>()>;
 using LibraryCallRunner = std::function<std::optional<int32_t>(const LibraryCall &call)>;
 
@@ -26,9 +28,13 @@ struct ExtractHost {
     MessageBoxHost &messageBox;
     ArchiverLibraries &libraries = archiverLibraries();
     LibraryCallRunner runLibraryCall = {};
-    // When set, each extraction call reports into it and stops at its next
-    // chunk once progress->requestStop() was called.
-    ExtractProgress *progress = nullptr;
+    // The run this archive belongs to, when there is one: each extraction
+    // call reports into its progress and stops at its next chunk once the
+    // run's stop token is set.
+    BatchRun *batch = nullptr;
+    // Asked for the passphrases of encrypted entries, when set; without it
+    // such entries fail as before.
+    PassphraseSource *passphrases = nullptr;
 
     std::optional<int32_t> run(const LibraryCall &call) const {
         return runLibraryCall ? runLibraryCall(call) : call();

@@ -34,7 +34,7 @@ int32_t ARCHIVER_CALL ExtractProgress::callback(void *context, uint64_t done, ui
         if (std::strcmp(self->entry_.c_str(), entryName) != 0)
             self->entry_.assign(entryName);
     }
-    return self->stopRequested() ? 1 : 0;
+    return self->stop_.requested() ? 1 : 0;
 }
 
 } // namespace pelimoor

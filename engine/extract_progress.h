@@ -1,10 +1,10 @@
-// How far the library call in flight has come, and the caller's request to
-// stop it at its next chunk.
+// How far the library call in flight has come, and the run's stop token that
+// the library's callback answers with.
 //
 // The archiver library reports through callback() (registered by
-// Archive_Extract when the host carries an ExtractProgress), from its own
-// threads; the interface thread reads snapshot(). requestStop() only stores
-// an atomic flag, so a signal handler may call it.
+// Archive_Extract when the host carries a BatchRun), from its own threads;
+// the interface thread reads snapshot(). StopToken::request() only stores an
+// atomic flag, so a signal handler may call it.
 #pragma once
 
 #include "archivers/include/archiver_api.h"
@@ -17,6 +17,17 @@
 
 namespace pelimoor {
 
+// A stop request that is never taken back: set once, read everywhere.
+class StopToken {
+  public:
+    void request() noexcept { stop_.store(true, std::memory_order_relaxed); }
+    bool requested() const noexcept { return stop_.load(std::memory_order_relaxed); }
+
+  private:
+    static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
+    std::atomic<bool> stop_{false};
+};
+
 class ExtractProgress {
   public:
     struct Snapshot {
@@ -25,21 +36,19 @@ class ExtractProgress {
         QString entry;      // the entry being written
     };
 
-    // A new library call: nothing done yet. The stop request stays.
+    // The callback answers "stop" once stop is requested.
+    explicit ExtractProgress(const StopToken &stop) : stop_(stop) {}
+
+    // A new library call: nothing done yet.
     void beginCall();
     Snapshot snapshot() const;
-
-    void requestStop() { stop_.store(true, std::memory_order_relaxed); }
-    void clearStop() { stop_.store(false, std::memory_order_relaxed); }
-    bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
 
     // The library's progress callback; context is the ExtractProgress.
     static int32_t ARCHIVER_CALL callback(void *context, uint64_t done, uint64_t total,
                                           const char *entryName);
 
   private:
-    static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
-    std::atomic<bool> stop_{false};
+    const StopToken &stop_;
     std::atomic<uint64_t> done_{0};
     std::atomic<uint64_t> total_{0};
     mutable std::mutex nameMutex_;

@@ -49,7 +49,10 @@ QString caseSwapped(const QString &name) {
     return out;
 }
 
-// The name as the folder's listing spells it: the listed name of the same inode.
+// The name as the folder's listing spells it: the name itself when listed,
+// else the listed name of the same inode, else the one listed name that equals
+// it but for letter case (a FUSE volume may give each spelling an inode of
+// its own).
 std::optional<QByteArray> listedSpelling(const QByteArray &folder, const QByteArray &name,
                                          const struct stat &target) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
@@ -64,12 +67,19 @@ std::optional<QByteArray> listedSpelling(const QByteArray &folder, const QByteAr
             others.append(listed);
     }
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    const QString wanted = QFile::decodeName(name);
+    std::optional<QByteArray> alike;
+    int alikeCount = 0;
     for (const QByteArray &listed : others) {
         struct stat candidate {};
         if (lstat((prefix + listed).constData(), &candidate) == 0 && sameEntry(candidate, target))
             return listed;
+        if (QFile::decodeName(listed).compare(wanted, Qt::CaseInsensitive) == 0) {
+            alike = listed;
+            ++alikeCount;
+        }
     }
-    return std::nullopt;
+    return alikeCount == 1 ? alike : std::nullopt;
 }
 
 // The entry must exist (lstat, so a link is the link's own entry). Where the
@@ -92,8 +102,9 @@ std::optional<QString> lookupEntry(const QString &path) {
     const QString swapped = caseSwapped(name);
     struct stat probe {};
     const QString folder = slash == 0 ? u"/"_qs : path.left(slash);
-    if (swapped == name || lstat(QFile::encodeName(folder + u'/' + swapped).constData(), &probe) != 0 ||
-        !sameEntry(probe, target))
+    // The probe names another entry only where case is told apart and both
+    // spellings exist; the listing then holds the name itself.
+    if (swapped == name || lstat(QFile::encodeName(folder + u'/' + swapped).constData(), &probe) != 0)
         return name;
     const std::optional<QByteArray> listed =
         listedSpelling(QFile::encodeName(folder), QFile::encodeName(name), target);

@@ -27,6 +27,7 @@ class QMenu;
 
 namespace pelimoor {
 
+class BatchRun;
 class RunProgress;
 
 class frmMain : public QMainWindow, public MainWindowHost {
@@ -39,6 +40,12 @@ class frmMain : public QMainWindow, public MainWindowHost {
     // name. Returns false when the program must end at once ("/U"); the window
     // was then never shown and its shut-down does not run.
     bool Form_Load(const QString &commandLine);
+
+    // Archives a second start of the program handed over: the command-line
+    // text and the folder it was started in. Outside a run they are queued at
+    // once, the output pane moves to the first one's folder and the window
+    // comes to the front; during a run they wait and are queued when it ends.
+    void CommandLine_Receive(const QString &commandLine, const QString &folder);
 
     // Controls, named as the form has them.
     Panel3D *pnlDown;
@@ -78,8 +85,9 @@ class frmMain : public QMainWindow, public MainWindowHost {
     QAction *mnuHelp;
     QAction *mnuAbout;
 
-    // Set by btnCancel during a batch run; false outside a run.
-    bool cancelRequested = false;
+    // True once the running batch was asked to stop (btnCancel, Escape, the
+    // close box, a stop signal) or stopped itself; false outside a run.
+    bool cancelRequested() const;
 
     // Procedures other forms and the batch run call.
     void Pattern_Make() override;
@@ -142,6 +150,10 @@ class frmMain : public QMainWindow, public MainWindowHost {
     // The queue entries in order.
     QStringList queueEntries() const;
 
+  signals:
+    // The shut-down has begun: from here on the window takes no hand-over.
+    void shuttingDown();
+
   protected:
     void closeEvent(QCloseEvent *event) override;
     // Size changes of the client area run the layout handler.
@@ -159,6 +171,10 @@ class frmMain : public QMainWindow, public MainWindowHost {
     void geometryWrite();
     void paneOpen(DriveListBox *drive, DirListBox *dir, const QString &folder);
     void paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir);
+    // Queues the archives a command line names, relative names taken in
+    // `folder`; when any were queued the output pane opens at the first
+    // one's folder.
+    void commandLineQueue(const QString &commandLine, const QString &folder);
     void folderKeyPress(DirListBox *dir, int keyAscii);
     void addFiles(bool selectedOnly);
     void readAutoSizes();
@@ -174,7 +190,10 @@ class frmMain : public QMainWindow, public MainWindowHost {
     // Batch run state (frmMain_batch.cpp).
     void Batch_Lock(bool locked);
     bool batchRunning_ = false;
+    BatchRun *batchRun_ = nullptr; // the run in progress
     bool closeAfterBatch_ = false; // the close box was used during the run
+    // Command lines handed over during the run, with their folders.
+    QList<std::pair<QString, QString>> handedDuringRun_;
 };
 
 } // namespace pelimoor

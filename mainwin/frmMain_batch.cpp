@@ -3,11 +3,14 @@
 #include "mainwin/frmMain.h"
 
 #include "controls/message_box.h"
-#include "engine/archive_extract.h"
 #include "engine/batch_run.h"
 #include "engine/path_rules.h"
+#include "engine/report_text.h"
 #include "mainwin/library_worker.h"
+#include "mainwin/run_notice.h"
 #include "mainwin/run_progress.h"
+#include "mainwin/run_summary.h"
+#include "mainwin/window_passphrases.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,7 +22,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace pelimoor {
 
@@ -78,12 +83,12 @@ class WindowBatchHooks : public BatchHooks {
         QCoreApplication::processEvents();
         eventsClock_.start();
     }
-    bool cancelRequested() override { return form_.cancelRequested; }
-    void afterArchive(int index, int16_t result) override {
-        if (result != 0) {
-            // A failed archive stays queued; hovering it shows why.
+    void afterArchive(int index, const ExtractResult &result) override {
+        if (result.code != 0 || result.kept) {
+            // A failed archive stays queued, and so does one that was kept
+            // because some entry is only in it; hovering it shows why.
             if (QListWidgetItem *entry = form_.ltbKaitouIn->item(index))
-                entry->setToolTip(Archive_LastReport());
+                entry->setToolTip(Report_Text(result.report));
             return;
         }
         extracted_.append(index);
@@ -204,14 +209,18 @@ void frmMain::btnTrivo_Click(int index) {
 
     WindowLog log(lstExec);
     WindowMessageBox messageBox(this);
-    runProgress->begin(static_cast<int>(archives.size()));
-    ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner(),
-                     runProgress->extractProgress()};
+    BatchRun run;
+    batchRun_ = &run;
+    runProgress->begin(run, static_cast<int>(archives.size()));
+    WindowPassphrases passphrases(this, run);
+    ExtractHost host{log, messageBox, archiverLibraries(), libraryWorker().runner()};
+    host.passphrases = &passphrases;
     WindowBatchHooks hooks(*this);
-    const BatchResult result = runBatch(archives, outDir, static_cast<int16_t>(index), host, hooks);
+    run.run(archives, outDir, static_cast<int16_t>(index), host, hooks);
     hooks.finish();
-    if (result.cancelled)
-        cancelRequested = true;
+    // A run that ended while the user was elsewhere is told on the desktop.
+    if (!isActiveWindow() && !closeAfterBatch_)
+        RunNotice::send(RunSummary_Text(RunCounts_Of(run, static_cast<int>(archives.size()))));
 
     // Drop the extracted (deselected) entries, keeping the order of the rest.
     for (int i = 0; i < ltbKaitouIn->count();) {
@@ -222,15 +231,22 @@ void frmMain::btnTrivo_Click(int index) {
     }
     ltbKaitouIn->clearSelection();
 
-    cancelRequested = false;
     btnCancel->setEnabled(false);
     runProgress->end();
+    batchRun_ = nullptr;
     Batch_Lock(false);
     Path_Check();
     RunButton_Check();
     lstExec->flush();
 
     batchRunning_ = false;
+    // Archives handed over during the run join the queue now, unless the
+    // window is about to close.
+    const auto handed = std::exchange(handedDuringRun_, {});
+    if (!closeAfterBatch_) {
+        for (const auto &[commandLine, folder] : handed)
+            CommandLine_Receive(commandLine, folder);
+    }
     if (closeAfterBatch_) {
         closeAfterBatch_ = false;
         // The close that waited for the run: shut down as usual, after this
@@ -239,8 +255,11 @@ void frmMain::btnTrivo_Click(int index) {
     }
 }
 
+bool frmMain::cancelRequested() const {
+    return batchRun_ && batchRun_->stopRequested();
+}
+
 void frmMain::btnCancel_Click() {
-    cancelRequested = true;
     // The archive being extracted stops at its next chunk.
     runProgress->requestStop();
 }
@@ -250,7 +269,6 @@ bool frmMain::Batch_DeferClose() {
         return false;
     // The running archive stops at its next chunk, the run ends as
     // cancelled, then the window closes again and saves everything.
-    cancelRequested = true;
     closeAfterBatch_ = true;
     runProgress->requestStop();
     return true;
@@ -279,6 +297,9 @@ void frmMain::mnuLogSave_Click() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setObjectName(QStringLiteral("cdgTriVo"));
     dialog.selectFile(QString());
+    // No larger than the screen (a large scale factor, a small screen).
+    if (const QScreen *screen = this->screen())
+        dialog.resize(dialog.sizeHint().boundedTo(screen->availableGeometry().size() * 0.9));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

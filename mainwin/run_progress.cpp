@@ -48,14 +48,12 @@ void RunProgress::place(const TwipsRect &rect, double perPixel) {
     bar_->setTextVisible(bar_->height() >= kTextHeightPx);
 }
 
-void RunProgress::begin(int archives) {
-    progress_.clearStop();
-    progress_.beginCall();
+void RunProgress::begin(BatchRun &run, int archives) {
+    run_ = &run;
+    run_->progress().beginCall();
     caption_ = window_->windowTitle();
     archives_ = archives;
     index_ = -1;
-    running_ = true;
-    stopping_ = false;
     bar_->setRange(0, kScale);
     bar_->setValue(0);
     bar_->setFormat(QString());
@@ -66,28 +64,26 @@ void RunProgress::begin(int archives) {
 
 void RunProgress::setArchive(int index) {
     index_ = index;
-    progress_.beginCall(); // no library call is in flight between archives
+    if (run_)
+        run_->progress().beginCall(); // no library call is in flight between archives
 }
 
 void RunProgress::requestStop() {
-    if (!running_)
+    if (!run_)
         return;
-    progress_.requestStop();
+    const bool first = !run_->stopRequested();
+    run_->requestStop();
     cancel_->setEnabled(false);
-    if (!stopping_) {
-        stopping_ = true;
+    if (first)
         refresh();
-    }
 }
 
 void RunProgress::end() {
     timer_.stop();
     escape_->setEnabled(false);
-    running_ = false;
-    stopping_ = false;
+    run_ = nullptr;
     bar_->hide();
     window_->setWindowTitle(caption_);
-    progress_.clearStop();
 }
 
 QString RunProgress::captionText(const QString &caption, int index, int archives,
@@ -102,9 +98,10 @@ QString RunProgress::captionText(const QString &caption, int index, int archives
 }
 
 void RunProgress::refresh() {
-    if (!running_)
+    if (!run_)
         return;
-    const ExtractProgress::Snapshot s = progress_.snapshot();
+    const ExtractProgress::Snapshot s = run_->progress().snapshot();
+    const bool stopping = run_->stopRequested();
     const bool known = s.total > 0;
     if (known || s.done == 0) {
         if (bar_->maximum() != kScale)
@@ -114,13 +111,13 @@ void RunProgress::refresh() {
         bar_->setRange(0, 0); // size not known before the end: a busy bar
     }
     QString format = QStringLiteral("%1/%2").arg(std::max(index_, 0) + 1).arg(archives_);
-    if (stopping_)
+    if (stopping)
         format = QStringLiteral("中断しています…");
     else if (known)
         format += QStringLiteral("  %p%");
     bar_->setFormat(format);
     bar_->setToolTip(s.entry);
-    const QString caption = captionText(caption_, index_, archives_, s, stopping_);
+    const QString caption = captionText(caption_, index_, archives_, s, stopping);
     if (window_->windowTitle() != caption)
         window_->setWindowTitle(caption);
 }

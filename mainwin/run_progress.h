@@ -5,13 +5,13 @@
 // box, a stop signal) the cancel button is disabled at once and the caption
 // says "中断しています" until the run has ended.
 //
-// The library reports into extractProgress() from its worker thread; a timer
+// The library reports into the run's progress from its worker thread; a timer
 // on the interface thread shows it a few times a second, so a run of many
 // small archives pays nothing per archive for it.
 #pragma once
 
 #include "controls/twips.h"
-#include "engine/extract_progress.h"
+#include "engine/batch_run.h"
 
 #include <QObject>
 #include <QString>
@@ -32,13 +32,16 @@ class RunProgress : public QObject {
     RunProgress(QMainWindow *window, QWidget *buttonBar, QPushButton *cancel);
 
     QProgressBar *bar() const { return bar_; }
-    ExtractProgress *extractProgress() { return &progress_; }
+    // The progress of the run shown; null outside a run.
+    const ExtractProgress *extractProgress() const { return run_ ? &run_->progress() : nullptr; }
 
     void place(const TwipsRect &rect, double perPixel);
 
-    void begin(int archives);
+    // Shows run until end(); it must outlive that.
+    void begin(BatchRun &run, int archives);
     void setArchive(int index);
-    // The user asked to stop: the library stops at its next chunk.
+    // The user asked to stop: sets the run's stop token (the library stops at
+    // its next chunk) and shows that the run is stopping.
     void requestStop();
     void end();
 
@@ -53,13 +56,11 @@ class RunProgress : public QObject {
     QProgressBar *bar_;
     QPushButton *cancel_;
     QShortcut *escape_;
-    ExtractProgress progress_;
+    BatchRun *run_ = nullptr;
     QTimer timer_;
     QString caption_; // the caption before the run
     int archives_ = 0;
     int index_ = -1;
-    bool running_ = false;
-    bool stopping_ = false;
 };
 
 } // namespace pelimoor

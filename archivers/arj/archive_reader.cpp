@@ -161,12 +161,16 @@ ReadStatus ArchiveReader::next(LocalHeader &header) {
 }
 
 DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &sink) {
+    return extract(header, sink, source_);
+}
+
+DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &sink, ByteSource &data) {
     uint32_t crc = 0;
     uint64_t produced = 0;
-    const ChunkSink checking = [&](const uint8_t *data, size_t size) {
-        crc = crc32Update(crc, data, size);
+    const ChunkSink checking = [&](const uint8_t *bytes, size_t size) {
+        crc = crc32Update(crc, bytes, size);
         produced += size;
-        return sink(data, size);
+        return sink(bytes, size);
     };
     DecodeStatus status;
     switch (header.method) {
@@ -179,7 +183,7 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
         status = DecodeStatus::Ok;
         while (left > 0) {
             const size_t part = static_cast<size_t>(std::min<uint64_t>(left, chunk.size()));
-            if (source_.readAt(offset, chunk.data(), part) != part) {
+            if (data.readAt(offset, chunk.data(), part) != part) {
                 status = DecodeStatus::Truncated;
                 break;
             }
@@ -195,15 +199,15 @@ DecodeStatus ArchiveReader::extract(const LocalHeader &header, const ChunkSink &
     case 1:
     case 2:
     case 3:
-        status = decodeStaticHuffman(kArjParams, source_, header.dataOffset, header.compressedSize,
+        status = decodeStaticHuffman(kArjParams, data, header.dataOffset, header.compressedSize,
                                      header.originalSize, checking);
         break;
     case 4:
         // Method 4 of the 1.x pre-releases was a different scheme.
         if (header.archiverVersion == 1)
             return DecodeStatus::Unsupported;
-        status = decodeFastMethod(source_, header.dataOffset, header.compressedSize, header.originalSize,
-                                  checking);
+        status =
+            decodeFastMethod(data, header.dataOffset, header.compressedSize, header.originalSize, checking);
         break;
     default:
         return DecodeStatus::Unsupported;

@@ -44,6 +44,8 @@ class ArchiveReader {
     // and verifies its size and CRC. Entries not extracted are simply not
     // asked for; next() finds the following header by the sizes.
     DecodeStatus extract(const LocalHeader &header, const ChunkSink &sink);
+    // The same with the entry's data read from `data` (a GarbledSource).
+    DecodeStatus extract(const LocalHeader &header, const ChunkSink &sink, ByteSource &data);
 
   private:
     bool readExact(uint64_t offset, uint8_t *buffer, size_t size);

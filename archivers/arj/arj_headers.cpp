@@ -56,6 +56,7 @@ std::optional<LocalHeader> parseLocalHeader(const uint8_t *basic, size_t size) {
     h.flags = basic[4];
     h.method = basic[5];
     h.fileType = basic[6];
+    h.garbleModifier = basic[7];
     h.modified = readU32(basic + 8);
     h.compressedSize = readU32(basic + 12);
     h.originalSize = readU32(basic + 16);

@@ -68,6 +68,7 @@ struct LocalHeader {
     uint8_t flags = 0;
     uint8_t method = 0;
     uint8_t fileType = 0;
+    uint8_t garbleModifier = 0; // mixed into the password keystream of a garbled entry
     uint32_t modified = 0;
     uint32_t compressedSize = 0;
     uint32_t originalSize = 0;

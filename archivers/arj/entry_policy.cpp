@@ -23,15 +23,13 @@ EntryAction classifyEntry(const MainHeader &main, const LocalHeader &entry) {
     }
     if (entry.minVersion > kNewestExtractVersion)
         return EntryAction::RefuseNewer;
-    if (entry.flags & kLocalGarbled)
-        return EntryAction::RefuseGarbled;
     if (entry.flags & (kLocalVolume | kLocalExtFile))
         return EntryAction::RefuseVolume;
     if (entry.fileType == kTypeDirectory)
         return EntryAction::MakeDirectory;
     if (entry.method > 4 || (entry.method == 4 && entry.archiverVersion == 1))
         return EntryAction::RefuseMethod;
-    return EntryAction::ExtractFile;
+    return entry.flags & kLocalGarbled ? EntryAction::ExtractGarbled : EntryAction::ExtractFile;
 }
 
 } // namespace arj

@@ -9,13 +9,13 @@ namespace arj {
 enum class EntryAction {
     ExtractFile,
     MakeDirectory,
-    SkipSilently,  // volume and chapter labels, entries of earlier chapters
-    Special,       // a UNIX special file: symlink, hard link, device or FIFO
-    RefuseGarbled, // password-garbled data
-    RefuseVolume,  // part of a file split across volumes
-    RefuseNewer,   // needs a newer ARJ to extract
-    RefuseMethod,  // hollow entry or unknown method
-    RefuseType,    // unknown file type, or a main-header type in a local header
+    SkipSilently,   // volume and chapter labels, entries of earlier chapters
+    Special,        // a UNIX special file: symlink, hard link, device or FIFO
+    ExtractGarbled, // a file of password-garbled data: decoded with the password, or refused
+    RefuseVolume,   // part of a file split across volumes
+    RefuseNewer,    // needs a newer ARJ to extract
+    RefuseMethod,   // hollow entry or unknown method
+    RefuseType,     // unknown file type, or a main-header type in a local header
 };
 
 EntryAction classifyEntry(const MainHeader &main, const LocalHeader &entry);

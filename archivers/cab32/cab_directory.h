@@ -63,8 +63,6 @@ struct Cabinet {
     uint64_t recordsEnd = 0; // end of the last file record, from the cabinet's start
     std::vector<Folder> folders;
     std::vector<File> files;
-
-    bool partOfSet() const { return (flags & (kFlagPrevCabinet | kFlagNextCabinet)) != 0; }
 };
 
 enum class ReadStatus { Ok, NotCabinet, Truncated };

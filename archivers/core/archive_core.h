@@ -50,10 +50,10 @@
 //        damage between entries. Do not call session.finish(): the core does.
 //        Entries decoded independently of each other may go to several
 //        workers: the parallel runner (parallel_runner.h) plans them
-//        (planParallel) and runs them (runParallel with
-//        call.destination.folder, call.options, call.outcome and
-//        &call.session), each worker with a session of its own, the results
-//        merged in archive order.
+//        (planParallel) and runs them (runParallel with call.session,
+//        call.options and call.outcome), each worker with a session of its
+//        own on the folder call.session opened, the results merged in
+//        archive order.
 // The session never writes outside the destination and applies every rule of
 // extract_session.h; the reader never touches the disk itself. Readers on
 // libarchive can use libarchive_bridge.h (target archiver_core_libarchive):

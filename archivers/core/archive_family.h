@@ -89,8 +89,9 @@ class FamilyReader {
 // A family, described once per library.
 struct ArchiveFamily {
     std::string_view kind; // its archives, as reports name them ("a tar archive")
-    // Single-file form: what its input is ("a gzip or compress file").
-    std::string_view singleFileKind;
+    // Single-file form: what its input is ("a gzip or compress file"); empty
+    // for a family without that form.
+    std::string_view singleFileKind = {};
     CommandForm form;
     uint16_t version; // the version export's answer: version x 100
     // The switches (option tokens, in order) as options; nothing is a bad

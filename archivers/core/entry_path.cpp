@@ -31,7 +31,7 @@ std::pair<std::string, std::string> splitParent(const std::string &rel) {
     return {rel.substr(0, slash), rel.substr(slash + 1)};
 }
 
-std::optional<std::string> safeRelativePath(std::string_view name, std::string *why,
+std::optional<std::string> safeRelativePath(std::string_view name, std::string *why, bool *dropped,
                                             bool backslashSeparates) {
 #ifdef _WIN32
     backslashSeparates = true;
@@ -41,6 +41,8 @@ std::optional<std::string> safeRelativePath(std::string_view name, std::string *
             *why = text;
         return std::nullopt;
     };
+    if (dropped)
+        *dropped = false;
     if (name.find('\0') != std::string_view::npos)
         return refuse("the name holds a NUL byte");
     // Drive prefixes and leading separators make an absolute name; strip them
@@ -62,8 +64,11 @@ std::optional<std::string> safeRelativePath(std::string_view name, std::string *
     for (std::string_view part : splitPath(unified)) {
         if (part.empty() || part == ".")
             continue;
-        if (part == "..")
-            return refuse("the name climbs out of the destination (\"..\")");
+        if (part == "..") {
+            if (dropped)
+                *dropped = true;
+            continue;
+        }
         if (!out.empty())
             out.push_back('/');
         out.append(part);

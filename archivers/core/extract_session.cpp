@@ -1,10 +1,11 @@
 #include "archivers/core/extract_session.h"
 
-#include "archivers/core/destination_folder.h"
 #include "archivers/core/extract_session_state.h"
 #include "archivers/core/file_io.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/destination_folder.h"
+#include "archivers/include/file_commit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,8 +34,20 @@ constexpr size_t kMaxPath = 4096;
 // archive's trouble: the caller goes on with other archives. Only a refusal
 // to write stops a batch.
 int32_t destinationCode(int error) {
+    if (error == EINVAL)
+        return ARC_ERROR_NOT_HELD; // the volume refuses the folder's name
     const int32_t code = codeForErrno(error);
     return code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE : code;
+}
+
+// The entry's time as the volume can hold it: on FAT and exFAT a time
+// before 1980 becomes the first day of 1980, and the entry fails with why.
+std::optional<Timestamp> heldTime(const std::optional<Timestamp> &time, const VolumeTraits &volume,
+                                  Outcome &outcome, const std::string &display) {
+    if (!time || !volume.dosTimes || time->seconds >= earliestDosTime().seconds)
+        return time;
+    outcome.failed(ARC_ERROR_NOT_HELD, display, clampedTimeWhy());
+    return earliestDosTime();
 }
 
 } // namespace
@@ -48,8 +61,11 @@ int32_t codeForErrno(int error) {
         return ARC_ERROR_DISK_FULL;
     case EACCES:
     case EROFS:
-    case EPERM:
         return ARC_ERROR_CANNOT_WRITE;
+    case EPERM:
+        // What a volume does not do (a link, a name, a mode), not a
+        // destination that cannot be written at all.
+        return ARC_ERROR_NOT_HELD;
     case EEXIST:
     case ENOTDIR:
     case EISDIR:
@@ -62,6 +78,7 @@ int32_t codeForErrno(int error) {
 
 struct ExtractSession::Place {
     std::string rel, parentRel, leaf, display;
+    uint64_t stored = 0; // storedNameKey of the entry
     int dirFd = -1;
 };
 
@@ -109,7 +126,7 @@ void ExtractSession::Impl::giveUpCurrent(int32_t code, const std::string &why) {
 }
 
 void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::string &targetRel,
-                                        const std::string &display) {
+                                        const std::string &display, uint64_t stored) {
     auto [parentRel, leaf] = splitParent(rel);
     auto [targetParent, targetLeaf] = splitParent(targetRel);
     OpenFolder target = folders.open(targetParent, false);
@@ -135,12 +152,54 @@ void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::strin
     staged.tempName = staging.nextTempName();
     if (::linkat(targetFd, targetLeaf.c_str(), folder.fd, staged.tempName.c_str(), 0) != 0) {
         const int error = errno;
+        if (callNotSupported(error)) {
+            // A volume without hard links gets a copy of the file, as other
+            // extractors make there: the content is all on disk.
+            copyAsFile(targetFd, targetLeaf, targetStat, folder.fd, leaf, rel, display, stored);
+            ::close(targetFd);
+            return;
+        }
         ::close(targetFd);
         outcome.failed(codeForErrno(error), display, "cannot make the hard link: " + errnoText(error));
         return;
     }
     ::close(targetFd);
-    names.finalize(folder.fd, staged, leaf, rel, display);
+    names.finalize(folder.fd, staged, leaf, rel, display, stored);
+}
+
+void ExtractSession::Impl::copyAsFile(int targetDirFd, const std::string &targetLeaf,
+                                      const struct stat &target, int dirFd, const std::string &leaf,
+                                      const std::string &rel, const std::string &display, uint64_t stored) {
+    const int source = ::openat(targetDirFd, targetLeaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int error = source < 0 ? errno : 0;
+    StagedFile staged;
+    if (source >= 0)
+        staged = staging.create(dirFd, target.st_mode & 0777, &error);
+    bool copied =
+        staged.fd >= 0 && copyFileData(source, staged.fd, static_cast<uint64_t>(target.st_size), &error);
+    if (source >= 0)
+        ::close(source);
+    if (copied) {
+        const struct timespec ts[2] = {target.st_mtim, target.st_mtim};
+        ::futimens(staged.fd, ts);
+        if (!staged.unnamed()) {
+            copied = ::close(staged.fd) == 0;
+            error = copied ? 0 : errno;
+            staged.fd = -1;
+        }
+    }
+    if (!copied) {
+        if (staged.fd >= 0 || !staged.tempName.empty()) {
+            if (!staged.unnamed())
+                ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+            staging.release(staged);
+        }
+        outcome.failed(error ? codeForErrno(error) : ARC_ERROR_INTERNAL, display,
+                       "cannot copy the file the hard link names: " + errnoText(error ? error : EIO));
+        return;
+    }
+    outcome.noted(display, "made as a copy: the volume has no hard links");
+    names.finalize(dirFd, staged, leaf, rel, display, stored);
 }
 
 ExtractSession::ExtractSession(Outcome &outcome, ExtractOptions options)
@@ -165,13 +224,32 @@ bool ExtractSession::openDestination(const std::string &folder) {
         return false;
     }
     if (fd < 0) {
-        outcome_.failed(destinationCode(error), path, "cannot open the destination: " + errnoText(error));
+        const int32_t code = destinationCode(error);
+        outcome_.failed(code, path,
+                        (code == ARC_ERROR_NOT_HELD ? "the volume refuses the destination's name: "
+                                                    : "cannot open the destination: ") +
+                            errnoText(error));
         return false;
     }
     impl_->folders.setRoot(fd);
     impl_->rootLength = path.size();
     impl_->rootPath = path;
     if (made)
+        impl_->folders.markMade(std::string());
+    return true;
+}
+
+bool ExtractSession::shareDestination(const ExtractSession &opened) {
+    const Impl &from = *opened.impl_;
+    const int fd = from.folders.root() < 0 ? -1 : ::fcntl(from.folders.root(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        const int error = from.folders.root() < 0 ? EBADF : errno;
+        outcome_.failed(destinationCode(error), "", "cannot open the destination: " + errnoText(error));
+        return false;
+    }
+    impl_->folders.setRoot(fd);
+    impl_->rootLength = from.rootLength;
+    if (from.folders.made(std::string()))
         impl_->folders.markMade(std::string());
     return true;
 }
@@ -186,6 +264,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         return Begin::SkipData;
     Place place;
     place.display = entry.name.empty() ? entry.rawName : entry.name;
+    place.stored = storedNameKey(entry.rawName.empty() ? entry.name : entry.rawName);
     if (reportChunk(0, place.display)) {
         outcome_.failed(ARC_ERROR_CANCELLED, "", describeCode(ARC_ERROR_CANCELLED));
         return Begin::SkipData;
@@ -199,6 +278,14 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     }
     place.rel = std::move(*rel);
     std::tie(place.parentRel, place.leaf) = splitParent(place.rel);
+    const VolumeTraits &volume = d.staging.volume(d.folders.root());
+    d.files.foldCase(volume.commit.foldsCase);
+    if (volume.windowsNames) {
+        if (std::string_view refused = windowsRefusedComponent(place.rel); !refused.empty()) {
+            outcome_.failed(ARC_ERROR_NOT_HELD, place.display, refusedNameWhy(refused));
+            return Begin::SkipData;
+        }
+    }
     if (entry.kind == EntryKind::Hardlink)
         return beginHardLink(entry, place);
 
@@ -224,7 +311,12 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
 std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const std::string &display) {
     Impl &d = *impl_;
     std::string why;
-    std::optional<std::string> safe = safeRelativePath(entry.name, &why, entry.backslashSeparates);
+    bool dropped = false;
+    // The single-file form names its one output: every byte but "/" is part
+    // of the name ("\" and ":" are ordinary characters here).
+    std::optional<std::string> safe =
+        options_.literalName ? std::optional<std::string>(entry.name)
+                             : safeRelativePath(entry.name, &why, &dropped, entry.backslashSeparates);
     if (!safe) {
         if (why == "empty name" && entry.kind == EntryKind::Directory)
             return std::nullopt; // the destination itself ("./")
@@ -242,6 +334,8 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
         return std::nullopt;
     }
     std::string rel = *safe;
+    if (dropped && entry.kind != EntryKind::Directory)
+        outcome_.placed(display, rel);
     if (options_.junkPaths) {
         if (entry.kind == EntryKind::Directory)
             return std::nullopt;
@@ -270,7 +364,7 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
 // now, or once the target has its name when commits are deferred.
 ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    std::optional<std::string> target = safeRelativePath(entry.linkTarget, nullptr, entry.backslashSeparates);
+    std::optional<std::string> target = safeRelativePath(entry.linkTarget, nullptr, nullptr, entry.backslashSeparates);
     if (target && options_.junkPaths)
         target = leafOf(*target);
     const FileRecord *known = target ? d.files.find(*target) : nullptr;
@@ -283,9 +377,9 @@ ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Pl
         return Begin::SkipData;
     }
     if (known->state == FileState::Pending)
-        d.deferName({true, place.rel, {}, *target, place.display});
+        d.deferName({true, place.rel, {}, *target, place.display, place.stored});
     else
-        d.makeHardlink(place.rel, *target, place.display);
+        d.makeHardlink(place.rel, *target, place.display, place.stored);
     return Begin::SkipData;
 }
 
@@ -339,16 +433,21 @@ ExtractSession::Begin ExtractSession::beginSymlink(const Entry &entry, const Pla
     staged.tempName = d.staging.nextTempName();
     if (::symlinkat(entry.linkTarget.c_str(), place.dirFd, staged.tempName.c_str()) != 0) {
         const int error = errno;
-        outcome_.failed(codeForErrno(error), place.display,
-                        "cannot make the symbolic link: " + errnoText(error));
+        if (callNotSupported(error))
+            outcome_.failed(ARC_ERROR_NOT_HELD, place.display,
+                            "the volume cannot hold symbolic links: " + errnoText(error));
+        else
+            outcome_.failed(codeForErrno(error), place.display,
+                            "cannot make the symbolic link: " + errnoText(error));
         return Begin::SkipData;
     }
-    if (entry.mtime) {
-        const struct timespec ts[2] = {toTimespec(*entry.mtime), toTimespec(*entry.mtime)};
+    if (const auto time =
+            heldTime(entry.mtime, d.staging.volume(d.folders.root()), outcome_, place.display)) {
+        const struct timespec ts[2] = {toTimespec(*time), toTimespec(*time)};
         ::utimensat(place.dirFd, staged.tempName.c_str(), ts, AT_SYMLINK_NOFOLLOW);
     }
     const uint32_t before = outcome_.extractedCount();
-    d.names.finalize(place.dirFd, staged, place.leaf, place.rel, place.display, true);
+    d.names.finalize(place.dirFd, staged, place.leaf, place.rel, place.display, place.stored, true);
     if (options_.deferCommit && outcome_.extractedCount() != before)
         d.createdLinks.push_back(place.rel);
     return Begin::SkipData;
@@ -358,16 +457,20 @@ ExtractSession::Begin ExtractSession::beginSymlink(const Entry &entry, const Pla
 // a different file already holds its name.
 ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    if (!options_.overwrite && entry.size && !d.files.own(place.rel) && !d.folders.made(place.parentRel)) {
-        // A different file is already there: keep it and do not decode.
-        // (In a folder this call made nothing else can be there.)
+    const bool another = d.files.ownByAnother(place.rel, place.stored);
+    if (entry.size &&
+        (another || (!options_.overwrite && !d.files.own(place.rel) && !d.folders.made(place.parentRel)))) {
+        // A different file is already there (or another entry of the archive
+        // wrote one there): keep it and do not decode. (In a folder this call
+        // made nothing else can be there.)
         struct stat st;
         if (::fstatat(place.dirFd, place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != *entry.size) &&
-            !S_ISLNK(st.st_mode)) {
+            (another || !S_ISLNK(st.st_mode))) {
             outcome_.failed(ARC_ERROR_FILE_EXISTS, place.display,
-                            S_ISDIR(st.st_mode) ? "a folder of that name is in the way"
-                                                : "a different file of that name exists and was kept");
+                            another ? "another entry of the archive was written to this path and was kept"
+                            : S_ISDIR(st.st_mode) ? "a folder of that name is in the way"
+                                                  : "a different file of that name exists and was kept");
             return Begin::SkipData;
         }
     }
@@ -377,6 +480,8 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
         mode = static_cast<mode_t>(*entry.mode & 0777);
     if (entry.dosAttributes && (*entry.dosAttributes & kDosReadOnly))
         mode &= ~static_cast<mode_t>(0222);
+    if (options_.deferCommit && d.staging.holdsTooMany())
+        d.spillWaiting();
     int error = 0;
     StagedFile staged = d.staging.create(place.dirFd, mode, &error);
     if (staged.fd < 0) {
@@ -391,6 +496,7 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
     d.current.leaf = place.leaf;
     d.current.rel = place.rel;
     d.current.display = place.display;
+    d.current.stored = place.stored;
     d.current.mtime = entry.mtime;
     d.current.position = 0;
     d.current.written = 0;
@@ -470,8 +576,9 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         d.giveUpCurrent(codeForErrno(error), "cannot write: " + errnoText(error));
         return;
     }
-    if (d.current.mtime) {
-        const struct timespec ts[2] = {toTimespec(*d.current.mtime), toTimespec(*d.current.mtime)};
+    if (const auto time =
+            heldTime(d.current.mtime, d.staging.volume(d.folders.root()), outcome_, d.current.display)) {
+        const struct timespec ts[2] = {toTimespec(*time), toTimespec(*time)};
         ::futimens(fd, ts);
     }
     Impl::CurrentFile file = d.current;
@@ -489,7 +596,7 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         }
     }
     if (options_.deferCommit) {
-        d.deferName({false, file.rel, file.staged, {}, file.display});
+        d.deferName({false, file.rel, file.staged, {}, file.display, file.stored});
         return;
     }
     OpenFolder folder = d.folders.open(file.parentRel, false);
@@ -498,7 +605,7 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         reportFolder(outcome_, folder, file.display);
         return;
     }
-    d.names.finalize(folder.fd, file.staged, file.leaf, file.rel, file.display);
+    d.names.finalize(folder.fd, file.staged, file.leaf, file.rel, file.display, file.stored);
 }
 
 void ExtractSession::finish() {
@@ -512,7 +619,9 @@ void ExtractSession::finish() {
         OpenFolder folder = d.folders.open(parentRel, false);
         if (folder.fd < 0)
             continue;
-        const struct timespec ts[2] = {toTimespec(it->second), toTimespec(it->second)};
+        const Timestamp time =
+            *heldTime(it->second, d.staging.volume(d.folders.root()), outcome_, it->first + "/");
+        const struct timespec ts[2] = {toTimespec(time), toTimespec(time)};
         ::utimensat(folder.fd, leaf.c_str(), ts, AT_SYMLINK_NOFOLLOW);
     }
     d.folderTimes.clear();

@@ -1,31 +1,52 @@
 // The one place that writes extracted entries to disk.
 //
 // Guarantees, for every reader:
-// - Nothing is written outside the destination folder. A name with a ".."
-//   component is refused; a leading "/", "\" or drive prefix ("C:") is
-//   stripped. Every folder on the way is opened with O_NOFOLLOW from the
+// - Nothing is written outside the destination folder. A leading "/", "\" or
+//   drive prefix ("C:") is stripped. Every folder on the way is opened with O_NOFOLLOW from the
 //   destination down, so nothing is ever written through a symbolic link.
+//   ".." components are dropped and the entry is placed inside
+//   ("../shared/lib.c" becomes "shared/lib.c", with a report line).
 // - A symbolic link is kept only when its target stays inside: the target is
 //   relative, its leading ".." components do not climb above the destination,
 //   and no ".." follows a normal component (which could climb out through
 //   another link). A hard link must name an entry extracted earlier in the
 //   same call. Devices, FIFOs and sockets are never made. Set-uid, set-gid and
-//   sticky bits are dropped. Each of these refusals counts as skipped. An
-//   entry without a usable name (empty, or only separators) other than the
-//   destination folder itself fails with ARC_ERROR_DAMAGED.
-// - A file is written under a temporary name in its own folder and renamed to
-//   its name only when the reader says it is complete and verified; a failed
-//   entry leaves nothing behind. With deferred commit (streams whose checksum
-//   is known only at their end) the renames wait for commitPending().
+//   sticky bits are dropped. Each refused entry counts as skipped: it is not
+//   on disk, so the archive must stay. An entry without a usable name (empty,
+//   or only separators) other than the destination folder itself fails with
+//   ARC_ERROR_DAMAGED.
+// - A file is written without a name (or under a temporary one) in its own
+//   folder and named only when the reader says it is complete and verified; a
+//   failed entry leaves nothing behind. How it gets its name is decided once
+//   per session for the destination's volume (file_commit.h): O_TMPFILE and
+//   linkat, a rename that does not replace, link and unlink, or a check and a
+//   rename. With deferred commit (streams whose checksum is known only at
+//   their end) the names wait for commitPending().
 // - An existing file is never replaced unless ExtractOptions::overwrite is
-//   set: the same content counts as skipped, a different content (or a folder
-//   in the way) is kept and the call fails with ARC_ERROR_FILE_EXISTS after
-//   the other entries.
+//   set: the same content counts as already there, a different content (or a
+//   folder in the way) is kept and the call fails with ARC_ERROR_FILE_EXISTS
+//   after the other entries.
+// - A later entry of the same stored name replaces what this call wrote for
+//   the earlier one. Two different stored names that meet at one path (after
+//   decoding and NFC, a ".." part dropped, or two names that differ only in
+//   letter case on a volume that ignores it) are a conflict: the first stays,
+//   the second counts as already there when its content is the same, and
+//   otherwise fails the call with ARC_ERROR_FILE_EXISTS, even with overwrite.
 // - Timestamps of files, links and folders are restored; permission bits are
 //   restored on files (subject to the umask); read-only DOS files lose their
-//   write bits.
-// - ENOSPC/EDQUOT gives ARC_ERROR_DISK_FULL, EACCES/EROFS/EPERM on creating
-//   gives ARC_ERROR_CANNOT_WRITE; both stop the extraction (stopped()).
+//   write bits. Modes and owners are only ever given at creation, so volumes
+//   that refuse fchmod and fchown (FAT, NTFS-3g, CIFS) lose nothing.
+// - What the volume cannot hold fails that entry alone with
+//   ARC_ERROR_NOT_HELD, and the other entries go on: a symbolic link where
+//   the volume has none; a name it refuses (on volumes that fold case, as FAT,
+//   exFAT and Windows shares do, any name with : ? " * < > | \ or a control
+//   character, or ending in a dot or a space, is refused before anything is
+//   written); a time before 1980 on FAT and exFAT, where the file is kept with
+//   the first day of 1980. A hard link to a file extracted in this call
+//   becomes a copy of that file where the volume has no hard links (a note
+//   in the report, not a failure): its content is on disk as it is.
+// - ENOSPC/EDQUOT gives ARC_ERROR_DISK_FULL, EACCES/EROFS gives
+//   ARC_ERROR_CANNOT_WRITE; both stop the extraction (stopped()).
 #pragma once
 
 #include "archivers/core/entry.h"
@@ -47,6 +68,9 @@ struct ExtractOptions {
     // The reader knows that every path comes once and no hard link follows:
     // the names of the files written need not be remembered (memory per entry).
     bool namesOnce = false;
+    // The single-file form: the one entry's name is the output file's name,
+    // byte for byte ("\" and ":" are not separators or drive prefixes).
+    bool literalName = false;
 };
 
 class ExtractSession {
@@ -59,6 +83,10 @@ class ExtractSession {
     // Opens the destination folder, creating it (and missing parents) when
     // needed. False when it cannot be used; the outcome holds why.
     bool openDestination(const std::string &folder);
+    // Opens on the folder another session opened, through its handle: the
+    // path is not looked up again, so a folder swapped for a link since
+    // cannot redirect this session. False when the handle cannot be had.
+    bool shareDestination(const ExtractSession &opened);
 
     enum class Begin {
         WriteData, // a file was opened: call writeData() and then endEntry()

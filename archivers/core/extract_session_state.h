@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -20,19 +21,29 @@
 namespace archcore {
 
 struct ExtractSession::Impl {
+    // A waiting file whose data was moved into the spill file.
+    struct Spilled {
+        uint64_t offset = 0, size = 0;
+        mode_t mode = 0;
+        struct timespec mtime {};
+    };
     struct PendingOp {
         bool isLink = false;    // a hard link made once its target has its name
         std::string rel;        // final relative path
         StagedFile staged;      // the file (files)
         std::string linkTarget; // relative path of the target (links)
         std::string display;
+        uint64_t stored = 0;    // storedNameKey of the entry
         bool ownBefore = false; // this call had already written the name
         uint64_t ownInode = 0;  // ... as this file
+        bool another = false;   // ... for an entry of another stored name, whose record stays
+        std::optional<Spilled> spilled{};
     };
     struct CurrentFile {
         bool active = false;
         StagedFile staged;
         std::string parentRel, leaf, rel, display;
+        uint64_t stored = 0;
         std::optional<Timestamp> mtime;
         uint64_t position = 0; // logical size written so far
         uint64_t written = 0;  // bytes actually handed to the file
@@ -52,6 +63,9 @@ struct ExtractSession::Impl {
     // Without folders: the full name each file name was first written for.
     std::unordered_map<std::string, std::string> junkSources;
     std::vector<PendingOp> pending;
+    // One unnamed file in the destination holding the data of waiting files
+    // once too many are held open (-1 until needed).
+    int spillFd = -1;
     std::vector<std::string> createdLinks; // symlinks made while commits are deferred
     std::vector<std::pair<std::string, Timestamp>> folderTimes;
     CurrentFile current;
@@ -72,13 +86,26 @@ struct ExtractSession::Impl {
     void discardStaged(const std::string &parentRel, StagedFile &staged);
 
     // A hard link to the file targetRel, which this call wrote.
-    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display);
+    void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display,
+                      uint64_t stored);
+    // The same as a new file with the content of the file targetLeaf in
+    // targetDirFd, for volumes without hard links.
+    void copyAsFile(int targetDirFd, const std::string &targetLeaf, const struct stat &target, int dirFd,
+                    const std::string &leaf, const std::string &rel, const std::string &display,
+                    uint64_t stored);
 
     // Deferred commit: keeps a finished file or a hard link for
     // commitPending(), noting whether this call had written its name before.
     void deferName(PendingOp op);
     // Removes the waiting files; they will not get their names.
     void removePendingFiles();
+    // Moves the data of the waiting files held open into the spill file and
+    // closes them; they stay unnamed.
+    void spillWaiting();
+    // A staged file in dirFd again with the data of a spilled one; the
+    // failure is recorded when it cannot be made.
+    StagedFile unspill(int dirFd, const Spilled &spilled, const std::string &display);
+    void closeSpill();
 };
 
 } // namespace archcore

@@ -1,5 +1,6 @@
 #include "archivers/core/libarchive_bridge.h"
 
+#include "archivers/core/passphrase.h"
 #include "archivers/include/archiver_api.h"
 
 #include <cerrno>
@@ -190,13 +191,59 @@ int openFileWindow(archive *a, int fd, uint64_t offset, uint64_t length, std::un
     return archive_read_open1(a);
 }
 
+namespace {
+
+// Whether a folder entry that declares data gives none: libarchive took a
+// file entry whose name ends in "/" for a folder and left its data in the
+// stream, where the next header is looked for. (A folder whose data
+// libarchive reads, such as a GNU incremental folder listing, is drained.)
+bool folderDataLeftInStream(archive *a, archive_entry *ae, const Entry &entry) {
+    if (entry.kind != EntryKind::Directory || !entry.size || *entry.size == 0 ||
+        !archive_entry_size_is_set(ae))
+        return false;
+    const void *block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    bool any = false;
+    while (archive_read_data_block(a, &block, &size, &offset) == ARCHIVE_OK)
+        any = any || size > 0;
+    return !any;
+}
+
+const char *nextPassphrase(archive *, void *data) {
+    PassphraseFeed &feed = *static_cast<PassphraseFeed *>(data);
+    const char *next = passphraseCandidate(feed.handed);
+    if (next)
+        ++feed.handed;
+    return next;
+}
+
+} // namespace
+
+void offerPassphrases(archive *a, PassphraseFeed &feed) {
+    archive_read_set_passphrase_callback(a, &feed, nextPassphrase);
+}
+
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
-                    const std::function<bool(const Entry &, size_t index)> &select) {
-    for (size_t index = 0;; ++index) {
+                    const std::function<bool(const Entry &, size_t index)> &select, bool decrypts) {
+    // After a refused folder entry whose data was left in the stream, the
+    // next header is found past that data: that retry is not new damage.
+    bool dataLeft = false;
+    for (size_t index = 0;;) {
         archive_entry *ae = nullptr;
         const int r = archive_read_next_header(a, &ae);
         if (r == ARCHIVE_EOF)
             return true;
+        if (r == ARCHIVE_RETRY) {
+            const char *text = archive_error_string(a);
+            if (!dataLeft)
+                session.outcome().failed(ARC_ERROR_DAMAGED, "",
+                                         std::string("damaged header, passed over to the next one: ") +
+                                             (text ? text : "damaged archive"));
+            dataLeft = false;
+            continue;
+        }
+        dataLeft = false;
         if (r < ARCHIVE_WARN) {
             const char *text = archive_error_string(a);
             session.outcome().failed(codeForLibarchiveError(a), "",
@@ -205,20 +252,32 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
             return false;
         }
         Entry entry = entryFromLibarchive(ae);
-        entry.index = index;
-        if (select && !select(entry, index)) {
+        entry.index = index++;
+        if (select && !select(entry, entry.index)) {
             archive_read_data_skip(a);
             continue;
         }
         decodeNames(entry);
         const std::string display = entry.name.empty() ? entry.rawName : entry.name;
-        if (archive_entry_is_encrypted(ae)) {
-            session.outcome().failed(ARC_ERROR_ENCRYPTED, display,
-                                     "encrypted entry (no passphrase is asked)");
+        const bool encrypted = archive_entry_is_encrypted(ae);
+        if (folderDataLeftInStream(a, ae, entry)) {
+            dataLeft = true;
+            session.outcome().failed(ARC_ERROR_DAMAGED, display,
+                                     "a file entry under a folder's name holds data: there is no name to "
+                                     "write it under, so it is refused");
+        } else if (encrypted && !decrypts) {
+            session.outcome().failed(ARC_ERROR_ENCRYPTED, display, passphraseFailure());
             archive_read_data_skip(a);
         } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
             std::string why;
-            const int32_t status = copyEntryData(a, session, &why, ae);
+            int32_t status = copyEntryData(a, session, &why, ae);
+            // Data that does not check out behind a passphrase: the passphrase
+            // was wrong (the one-byte check of traditional ZIP encryption lets
+            // one wrong passphrase in 256 through to the CRC).
+            if (encrypted && status > 0) {
+                status = ARC_ERROR_ENCRYPTED;
+                why = passphraseFailure();
+            }
             if (status >= 0)
                 session.endEntry(status, why);
         } else {

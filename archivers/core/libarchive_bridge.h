@@ -108,15 +108,31 @@ class OrderedEntryReader {
     size_t next_ = 0; // index of the entry whose header libarchive reads next
 };
 
-// The loop over every entry: encrypted entries refused with their code, names
+// What a libarchive reader was handed of the call's passphrases; it must
+// outlive the reader.
+struct PassphraseFeed {
+    size_t handed = 0;
+};
+// Lets libarchive decrypt a's encrypted entries with the call's passphrases
+// (passphrase.h), asking the caller when the known ones are used up.
+void offerPassphrases(archive *a, PassphraseFeed &feed);
+
+// The loop over every entry: encrypted entries refused with their code
+// (unless decrypts: the reader offered passphrases, and data that does not
+// check out is then a wrong passphrase), names
 // decoded by decodeNames (fills name and linkTarget from the raw bytes), data
 // copied, each entry ended with its status; stops when the session stops.
-// A header that cannot be read ends the loop with ARC_ERROR_DAMAGED. Returns
+// A header that cannot be read ends the loop with ARC_ERROR_DAMAGED; one that
+// libarchive passes over to the next ("retry") is reported as damage and the
+// loop goes on. A folder entry whose data libarchive leaves in the stream (a
+// file entry named "./", "/" or "sub/./" in a tar archive) is refused as
+// damaged, and the rest is extracted. Returns
 // true when the archive was read to its end without a header failure.
 // select, when given, picks the entries this call handles by their index in
 // the archive (the others' data is skipped); parallel workers split an
 // archive this way.
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
-                    const std::function<bool(const Entry &, size_t index)> &select = {});
+                    const std::function<bool(const Entry &, size_t index)> &select = {},
+                    bool decrypts = false);
 
 } // namespace archcore

@@ -1,5 +1,6 @@
 #include "archivers/core/library_exports.h"
 
+#include "archivers/core/passphrase.h"
 #include "archivers/core/progress.h"
 
 #include <cerrno>
@@ -11,6 +12,15 @@
 namespace archcore {
 namespace {
 std::atomic<bool> gBackground{false};
+
+// The call's passphrases, wiped whichever way the call ends.
+class PassphraseScope {
+  public:
+    explicit PassphraseScope(const std::string &archive) { beginPassphrases(archive); }
+    ~PassphraseScope() { endPassphrases(); }
+    PassphraseScope(const PassphraseScope &) = delete;
+    PassphraseScope &operator=(const PassphraseScope &) = delete;
+};
 
 class BusyScope {
   public:
@@ -72,6 +82,7 @@ void extractWith(const ArchiveFamily &family, const CommandLine &line, Outcome &
         outcome.failed(ARC_ERROR_BAD_COMMAND, "", why);
         return;
     }
+    const PassphraseScope passphrases(line.archive);
     InputFile input;
     if (const int error = input.open(line.archive)) {
         outcome.failed(codeForOpenError(error), line.archive, whyNotOpened(error));

@@ -2,16 +2,13 @@
 
 #include "archivers/core/file_io.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/file_commit.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace archcore {
 
@@ -43,7 +40,14 @@ bool NameCommit::sameAsExisting(int dirFd, const StagedFile &staged, const std::
 }
 
 void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf, const std::string &rel,
-                          const std::string &display, bool isSymlink) {
+                          const std::string &display, uint64_t stored, bool isSymlink) {
+    // Another entry of the archive, stored under another name, was written to
+    // this path: it stays, and its record with it.
+    const bool another = files_.ownByAnother(rel, stored);
+    auto forget = [&] {
+        if (!another)
+            files_.erase(rel);
+    };
     auto dropTemp = [&] {
         if (!staged.unnamed())
             ::unlinkat(dirFd, staged.tempName.c_str(), 0);
@@ -59,16 +63,19 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
                    : 0;
     };
     auto done = [&](FileState state, bool extracted, uint64_t inode) {
-        if (isSymlink)
-            files_.set(rel, FileState::Link, inode);
-        else if (!options_.namesOnce || options_.deferCommit)
-            files_.set(rel, state, inode);
+        if (another && !extracted) {
+            // The same content as the other entry's file: nothing is lost.
+        } else if (isSymlink) {
+            files_.set(rel, FileState::Link, inode, stored);
+        } else if (!options_.namesOnce || options_.deferCommit) {
+            files_.set(rel, state, inode, stored);
+        }
         if (extracted)
             outcome_.extracted(display);
         else
-            outcome_.skipped(display, "already there with the same content");
+            outcome_.alreadyThere(display);
     };
-    const bool replace = options_.overwrite || files_.ownOnDisk(dirFd, leaf, rel);
+    const bool replace = !another && (options_.overwrite || files_.ownOnDisk(dirFd, leaf, rel, stored));
     if (replace) {
         struct stat st;
         if (::fstatat(dirFd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
@@ -99,7 +106,7 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         const int error = errno;
         dropTemp();
         files_.erase(rel);
-        outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+        failNaming(error, display);
         return;
     }
     int rc, error;
@@ -108,17 +115,8 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         rc = linkOpenFile(staged.fd, dirFd, leaf.c_str());
         error = rc == 0 ? 0 : errno;
     } else {
-        rc = static_cast<int>(
-            ::renameat2(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), RENAME_NOREPLACE));
-        error = rc == 0 ? 0 : errno;
-        if (rc != 0 && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
-            // No atomic no-replace rename on this file system: a hard link
-            // fails the same way when the name is taken.
-            rc = ::linkat(dirFd, staged.tempName.c_str(), dirFd, leaf.c_str(), 0);
-            error = rc == 0 ? 0 : errno;
-            if (rc == 0)
-                ::unlinkat(dirFd, staged.tempName.c_str(), 0);
-        }
+        error = commitNoReplace(staging_.namedMethod(), dirFd, staged.tempName.c_str(), leaf.c_str());
+        rc = error == 0 ? 0 : -1;
     }
     if (rc == 0) {
         const uint64_t inode =
@@ -133,15 +131,25 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         if (same) {
             done(FileState::Matched, false, inodeOf(StagedFile{}));
         } else {
-            files_.erase(rel);
+            forget();
             outcome_.failed(ARC_ERROR_FILE_EXISTS, display,
-                            "a different file of that name exists and was kept");
+                            another ? "another entry of the archive was written to this path and was kept"
+                                    : "a different file of that name exists and was kept");
         }
         return;
     }
     dropTemp();
-    files_.erase(rel);
-    outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
+    forget();
+    failNaming(error, display);
+}
+
+void NameCommit::failNaming(int error, const std::string &display) {
+    // The volume refusing the name (fusefat: EPERM, others EINVAL or
+    // EILSEQ) fails this entry alone.
+    if (error == EPERM || error == EINVAL || error == EILSEQ)
+        outcome_.failed(ARC_ERROR_NOT_HELD, display, "the volume refuses this name: " + errnoText(error));
+    else
+        outcome_.failed(codeForErrno(error), display, "cannot give the file its name: " + errnoText(error));
 }
 
 } // namespace archcore

@@ -9,16 +9,43 @@ namespace archcore {
 namespace {
 constexpr size_t kMaxDetails = 12;
 
+// Text of the report with every other control character (C0, DEL, and C1
+// in UTF-8) as "\xHH", so that nothing from an archive can end a line of
+// the report or reach a terminal or a log as a control: the report's only
+// control characters are its own line ends.
+std::string withoutControls(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        unsigned char control;
+        if (c < 0x20 || c == 0x7F)
+            control = c;
+        else if (c == 0xC2 && next >= 0x80 && next <= 0x9F)
+            control = static_cast<unsigned char>(text[++i]);
+        else {
+            out += text[i];
+            continue;
+        }
+        out += "\\x";
+        out += kHex[control >> 4];
+        out += kHex[control & 15];
+    }
+    return out;
+}
+
 // A name as the report shows it: a NUL (which would end the output area's
 // text there) as "%00", and then a literal "%" as "%25", as undecodable
-// bytes are escaped.
+// bytes are escaped; other control characters as "\xHH".
 std::string shown(std::string_view name) {
     if (name.find('\0') == std::string_view::npos)
-        return std::string(name);
+        return withoutControls(name);
     std::string text;
     for (const char c : name)
         text += c == '\0' ? "%00" : c == '%' ? "%25" : std::string(1, c);
-    return text;
+    return withoutControls(text);
 }
 } // namespace
 
@@ -50,6 +77,8 @@ std::string_view describeCode(int32_t code) {
         return "internal failure";
     case ARC_ERROR_CANCELLED:
         return "stopped at the caller's request";
+    case ARC_ERROR_NOT_HELD:
+        return "the destination volume cannot hold it";
     case ARC_ERROR_ALREADY_RUNNING:
         return "already running";
     default:
@@ -73,7 +102,21 @@ void Outcome::withdrawn() {
 
 void Outcome::skipped(std::string_view name, std::string_view why) {
     ++skipped_;
-    note("skipped " + shown(name) + ": " + std::string(why));
+    note("skipped " + shown(name) + ": " + withoutControls(why));
+}
+
+void Outcome::noted(std::string_view name, std::string_view why) {
+    note("note " + shown(name) + ": " + withoutControls(why));
+}
+
+void Outcome::alreadyThere(std::string_view) {
+    ++alreadyThere_;
+}
+
+void Outcome::placed(std::string_view name, std::string_view path) {
+    // After the lines of what is not on disk, which matter more.
+    if (placed_.size() < kMaxDetails)
+        placed_.push_back("placed " + shown(name) + " as " + shown(path));
 }
 
 void Outcome::failed(int32_t code, std::string_view name, std::string_view why) {
@@ -88,13 +131,14 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why) 
     std::string line = "error";
     if (!name.empty())
         line += " " + shown(name);
-    line += ": " + std::string(why.empty() ? describeCode(code) : why);
+    line += ": " + withoutControls(why.empty() ? describeCode(code) : why);
     note(std::move(line));
 }
 
 void Outcome::merge(const Outcome &other) {
     extracted_ += other.extracted_;
     skipped_ += other.skipped_;
+    alreadyThere_ += other.alreadyThere_;
     diskFull_ = diskFull_ || other.diskFull_;
     cannotWrite_ = cannotWrite_ || other.cannotWrite_;
     cancelled_ = cancelled_ || other.cancelled_;
@@ -104,12 +148,17 @@ void Outcome::merge(const Outcome &other) {
         namesCharset_ = other.namesCharset_;
     for (const std::string &line : other.details_)
         note(line);
+    for (const std::string &line : other.placed_)
+        if (placed_.size() < kMaxDetails)
+            placed_.push_back(line);
 }
 
 Outcome Outcome::takeNotes() {
     Outcome notes;
     notes.firstFailure_ = firstFailure_;
     notes.details_ = std::move(details_);
+    notes.placed_ = std::move(placed_);
+    placed_.clear();
     firstFailure_ = 0;
     details_.clear();
     return notes;
@@ -134,11 +183,16 @@ std::string Outcome::report() const {
         text = "failed (" + std::to_string(result) + ", " + std::string(describeCode(result)) + "): ";
     else
         text = "done: ";
-    text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped\n";
+    text += std::to_string(extracted_) + " extracted, " + std::to_string(skipped_) + " skipped";
+    if (alreadyThere_ > 0)
+        text += ", " + std::to_string(alreadyThere_) + " already there";
+    text += "\n";
     if (!namesCharset_.empty())
         text += "names read as " + namesCharset_ + "\n";
     for (const std::string &line : details_)
         text += line + "\n";
+    for (size_t i = 0; i < placed_.size() && details_.size() + i < kMaxDetails; ++i)
+        text += placed_[i] + "\n";
     return text;
 }
 

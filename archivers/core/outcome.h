@@ -2,11 +2,15 @@
 // and the result code that follows from them.
 //
 // Result code rule: a full disk comes first, then an unwritable destination,
-// then a stop the caller asked for, then the first other failure; without a failure the code is the number of
-// skipped entries (capped at 32767), and 0 when nothing was skipped.
-// "Skipped" is only for entries whose loss loses nothing: refused as hostile,
-// or already on disk with the same content. Content that could not be written
-// is a failure.
+// then a stop the caller asked for, then the first other failure; without a
+// failure the code is the number of skipped entries (capped at 32767), and 0
+// when nothing was skipped.
+// An entry is "skipped" when the call left it off the disk on purpose: refused
+// as hostile, or of a kind that is never made (a device, a FIFO, a socket).
+// The call succeeds, yet the archive holds something that is not on disk, so
+// the caller must not remove the archive. An entry whose identical file was
+// already there is on disk as itself: it counts as already there, not as
+// skipped. Content that could not be written is a failure.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +31,14 @@ class Outcome {
     // is on disk.
     void withdrawn();
     void skipped(std::string_view name, std::string_view why);
+    // The entry's file was already there with the same content.
+    void alreadyThere(std::string_view name);
+    // The entry was written under another path than its stored name (a ".."
+    // part dropped): a report line names both.
+    void placed(std::string_view name, std::string_view path);
     void failed(int32_t code, std::string_view name, std::string_view why);
+    // A line for the report about an entry that counts as it is.
+    void noted(std::string_view name, std::string_view why);
     // The charset the archive's names were read in, when the report should
     // name it (a line after the summary).
     void namesReadAs(std::string_view charset) { namesCharset_ = std::string(charset); }
@@ -39,12 +50,12 @@ class Outcome {
     // workers cut their outcome this way per entry so that the parts can be
     // merged in archive order.
     Outcome takeNotes();
-    bool hasNotes() const { return firstFailure_ != 0 || !details_.empty(); }
+    bool hasNotes() const { return firstFailure_ != 0 || !details_.empty() || !placed_.empty(); }
 
     int32_t code() const;
     uint32_t extractedCount() const { return extracted_; }
     uint32_t skippedCount() const { return skipped_; }
-    bool hasFailure() const { return firstFailure_ != 0; }
+    uint32_t alreadyThereCount() const { return alreadyThere_; }
     // True once a full disk or an unwritable destination was met, or the
     // caller asked to stop (ARC_ERROR_CANCELLED): readers stop.
     bool fatal() const { return diskFull_ || cannotWrite_ || cancelled_; }
@@ -58,12 +69,14 @@ class Outcome {
 
     uint32_t extracted_ = 0;
     uint32_t skipped_ = 0;
+    uint32_t alreadyThere_ = 0;
     bool diskFull_ = false;
     bool cannotWrite_ = false;
     bool cancelled_ = false;
     int32_t firstFailure_ = 0;
     std::string namesCharset_;
     std::vector<std::string> details_;
+    std::vector<std::string> placed_; // "placed A as B", reported after details_
 };
 
 // Copies text into a caller's output area of size bytes: cut to size - 1

@@ -33,8 +33,17 @@ std::string writtenPath(std::string_view name, bool junkPaths) {
     return path;
 }
 
+// Paths that differ only in the letter case of A-Z share a hash: on a volume
+// that ignores case they meet in one file, and which entry comes first must
+// not depend on the workers' timing.
 size_t pathHash(std::string_view path) {
-    return std::hash<std::string_view>()(path);
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded bytes
+    for (char c : path) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
 }
 
 // Whether some entry's path passes through the path of a file or link: the
@@ -166,23 +175,15 @@ bool ParallelWorker::next(size_t &index) {
     return true;
 }
 
-void runParallel(const ParallelPlan &plan, const std::string &destination, const ExtractOptions &options,
-                 Outcome &outcome, const ParallelWork &work, ExtractSession *session) {
+void runParallel(const ParallelPlan &plan, ExtractSession &session, const ExtractOptions &options,
+                 Outcome &outcome, const ParallelWork &work) {
     ParallelRun run{plan};
     run.entries = plan.entries;
     if (plan.workers <= 1) {
-        std::unique_ptr<ExtractSession> own;
-        if (!session) {
-            own = std::make_unique<ExtractSession>(outcome, options);
-            if (!own->openDestination(destination))
-                return;
-        }
         ParallelWorker worker;
         worker.run_ = &run;
-        worker.session_ = own ? own.get() : session;
+        worker.session_ = &session;
         work(worker);
-        if (own)
-            own->finish();
         return;
     }
 
@@ -194,7 +195,7 @@ void runParallel(const ParallelPlan &plan, const std::string &destination, const
     std::vector<ParallelWorker> workers(count);
     for (unsigned k = 0; k < count; ++k) {
         sessions.push_back(std::make_unique<ExtractSession>(outcomes[k], options));
-        if (!sessions.back()->openDestination(destination)) {
+        if (!sessions.back()->shareDestination(session)) {
             outcome.merge(outcomes[k]);
             return;
         }

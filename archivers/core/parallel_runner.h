@@ -9,8 +9,8 @@
 //
 // Rules the runner keeps, so that the result is that of one thread:
 // - Entries that lead to one path (as written: after safeRelativePath, and
-//   with junk paths only the file name) meet in one worker, in archive
-//   order. Archives with symbolic links, or with a file whose path another
+//   with junk paths only the file name; letters A-Z of either case as one)
+//   meet in one worker, in archive order. Archives with symbolic links, or with a file whose path another
 //   entry needs as a folder, run on one worker.
 // - Folder entries go to the first worker, whose session finishes last, so
 //   that folder times are set after every file is in place.
@@ -90,8 +90,8 @@ class ParallelWorker {
     unsigned number() const { return number_; }
 
   private:
-    friend void runParallel(const ParallelPlan &, const std::string &, const ExtractOptions &, Outcome &,
-                            const ParallelWork &, ExtractSession *);
+    friend void runParallel(const ParallelPlan &, ExtractSession &, const ExtractOptions &, Outcome &,
+                            const ParallelWork &);
     struct Part {
         size_t index;
         Outcome notes;
@@ -111,13 +111,14 @@ class ParallelWorker {
     std::vector<Part> parts_;
 };
 
-// Runs plan over destination. With one worker, work runs on the calling
-// thread through session when given (already open on destination), else
-// through a session of its own on outcome. With several, every worker gets
-// a session (options, destination) and an outcome of its own, merged into
-// outcome as said above; session, when given, is left to the caller, who
-// finishes it after this returns (its folders' times come last).
-void runParallel(const ParallelPlan &plan, const std::string &destination, const ExtractOptions &options,
-                 Outcome &outcome, const ParallelWork &work, ExtractSession *session = nullptr);
+// Runs plan in the folder session is open on (the call's session). With one
+// worker, work runs on the calling thread through session. With several,
+// every worker gets a session (options) and an outcome of its own, merged
+// into outcome as said above; each worker's session writes into the folder
+// session opened, through its handle, never looking its path up again.
+// session is left to the caller, who finishes it after this returns (its
+// folders' times come last).
+void runParallel(const ParallelPlan &plan, ExtractSession &session, const ExtractOptions &options,
+                 Outcome &outcome, const ParallelWork &work);
 
 } // namespace archcore

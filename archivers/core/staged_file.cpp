@@ -12,15 +12,9 @@
 namespace archcore {
 namespace {
 
-// Whether a file open as fd can be given a name by linkat(): through
-// /proc/self/fd (any user) or AT_EMPTY_PATH (needs CAP_DAC_READ_SEARCH).
-bool procFdAvailable() {
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
-// Unnamed files held open for deferred commits; more wait under names.
-// A quarter of the process's file handles, between 64 and 1024.
+// Unnamed files held open for deferred commits; beyond that the session
+// spills their data into one unnamed file. A quarter of the process's file
+// handles, between 64 and 1024.
 size_t maxPendingUnnamed() {
     static const size_t limit = [] {
         struct rlimit rl;
@@ -33,26 +27,6 @@ size_t maxPendingUnnamed() {
 
 } // namespace
 
-int linkOpenFile(int fd, int dirFd, const char *name) {
-    // AT_EMPTY_PATH needs a privilege most users lack: after its first
-    // refusal only the /proc path is tried.
-    static std::atomic<bool> emptyPathWorks{true};
-    if (emptyPathWorks.load(std::memory_order_relaxed)) {
-        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
-            return 0;
-        if (errno != ENOENT && errno != EPERM && errno != EINVAL)
-            return -1;
-        emptyPathWorks.store(false, std::memory_order_relaxed);
-    }
-    if (!procFdAvailable()) {
-        errno = ENOTSUP;
-        return -1;
-    }
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, path, dirFd, name, AT_SYMLINK_FOLLOW);
-}
-
 Staging::Staging(const ExtractOptions &options) : options_(options) {
     // One draw from the system per thread: making a std::random_device costs
     // more than extracting a small archive on some machines (it probes the
@@ -61,7 +35,24 @@ Staging::Staging(const ExtractOptions &options) : options_(options) {
     char text[32];
     std::snprintf(text, sizeof text, ".pmx%08x", static_cast<unsigned>(tags()));
     prefix_ = text;
-    unnamedFiles_ = procFdAvailable() || ::geteuid() == 0;
+}
+
+const VolumeTraits &Staging::volume(int dirFd) {
+    if (!probed_) {
+        probed_ = true;
+        int error = 0;
+        const std::string probe = nextTempName(), probe2 = nextTempName();
+        volume_ = probeVolume(dirFd, probe, probe2, &error);
+        unnamedFiles_ = volume_.commit.method == CommitMethod::UnnamedLink;
+    }
+    return volume_;
+}
+
+CommitMethod Staging::namedMethod() const {
+    // Where unnamed files can be linked, hard links work: the rename flag
+    // is tried first and link() is the fall-back.
+    return volume_.commit.method == CommitMethod::UnnamedLink ? CommitMethod::RenameNoReplace
+                                                              : volume_.commit.method;
 }
 
 std::string Staging::nextTempName() {
@@ -72,12 +63,13 @@ std::string Staging::nextTempName() {
 
 StagedFile Staging::create(int dirFd, mode_t mode, int *error) {
     StagedFile staged;
-    const bool mayHoldOpen = !options_.deferCommit || heldOpen_ < maxPendingUnnamed();
-    if (unnamedFiles_ && mayHoldOpen) {
+    if (unnamedFiles_) {
         staged.fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (staged.fd >= 0) {
-            if (options_.deferCommit)
+            if (options_.deferCommit) {
+                staged.held = true;
                 ++heldOpen_;
+            }
             return staged;
         }
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
@@ -94,12 +86,16 @@ StagedFile Staging::create(int dirFd, mode_t mode, int *error) {
     return staged;
 }
 
+bool Staging::holdsTooMany() const {
+    return heldOpen_ >= maxPendingUnnamed();
+}
+
 void Staging::release(StagedFile &staged) {
-    if (staged.fd >= 0) {
+    if (staged.fd >= 0)
         ::close(staged.fd);
-        if (staged.unnamed() && heldOpen_ > 0 && options_.deferCommit)
-            --heldOpen_;
-    }
+    if (staged.held && heldOpen_ > 0)
+        --heldOpen_;
+    staged.held = false;
     staged.fd = -1;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archivers/core/extract_session.h"
+#include "archivers/core/volume_traits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@ namespace archcore {
 struct StagedFile {
     int fd = -1;
     std::string tempName;
+    bool held = false; // an unnamed file counted as held open for a deferred commit
     bool unnamed() const { return tempName.empty(); }
 };
 
@@ -29,6 +31,12 @@ class Staging {
     // A temporary name no other session uses.
     std::string nextTempName();
 
+    // Finds what the volume of the folder dirFd can hold, once: the first
+    // call probes, later ones return what it found.
+    const VolumeTraits &volume(int dirFd);
+    // How a file staged under a temporary name gets its name.
+    CommitMethod namedMethod() const;
+
     // A new file for an entry in dirFd, with no name yet where the file
     // system allows. fd -1 with *error set when it cannot be made.
     StagedFile create(int dirFd, mode_t mode, int *error);
@@ -36,18 +44,18 @@ class Staging {
     // Closes the file's handle (its temporary name, if any, stays).
     void release(StagedFile &staged);
 
-    // Deferral ended: no unnamed file is held for a commit any more.
-    void endDeferral() { heldOpen_ = 0; }
+    // As many unnamed files are held open for deferred commits as the
+    // process's handles allow: the session spills their data.
+    bool holdsTooMany() const;
 
   private:
     const ExtractOptions &options_;
     std::string prefix_;
     uint64_t counter_ = 0;
-    bool unnamedFiles_ = true; // O_TMPFILE works here (cleared at the first refusal)
-    size_t heldOpen_ = 0;      // unnamed files held open for deferred commits
+    bool probed_ = false;
+    VolumeTraits volume_;
+    bool unnamedFiles_ = false; // O_TMPFILE and linkat work here (cleared at a refusal)
+    size_t heldOpen_ = 0;       // unnamed files held open for deferred commits
 };
-
-// Gives the open file fd the name name in dirFd (linkat, never replacing).
-int linkOpenFile(int fd, int dirFd, const char *name);
 
 } // namespace archcore

@@ -112,7 +112,7 @@ bool DecodeTable::build(const uint8_t *lengths, unsigned count) {
                 entries_[i] = e;
             continue;
         }
-        const uint32_t prefix = reversed & (rootSize - 1);
+        const uint32_t prefix = reversed & static_cast<uint32_t>(rootSize - 1);
         uint32_t &slot = entries_[prefix];
         if (!(slot & entry::kSubtable)) {
             // Unfilled entries of the subtable stay invalid (incomplete codes).

@@ -1,5 +1,5 @@
 /* The C interface that every archiver library exports, and the result codes
- * they share. Each library exports the five functions under its own names
+ * they share. Each library exports its functions under its own names
  * (UnlhaGetVersion, UnLhaGetRunning, Unlha, IshEx, ...). */
 #ifndef PELIMOOR_ARCHIVER_API_H
 #define PELIMOOR_ARCHIVER_API_H
@@ -44,6 +44,26 @@ typedef int32_t(ARCHIVER_CALL *ArchiverProgressCallback)(void *context, uint64_t
  * TarSetProgress and CabSetProgress. */
 typedef int32_t(ARCHIVER_CALL *ArchiverSetProgressFn)(ArchiverProgressCallback callback, void *context);
 
+/* A passphrase for the encrypted entries of an extraction call. The library
+ * asks when the first encrypted entry of the call needs one, and again when
+ * every answer given so far in this call was wrong (retry non-zero), at most
+ * ARC_PASSPHRASE_TRIES times a call. archiveName is the archive as the
+ * command line names it. The callback writes the passphrase (UTF-8) into
+ * buffer, at most size - 1 bytes and a NUL, and returns its length; 0, an
+ * empty answer, gives up: the call's encrypted entries fail. It is called on
+ * the thread of the extraction call, never two at once. The library wipes
+ * buffer and every copy it made of an answer when the call returns. */
+typedef int32_t(ARCHIVER_CALL *ArchiverPassphraseCallback)(void *context, const char *archiveName,
+                                                           int32_t retry, char *buffer, uint32_t size);
+/* Registers the callback for this library's later extraction calls (null:
+ * none, the default: encrypted entries fail as before). Returns 1. Exported
+ * by the libraries that can decrypt, as UnZipSetPassphraseCallback and
+ * UnarjSetPassphraseCallback. */
+typedef int32_t(ARCHIVER_CALL *ArchiverSetPassphraseFn)(ArchiverPassphraseCallback callback, void *context);
+
+#define ARC_PASSPHRASE_TRIES 3  /* answers asked for in one call */
+#define ARC_PASSPHRASE_MAX 1024 /* the buffer handed to the callback, NUL included */
+
 /* Result codes. 1..32767 is the number of entries skipped (refused as hostile,
  * or already on disk with the same content); everything above 0x8000 fails the
  * call. docs/archivers.md says which library returns which. */
@@ -61,6 +81,8 @@ enum {
     ARC_ERROR_FILE_EXISTS = 0x8017,    /* 32791: a different file of that name exists and was kept */
     ARC_ERROR_INTERNAL = 0x8018,       /* 32792: out of memory or another internal failure */
     ARC_ERROR_CANCELLED = 0x8019,      /* 32793: the progress callback asked the call to stop */
+    ARC_ERROR_NOT_HELD = 0x801A,       /* 32794: the destination volume cannot hold an entry as it is
+                                          (a link, a name, a time before 1980) */
     ARC_ERROR_ALREADY_RUNNING = 0x801F /* 32799: set by the program when a library is busy */
 };
 

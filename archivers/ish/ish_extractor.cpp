@@ -191,7 +191,6 @@ class AssemblyPass : public FileHandler {
 class Sources {
   public:
     Sources(TextSource &text, std::vector<std::string> siblings) : text_(text), paths_(std::move(siblings)) {}
-    size_t siblingCount() const { return paths_.size(); }
     // Opens a source and puts it at `offset`; nullptr when it cannot be read.
     TextSource *open(int source, uint64_t offset) {
         TextSource *s = &text_;

@@ -336,6 +336,7 @@ class SingleFileReader final : public archcore::FamilyReader {
     bool readHeaders(archcore::ExtractOptions &options, archcore::Outcome &) override {
         options.junkPaths = false;
         options.deferCommit = false;
+        options.literalName = true;
         return true;
     }
 

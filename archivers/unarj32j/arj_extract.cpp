@@ -1,13 +1,16 @@
 #include "archivers/unarj32j/arj_extract.h"
 
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "archivers/arj/archive_reader.h"
 #include "archivers/arj/entry_policy.h"
 #include "archivers/arj/entry_time.h"
+#include "archivers/arj/garbled_source.h"
 #include "archivers/core/entry.h"
 #include "archivers/core/parallel_runner.h"
+#include "archivers/core/passphrase.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unarj32j/arj_names.h"
@@ -52,10 +55,6 @@ Entry describeEntry(const arj::MainHeader &main, const arj::LocalHeader &header,
 // The reason an entry the reader will not decode is refused, with its code.
 bool refusal(arj::EntryAction action, const arj::LocalHeader &h, int32_t &code, std::string &why) {
     switch (action) {
-    case arj::EntryAction::RefuseGarbled:
-        code = ARC_ERROR_ENCRYPTED;
-        why = "password-protected (garbled) entry; not supported";
-        return true;
     case arj::EntryAction::RefuseVolume:
         code = ARC_ERROR_VOLUME;
         why = "part of a multi-volume set; not supported";
@@ -78,25 +77,81 @@ bool refusal(arj::EntryAction action, const arj::LocalHeader &h, int32_t &code, 
     }
 }
 
-void extractEntry(arj::ArchiveReader &reader, const arj::LocalHeader &header, const NameDecoder &names,
-                  ExtractSession &session) {
+// The passphrase of the call's garbled entries: the candidate that decoded
+// one of them to its CRC, tried first on the next.
+struct Garble {
+    std::optional<size_t> confirmed;
+};
+
+// The password that ungarbles the entry to its CRC, trying the call's
+// passphrases (and asking for more) by a decode that writes nothing; null
+// when none does. A confirmed one is taken without the trial.
+const char *findPassword(arj::ArchiveReader &reader, arj::ByteSource &source, const arj::LocalHeader &header,
+                         Garble &garble) {
+    if (garble.confirmed)
+        if (const char *known = passphraseCandidate(*garble.confirmed))
+            return known;
+    const auto discard = [](const uint8_t *, size_t) { return !stopRequested(); };
+    for (size_t i = 0;; ++i) {
+        const char *password = passphraseCandidate(i);
+        if (!password)
+            return nullptr;
+        if (!*password)
+            continue;
+        arj::GarbledSource data(source, header, password);
+        if (reader.extract(header, discard, data) == arj::DecodeStatus::Ok) {
+            garble.confirmed = i;
+            return password;
+        }
+        if (stopRequested())
+            return nullptr;
+    }
+}
+
+void extractEntry(arj::ArchiveReader &reader, arj::ByteSource &source, const arj::LocalHeader &header,
+                  const NameDecoder &names, Garble &garble, ExtractSession &session) {
     const arj::EntryAction action = arj::classifyEntry(reader.mainHeader(), header);
     if (action == arj::EntryAction::SkipSilently)
         return;
     const Entry entry = describeEntry(reader.mainHeader(), header, names);
+    const std::string display = entry.name.empty() ? entry.rawName : entry.name;
     int32_t code = 0;
     std::string why;
     if (refusal(action, header, code, why)) {
-        session.outcome().failed(code, entry.name.empty() ? entry.rawName : entry.name, why);
+        session.outcome().failed(code, display, why);
         return;
+    }
+    const char *password = nullptr;
+    if (action == arj::EntryAction::ExtractGarbled) {
+        if (!arj::standardGarble(reader.mainHeader())) {
+            session.outcome().failed(ARC_ERROR_ENCRYPTED, display,
+                                     "encrypted with ARJ's GOST scheme; not supported");
+            return;
+        }
+        password = passphrasesOffered() ? findPassword(reader, source, header, garble) : nullptr;
+        if (!password) {
+            if (!session.stopped() && !stopRequested())
+                session.outcome().failed(ARC_ERROR_ENCRYPTED, display, passphraseFailure());
+            return;
+        }
     }
     if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
         return;
-    const arj::DecodeStatus status = reader.extract(
-        header, [&](const uint8_t *data, size_t size) { return session.writeData(data, size); });
+    const auto write = [&](const uint8_t *data, size_t size) { return session.writeData(data, size); };
+    arj::DecodeStatus status;
+    if (password) {
+        arj::GarbledSource data(source, header, password);
+        status = reader.extract(header, write, data);
+    } else {
+        status = reader.extract(header, write);
+    }
     if (status == arj::DecodeStatus::Ok)
         session.endEntry(0);
-    else if (status != arj::DecodeStatus::Stopped) // a write failure is already recorded
+    else if (status == arj::DecodeStatus::Stopped) // a write failure is already recorded
+        return;
+    else if (password) // a confirmed passphrase that does not fit this entry
+        session.endEntry(ARC_ERROR_ENCRYPTED, passphraseFailure());
+    else
         session.endEntry(codeFor(status), arj::describe(status));
 }
 
@@ -129,8 +184,8 @@ HeaderList readHeaders(arj::ByteSource &source) {
 // Extracts the archive with the parallel runner when its size makes that
 // worth it; false, with nothing done, otherwise.
 bool extractInParallel(arj::ByteSource &source, const arj::MainHeader &main, const NameDecoder &names,
-                       uint64_t total, size_t files, const std::string &destination,
-                       const ExtractOptions &options, Outcome &outcome) {
+                       uint64_t total, size_t files, ExtractSession &session, const ExtractOptions &options,
+                       Outcome &outcome) {
     if (files < 2 || total < kTuning.parallelFrom || total / files < kTuning.minAverageFile ||
         std::thread::hardware_concurrency() < 2)
         return false;
@@ -146,12 +201,13 @@ bool extractInParallel(arj::ByteSource &source, const arj::MainHeader &main, con
     const ParallelPlan plan = planParallel(entries, options, kTuning);
     if (plan.workers < 2)
         return false;
-    runParallel(plan, destination, options, outcome, [&](ParallelWorker &worker) {
+    runParallel(plan, session, options, outcome, [&](ParallelWorker &worker) {
         arj::ArchiveReader reader(source);
         if (reader.open() != arj::ReadStatus::Ok)
             return;
+        Garble garble;
         for (size_t i; worker.next(i);)
-            extractEntry(reader, list.headers[i], names, worker.session());
+            extractEntry(reader, source, list.headers[i], names, garble, worker.session());
     });
     if (!outcome.fatal() && list.end != arj::ReadStatus::End) {
         const std::string name = list.end == arj::ReadStatus::Truncated ? names.decode(list.last.name) : "";
@@ -193,6 +249,7 @@ bool ArjReader::readHeaders(ExtractOptions &, Outcome &outcome) {
         charset.add(scan.mainHeader(), header);
         total_ += header.originalSize;
         files_ += header.fileType != arj::kTypeDirectory;
+        garbled_ = garbled_ || (header.flags & arj::kLocalGarbled) != 0;
     }
     expectTotal(total_);
     names_ = charset.decoder();
@@ -201,9 +258,13 @@ bool ArjReader::readHeaders(ExtractOptions &, Outcome &outcome) {
 }
 
 void ArjReader::readEntries(ExtractCall &call) {
-    if (extractInParallel(*source_, reader_.mainHeader(), names_, total_, files_, call.destination.folder,
-                          call.options, call.outcome))
+    // Garbled entries are read in one pass: the caller is asked for a
+    // passphrase once, not by several workers at once.
+    if (!(garbled_ && passphrasesOffered()) &&
+        extractInParallel(*source_, reader_.mainHeader(), names_, total_, files_, call.session, call.options,
+                          call.outcome))
         return;
+    Garble garble;
     arj::LocalHeader header;
     while (!call.session.stopped()) {
         const arj::ReadStatus status = reader_.next(header);
@@ -215,7 +276,7 @@ void ArjReader::readEntries(ExtractCall &call) {
             call.outcome.failed(ARC_ERROR_DAMAGED, name, arj::describe(status));
             break;
         }
-        extractEntry(reader_, header, names_, call.session);
+        extractEntry(reader_, *source_, header, names_, garble, call.session);
     }
 }
 

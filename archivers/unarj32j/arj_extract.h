@@ -30,8 +30,9 @@ class ArjReader final : public FamilyReader {
     std::unique_ptr<InputFileSource> source_;
     arj::ArchiveReader reader_;
     NameDecoder names_;
-    uint64_t total_ = 0; // the bytes of every entry
-    size_t files_ = 0;   // the entries that are not folders
+    uint64_t total_ = 0;   // the bytes of every entry
+    size_t files_ = 0;     // the entries that are not folders
+    bool garbled_ = false; // some entry is garbled (password-protected)
 };
 
 } // namespace archcore::arjlib

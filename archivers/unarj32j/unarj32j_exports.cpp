@@ -1,6 +1,7 @@
 // The exported C functions of UNARJ32J (libunarj32j.so): the ARJ family on
 // the core. Command line: a command word and switches (word_command.h).
 #include "archivers/core/library_exports.h"
+#include "archivers/core/passphrase.h"
 #include "archivers/core/word_command.h"
 #include "archivers/unarj32j/arj_extract.h"
 
@@ -19,3 +20,4 @@ constexpr archcore::ArchiveFamily kArj{
 
 ARCHCORE_EXPORT_LIBRARY(kArj, Standard, UnarjGetVersion, UnarjSetBackGroundMode, UnarjGetRunning, Unarj,
                         UnarjSetProgress, UnarjCheckArchive)
+ARCHCORE_EXPORT_PASSPHRASE(UnarjSetPassphraseCallback)

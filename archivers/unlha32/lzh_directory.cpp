@@ -91,6 +91,24 @@ bool onlyPadding(HeaderBytes &file, uint64_t pos) {
     return std::all_of(tail, tail + n, [](uint8_t b) { return b == 0x1A || b == 0x00; });
 }
 
+// Whether everything from pos to the end of the file is 0x00 or 0x1A: the
+// padding that may follow an end mark. Anything else there (a header whose
+// size bytes were zeroed, and its data) is damage, not the end.
+bool paddingToTheEnd(HeaderBytes &file, uint64_t pos) {
+    constexpr size_t kChunk = 4096;
+    uint8_t chunk[kChunk];
+    while (pos < file.size()) {
+        const size_t n =
+            file.readAt(pos, chunk, static_cast<size_t>(std::min<uint64_t>(kChunk, file.size() - pos)));
+        if (n == 0)
+            return true;
+        if (!std::all_of(chunk, chunk + n, [](uint8_t b) { return b == 0x1A || b == 0x00; }))
+            return false;
+        pos += n;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<ArchiveStart> locateArchive(const InputFile &input) {
@@ -161,8 +179,11 @@ Directory readDirectory(const InputFile &input, uint64_t start) {
             break;
         Header h;
         HeaderStatus s = readHeader(file, pos, h);
-        if (s == HeaderStatus::End)
+        if (s == HeaderStatus::End) {
+            if (!paddingToTheEnd(file, pos + 1))
+                dir.end = Directory::End::DataAfterEnd;
             break;
+        }
         if (s != HeaderStatus::Ok) {
             if (!dir.entries.empty() && onlyPadding(file, pos))
                 break;

@@ -32,9 +32,10 @@ std::optional<ArchiveStart> locateArchive(const InputFile &file);
 
 struct Directory {
     enum class End {
-        Clean,     // end mark or end of file after a complete entry
-        Truncated, // the file ends inside a header or inside an entry's data
-        Damaged    // a header that does not validate
+        Clean,       // end mark or end of file after a complete entry
+        Truncated,   // the file ends inside a header or inside an entry's data
+        Damaged,     // a header that does not validate
+        DataAfterEnd // the end mark is followed by bytes other than 0x00 or 0x1A
     };
     uint64_t start = 0;
     std::vector<Header> entries; // the last one may be cut short when end is Truncated

@@ -92,7 +92,7 @@ void LzhReader::readEntries(ExtractCall &call) {
     }
     if (!session.stopped()) {
         extractFiles(file_, dir_, everyMethodForLibarchive(dir_), std::move(jobs), session, outcome,
-                     call.options, call.destination.folder);
+                     call.options);
     }
     if (!session.stopped()) {
         if (firstHeaderDamaged_)
@@ -105,6 +105,10 @@ void LzhReader::readEntries(ExtractCall &call) {
             outcome.failed(ARC_ERROR_DAMAGED, "", "the archive ends inside a header");
         else if (dir_.end == Directory::End::Damaged)
             outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir_.entries.back().rawName);
+        else if (dir_.end == Directory::End::DataAfterEnd)
+            outcome.failed(ARC_ERROR_DAMAGED, "",
+                           "data after the end mark that follows " + dir_.entries.back().rawName +
+                               ": a header there is damaged");
     }
 }
 

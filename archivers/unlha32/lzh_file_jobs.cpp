@@ -189,8 +189,7 @@ void writeJobs(const InputFile &file, const Directory &dir, bool libarchive, con
 } // namespace
 
 void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
-                  ExtractSession &session, Outcome &outcome, const ExtractOptions &options,
-                  const std::string &destination) {
+                  ExtractSession &session, Outcome &outcome, const ExtractOptions &options) {
     if (decodeAhead(jobs)) {
         DecodeAhead ahead(file, dir, libarchive, jobs);
         ahead.run(session, workerCount(jobs.size()));
@@ -201,9 +200,8 @@ void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, 
     for (const Job &job : jobs)
         entries.push_back({job.entry.name, job.entry.kind, job.entry.size.value_or(0)});
     const ParallelPlan plan = planParallel(entries, options, kTuning);
-    runParallel(
-        plan, destination, options, outcome,
-        [&](ParallelWorker &worker) { writeJobs(file, dir, libarchive, jobs, worker); }, &session);
+    runParallel(plan, session, options, outcome,
+                [&](ParallelWorker &worker) { writeJobs(file, dir, libarchive, jobs, worker); });
 }
 
 } // namespace archcore::lzh

@@ -22,7 +22,6 @@ struct Job {
 // destination), which it finishes afterwards; large archives use sessions
 // of their own per worker, merged into outcome in archive order.
 void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
-                  ExtractSession &session, Outcome &outcome, const ExtractOptions &options,
-                  const std::string &destination);
+                  ExtractSession &session, Outcome &outcome, const ExtractOptions &options);
 
 } // namespace archcore::lzh

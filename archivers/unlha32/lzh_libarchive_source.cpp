@@ -27,10 +27,10 @@ class LibarchiveSource final : public DataSource {
         const Header &h = dir_.entries[index];
         std::string why;
         // A reopened reader starts at the entry's own header.
-        if (!reader_.seekTo(index, h.offset, index, why, [&h](archive_entry *entry, std::string &why) {
+        if (!reader_.seekTo(index, h.offset, index, why, [&h](archive_entry *entry, std::string &mismatch) {
                 if (h.isDirectory() || static_cast<uint64_t>(archive_entry_size(entry)) == h.originalSize)
                     return true;
-                why = "header mismatch";
+                mismatch = "header mismatch";
                 return false;
             })) {
             // libarchive refused a header that our reading validated: lhasa

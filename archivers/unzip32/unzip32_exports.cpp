@@ -5,6 +5,7 @@
 //   o  replace existing files (without it an existing file is kept)
 //   n  never replace existing files (the default; o and n together are refused)
 #include "archivers/core/archive_core.h"
+#include "archivers/core/passphrase.h"
 #include "archivers/unzip32/zip_reader.h"
 
 namespace {
@@ -43,3 +44,4 @@ constexpr archcore::ArchiveFamily kZip{
 
 ARCHCORE_EXPORT_LIBRARY(kZip, Standard, UnZipGetVersion, UnZipSetBackGroundMode, UnZipGetRunning, UnZip,
                         UnZipSetProgress, UnZipCheckArchive)
+ARCHCORE_EXPORT_PASSPHRASE(UnZipSetPassphraseCallback)

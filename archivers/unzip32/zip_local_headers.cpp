@@ -1,6 +1,7 @@
 #include "archivers/unzip32/zip_local_headers.h"
 
 #include "archivers/core/libarchive_bridge.h"
+#include "archivers/core/passphrase.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unzip32/zip_deflate_entry.h"
 #include "archivers/unzip32/zip_entry_screen.h"
@@ -18,6 +19,9 @@ LocalHeaderWalk::~LocalHeaderWalk() = default;
 
 bool LocalHeaderWalk::open(archcore::Outcome &outcome) {
     archive_read_support_format_zip_streamable(archive_.get());
+    decrypts_ = archcore::passphrasesOffered();
+    if (decrypts_)
+        archcore::offerPassphrases(archive_.get(), passphrases_);
     if (archcore::openFileWindow(archive_.get(), file_.fd(), start_, file_.size() - start_, window_) !=
         ARCHIVE_OK) {
         outcome.failed(ARC_ERROR_DAMAGED, "", "the archive is truncated");
@@ -54,7 +58,7 @@ void LocalHeaderWalk::extract(archcore::ExtractSession &session) {
         return false;
     };
     const bool readToEnd = archcore::extractEntries(
-        archive_.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
+        archive_.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen, decrypts_);
     if (readToEnd && !session.stopped())
         outcome.failed(ARC_ERROR_DAMAGED, "",
                        "the archive is truncated or damaged: its central directory is missing or "

@@ -29,6 +29,8 @@ class LocalHeaderWalk {
     archcore::ScopedUtf8Locale utf8_;
     const archcore::InputFile &file_;
     uint64_t start_;
+    archcore::PassphraseFeed passphrases_; // outlives archive_, which it feeds
+    bool decrypts_ = false;
     std::unique_ptr<archive, decltype(&archive_read_free)> archive_;
     std::unique_ptr<archcore::FileWindow> window_;
 };

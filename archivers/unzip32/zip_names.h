@@ -24,7 +24,6 @@ class ZipNames {
     // every unflagged name and reported.
     ZipNames(const archcore::InputFile &file, const ZipLayout &layout, archcore::Outcome &outcome);
 
-    bool fromDirectory() const { return directory_; }
     // The central records by local header offset.
     const std::vector<CentralName> &records() const { return records_; }
     // The record at the entry's position, or null past the end.

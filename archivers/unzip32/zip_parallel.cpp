@@ -156,7 +156,7 @@ archcore::ParallelPlan planFromDirectory(const ZipNames &names, const archcore::
 }
 
 bool extractInParallel(const archcore::InputFile &file, const ZipLayout &layout, ZipNames &names,
-                       const std::string &destination, const archcore::ExtractOptions &options,
+                       archcore::ExtractSession &session, const archcore::ExtractOptions &options,
                        archcore::Outcome &outcome) {
     Scan scan;
     if (!scanHeaders(file, layout, scan))
@@ -173,7 +173,7 @@ bool extractInParallel(const archcore::InputFile &file, const ZipLayout &layout,
     for (const archcore::Entry &e : decoded)
         entries.push_back({e.name, e.kind, e.size.value_or(0)});
     const archcore::ParallelPlan plan = archcore::planParallel(entries, options, kTuning);
-    archcore::runParallel(plan, destination, options, outcome, [&](archcore::ParallelWorker &worker) {
+    archcore::runParallel(plan, session, options, outcome, [&](archcore::ParallelWorker &worker) {
         EntryData data(file, layout);
         for (size_t i; worker.next(i);)
             extractScanned(file, layout, names, scan.items[i], data, worker.session());

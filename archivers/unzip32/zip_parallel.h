@@ -22,7 +22,7 @@ archcore::ParallelPlan planFromDirectory(const ZipNames &names, const archcore::
 // nothing done, when libarchive cannot open it: the caller reads it in one
 // pass, which reports why.
 bool extractInParallel(const archcore::InputFile &file, const ZipLayout &layout, ZipNames &names,
-                       const std::string &destination, const archcore::ExtractOptions &options,
+                       archcore::ExtractSession &session, const archcore::ExtractOptions &options,
                        archcore::Outcome &outcome);
 
 } // namespace unzip32

@@ -1,6 +1,7 @@
 #include "archivers/unzip32/zip_reader.h"
 
 #include "archivers/core/libarchive_bridge.h"
+#include "archivers/core/passphrase.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unzip32/zip_entry_screen.h"
@@ -9,6 +10,7 @@
 #include "archivers/unzip32/zip_names.h"
 #include "archivers/unzip32/zip_parallel.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace unzip32 {
@@ -22,6 +24,10 @@ void readArchive(const archcore::InputFile &file, const ZipLayout &layout, ZipNa
     archcore::ScopedUtf8Locale utf8; // names flagged as UTF-8 come back as UTF-8
     std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
     archive_read_support_format_zip_seekable(a.get());
+    archcore::PassphraseFeed passphrases;
+    const bool decrypts = archcore::passphrasesOffered();
+    if (decrypts)
+        archcore::offerPassphrases(a.get(), passphrases);
     std::unique_ptr<archcore::FileWindow> window;
     // The window ends with the end record: libarchive looks for it at the
     // very end, and data appended after the archive is not part of it.
@@ -38,7 +44,7 @@ void readArchive(const archcore::InputFile &file, const ZipLayout &layout, ZipNa
         return !screenEntry(file, layout, names, e, session);
     };
     const bool readToEnd = archcore::extractEntries(
-        a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen);
+        a.get(), session, [&](archcore::Entry &e) { names.decode(e); }, screen, decrypts);
     if (readToEnd && !session.stopped() && handedOut < layout.entries)
         session.outcome().failed(ARC_ERROR_DAMAGED, "",
                                  "the archive is damaged: " + std::to_string(layout.entries - handedOut) +
@@ -54,6 +60,11 @@ uint64_t totalSize(const ZipNames &names) {
         total += record.size;
     }
     return total;
+}
+
+bool anyEncrypted(const ZipNames &names) {
+    return std::any_of(names.records().begin(), names.records().end(),
+                       [](const CentralName &record) { return record.encrypted; });
 }
 
 } // namespace
@@ -102,8 +113,10 @@ void ZipReader::readEntries(archcore::ExtractCall &call) {
     }
     if (!names_)
         return;
-    if (plan_.workers > 1 &&
-        extractInParallel(file_, *layout_, *names_, call.destination.folder, call.options, call.outcome))
+    // Encrypted entries are read in one pass: the caller is asked for a
+    // passphrase once, not by several workers at once.
+    if (plan_.workers > 1 && !(anyEncrypted(*names_) && archcore::passphrasesOffered()) &&
+        extractInParallel(file_, *layout_, *names_, call.session, call.options, call.outcome))
         return;
     readArchive(file_, *layout_, *names_, call.session);
 }

@@ -98,7 +98,8 @@ double processorSeconds() {
 
 // The engine's callback behind a counter of its calls.
 struct CountingProgress {
-    ExtractProgress progress;
+    StopToken stop;
+    ExtractProgress progress{stop};
     std::atomic<uint64_t> calls{0};
     static int32_t ARCHIVER_CALL callback(void *context, uint64_t done, uint64_t total, const char *name) {
         auto *self = static_cast<CountingProgress *>(context);
@@ -110,7 +111,8 @@ struct CountingProgress {
 // What one call of the engine's callback costs, as the library makes it
 // (the same entry name for a run of chunks), in seconds.
 double callbackSeconds() {
-    ExtractProgress progress;
+    const StopToken stop;
+    ExtractProgress progress{stop};
     const std::string names[] = {"d03/text0013.txt", "d04/text0014.txt"};
     constexpr int kCalls = 4000000;
     const auto start = std::chrono::steady_clock::now();
@@ -221,7 +223,10 @@ StopFigures stopInWindow(const QString &archive, const QString &out, uint64_t pr
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        const ExtractProgress::Snapshot s = win.runProgress->extractProgress()->snapshot();
+        const ExtractProgress *progress = win.runProgress->extractProgress();
+        if (!progress)
+            return;
+        const ExtractProgress::Snapshot s = progress->snapshot();
         if (s.done < pressAt)
             return;
         poll.stop();

@@ -257,7 +257,7 @@ class Runner {
                 got.insert(hash);
             for (const auto &[rel, hash] : ref.files)
                 if (!got.count(hash)) {
-                    o.findings.push_back({"silent-loss", "code 0 but " + rel + " is missing", true});
+                    o.findings.push_back({"silent-loss", "code 0 but " + rel + " is missing"});
                     break;
                 }
         }
@@ -483,10 +483,7 @@ int damageFamily(const Family &family, const LoadedLibrary &lib, const Options &
         std::cout << " " << k << " " << n;
     std::cout << std::endl;
     return std::any_of(byKind.begin(), byKind.end(),
-                       [](const auto &kv) {
-                           return kv.first != "undetected" && kv.first != "silent-loss" &&
-                                  kv.first != "new-entry";
-                       })
+                       [](const auto &kv) { return kv.first != "undetected" && kv.first != "new-entry"; })
                ? 1
                : 0;
 }

@@ -107,7 +107,7 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
         {"sfx.exe", 0},
         {"multivol.arj", ARC_ERROR_VOLUME},
         {"multivol.a01", ARC_ERROR_VOLUME},
-        {"traversal.arj", 1}, // ../evil.txt skipped
+        {"traversal.arj", 0}, // ../evil.txt placed inside as evil.txt
         {"garbled.arj", ARC_ERROR_ENCRYPTED},
         {"crc_flip.arj", ARC_ERROR_DAMAGED},
         {"truncated.arj", ARC_ERROR_DAMAGED},
@@ -140,6 +140,13 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
                 EXPECT_EQ(QFile::symLinkTarget(path),
                           QFileInfo(dest + "/docs/readme.txt").absoluteFilePath());
                 want.insert(e.path);
+            } else if (e.outcome == "refuse:unsafe-path") {
+                // Never written where it points; its ".." parts are dropped
+                // and it is placed inside.
+                EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
+                const QString placed = QString(e.path).remove(QStringLiteral("../"));
+                EXPECT_TRUE(QFileInfo(dest + "/" + placed).isFile()) << placed.toStdString();
+                want.insert(placed);
             } else {
                 EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
             }
@@ -232,9 +239,12 @@ TEST_F(ArjLibrary, HostileNamesAndLinksStayInside) {
     ASSERT_TRUE(writeFile(archive.toStdString(), buildArj(entries)));
 
     const CallResult run = extract(archive, out);
-    // Refused: ..\up.txt, a/../../b.txt, the link out; escape/through.txt
-    // cannot go through a link that was never made, so it lands in a folder.
-    EXPECT_EQ(run.code, 3) << run.output;
+    // ..\up.txt and a/../../b.txt are placed inside; the link out is
+    // refused; escape/through.txt cannot go through a link that was never
+    // made, so it lands in a folder.
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_EQ(QFile(out + "/up.txt").size(), 2);
+    EXPECT_EQ(QFile(out + "/a/b.txt").size(), 5);
     EXPECT_EQ(QFile(out + "/server/share.txt").size(), 3);
     EXPECT_EQ(QFile(out + "/rooted/abs.txt").size(), 3);
     EXPECT_EQ(QFile(out + "/drive.txt").size(), 5);
@@ -247,7 +257,7 @@ TEST_F(ArjLibrary, HostileNamesAndLinksStayInside) {
 
 TEST_F(ArjLibrary, ExistingFilesAreKeptUnlessOverwriteIsAsked) {
     ASSERT_EQ(extract(fixture("m0.arj"), out).code, 0);
-    EXPECT_EQ(extract(fixture("m0.arj"), out).code, 1) << "identical file: skipped";
+    EXPECT_EQ(extract(fixture("m0.arj"), out).code, 0) << "identical file: already there";
     QFile f(out + "/sample.bin");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("mine");
@@ -308,6 +318,30 @@ TEST_F(ArjLibrary, CheckAcceptsArjBehindAnyStubOnly) {
     for (const Case &c : cases)
         EXPECT_EQ(library().check(c.path.toLocal8Bit().constData(), 1), c.accepted) << c.path.toStdString();
     EXPECT_EQ(library().check(nullptr, 1), 0);
+}
+
+// A self-extractor's program may be larger than one read of the scan: the
+// archive behind it is found, whether its header starts before, on or after
+// the 64 KiB mark or well past it, and extracts as the archive alone does.
+TEST_F(ArjLibrary, AnArchiveBehindAStubOfMoreThan64KiB) {
+    QFile m1(fixture("m1.arj"));
+    ASSERT_TRUE(m1.open(QIODevice::ReadOnly));
+    const std::string archive = m1.readAll().toStdString();
+    ASSERT_EQ(extract(fixture("m1.arj"), out + "/alone").code, 0);
+    const QSet<QString> alone = treeOf(out + "/alone");
+    for (const size_t stub : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{200000}}) {
+        SCOPED_TRACE(stub);
+        // A program's bytes, with the header's first byte among them.
+        std::string program(stub, '\x60');
+        program.replace(0, 2, "MZ");
+        const QString path = work.path() + QString("/sfx%1.exe").arg(stub);
+        ASSERT_TRUE(writeFile(path.toStdString(), program + archive));
+        EXPECT_EQ(library().check(path.toLocal8Bit().constData(), 1), 1);
+        const QString dest = out + QString("/%1").arg(stub);
+        const CallResult run = extract(path, dest);
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_EQ(treeOf(dest), alone);
+    }
 }
 
 TEST_F(ArjLibrary, NotAnArchiveAndMissingArchive) {

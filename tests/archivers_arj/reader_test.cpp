@@ -91,7 +91,7 @@ TEST(ArjReader, RefusalsAndDamageAreReportedPerEntry) {
         arj::ReadStatus end;
     };
     const Case cases[] = {
-        {"garbled.arj", arj::EntryAction::RefuseGarbled, arj::DecodeStatus::Ok, arj::ReadStatus::End},
+        {"garbled.arj", arj::EntryAction::ExtractGarbled, arj::DecodeStatus::Ok, arj::ReadStatus::End},
         {"multivol.arj", arj::EntryAction::RefuseVolume, arj::DecodeStatus::Ok, arj::ReadStatus::End},
         {"multivol.a01", arj::EntryAction::RefuseVolume, arj::DecodeStatus::Ok, arj::ReadStatus::End},
         {"crc_flip.arj", arj::EntryAction::ExtractFile, arj::DecodeStatus::CrcMismatch, arj::ReadStatus::End},

@@ -114,7 +114,7 @@ TEST_F(CabCommand, ExistingFilesAreKeptUnlessOverwriting) {
     const fs::path out = scratch_.path() / "out";
     const std::string cab = (kData / "cab/tree_mszip.cab").string();
     ASSERT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 0);
-    EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 3);
+    EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, 0); // all already there
     writeFile(out / "dir1/sub/deep.txt", "mine\n");
     EXPECT_EQ(lib_.extract("-x -n", cab, out.string() + "/").code, ARC_ERROR_FILE_EXISTS);
     EXPECT_EQ(readFile(out / "dir1/sub/deep.txt"), "mine\n");

@@ -42,7 +42,8 @@ const std::map<std::string, Expectation> kExpected = {
     // The last file record's size no longer reaches the folder's end: no
     // record of that folder can be trusted.
     {"file_size_damaged.cab", {ARC_ERROR_DAMAGED, {}, {"empty", "zero", "dir1/file1", "dir2/file2"}}},
-    {"evil_dotdot.cab", {1, {}, {"escape.txt", "../escape.txt"}}},
+    // The ".." part is dropped: escape.txt is placed inside, never beside.
+    {"evil_dotdot.cab", {0, {"safe.txt", "escape.txt"}, {"../escape.txt"}}},
     // An absolute name is made relative (the leading "\" stripped), so
     // tmp/abs.txt lands inside the destination; "\tmp\abs.txt" itself is never
     // written.

@@ -1,6 +1,7 @@
 #include "archivers/core/extract_session.h"
 #include "archivers/include/archiver_api.h"
 #include "scratch_dir.h"
+#include "tests/support/fat_volume.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ struct Item {
     std::string data;
     std::string linkTarget;
     int32_t status = 0; // what the reader says at the end of the data
+    std::string raw;    // the name as stored, when it is not name itself
 };
 
 Item file(std::string name, std::string data) {
@@ -40,6 +42,16 @@ Item hardlink(std::string name, std::string target) {
     return {std::move(name), EntryKind::Hardlink, {}, std::move(target)};
 }
 
+Entry entryOf(const Item &item) {
+    Entry e;
+    e.name = item.name;
+    e.rawName = item.raw.empty() ? item.name : item.raw;
+    e.kind = item.kind;
+    e.linkTarget = item.linkTarget;
+    e.size = item.data.size();
+    return e;
+}
+
 int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOptions options = {},
                 Outcome *out = nullptr) {
     Outcome local;
@@ -48,11 +60,7 @@ int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOpt
     if (!session.openDestination(dest.string()))
         return outcome.code();
     for (const Item &item : items) {
-        Entry e;
-        e.rawName = e.name = item.name;
-        e.kind = item.kind;
-        e.linkTarget = item.linkTarget;
-        e.size = item.data.size();
+        Entry e = entryOf(item);
         e.mtime = Timestamp{1000000000, 0};
         if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
             // Two chunks, as readers hand data over in pieces.
@@ -64,6 +72,30 @@ int32_t extract(const fs::path &dest, const std::vector<Item> &items, ExtractOpt
         if (session.stopped())
             break;
     }
+    session.finish();
+    return outcome.code();
+}
+
+// Hands the items to an open session, each file's data in one piece, and
+// commits what waits.
+void feedWhole(ExtractSession &session, const std::vector<Item> &items) {
+    for (const Item &item : items) {
+        const Entry e = entryOf(item);
+        if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
+            session.writeData(item.data.data(), item.data.size());
+            session.endEntry(0);
+        }
+    }
+    session.commitPending();
+}
+
+// A session on dest that is handed the items whole and finished; its code.
+int32_t extractWhole(const fs::path &dest, const std::vector<Item> &items, const ExtractOptions &options,
+                     Outcome &outcome) {
+    ExtractSession session(outcome, options);
+    if (!session.openDestination(dest.string()))
+        return outcome.code();
+    feedWhole(session, items);
     session.finish();
     return outcome.code();
 }
@@ -93,9 +125,17 @@ struct HostileCase {
 // the sentinel.
 TEST(ExtractSession, HostileNamesAndLinks) {
     const HostileCase cases[] = {
-        {"dot-dot climbs out", {file("safe.txt", "safe\n"), file("../escape.txt", "x")}, 1, {"safe.txt"}},
-        {"dot-dot in the middle", {file("a/../../escape.txt", "x")}, 1, {}},
-        {"backslash dot-dot", {file("..\\escape.txt", "x"), file("a\\b.txt", "x")}, 1, {"a/", "a/b.txt"}},
+        // ".." parts are dropped: the entry is placed inside.
+        {"dot-dot placed inside",
+         {file("safe.txt", "safe\n"), file("../escape.txt", "x")},
+         0,
+         {"escape.txt", "safe.txt"}},
+        {"dot-dot in the middle", {file("a/../../escape.txt", "x")}, 0, {"a/", "a/escape.txt"}},
+        {"backslash dot-dot",
+         {file("..\\escape.txt", "x"), file("a\\b.txt", "x")},
+         0,
+         {"a/", "a/b.txt", "escape.txt"}},
+        {"only dot-dot has no usable name", {file("../..", "x")}, ARC_ERROR_DAMAGED, {}},
         {"absolute name made relative", {file("/tmp/abs.txt", "x")}, 0, {"tmp/", "tmp/abs.txt"}},
         {"drive prefix made relative",
          {file("C:/win/x.txt", "x"), file("D:y.txt", "y")},
@@ -240,22 +280,7 @@ TEST(ExtractSession, SafetyCases) {
             ExtractOptions options = c.options;
             options.deferCommit = defer;
             Outcome outcome;
-            ExtractSession session(outcome, options);
-            ASSERT_TRUE(session.openDestination(dest.string()));
-            for (const Item &item : c.items) {
-                Entry e;
-                e.rawName = e.name = item.name;
-                e.kind = item.kind;
-                e.linkTarget = item.linkTarget;
-                e.size = item.data.size();
-                if (session.beginEntry(e) == ExtractSession::Begin::WriteData) {
-                    session.writeData(item.data.data(), item.data.size());
-                    session.endEntry(0);
-                }
-            }
-            session.commitPending();
-            session.finish();
-            EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+            EXPECT_EQ(extractWhole(dest, c.items, options, outcome), c.expected) << outcome.report();
             if (!c.expectedTree.empty())
                 EXPECT_EQ(tree(dest), c.expectedTree);
             EXPECT_TRUE(fs::is_empty(scratch.path() / "other")) << "written through a link";
@@ -337,7 +362,7 @@ struct ExistingCase {
 
 TEST(ExtractSession, ExistingFiles) {
     const ExistingCase cases[] = {
-        {"identical file skipped", "same", false, 1, "same"},
+        {"identical file already there", "same", false, 0, "same"},
         {"different file kept", "other content", false, ARC_ERROR_FILE_EXISTS, "other content"},
         {"different file of the same size kept", "emas", false, ARC_ERROR_FILE_EXISTS, "emas"},
         {"overwrite replaces", "other content", true, 0, "same"},
@@ -365,12 +390,18 @@ TEST(ExtractSession, ExistingFiles) {
     }
 }
 
-TEST(ExtractSession, RerunSkipsEverything) {
+// A rerun finds every entry on disk as itself: nothing is skipped, so nothing
+// would be lost without the archive.
+TEST(ExtractSession, RerunFindsEverythingThere) {
     ScratchDir scratch;
     const std::vector<Item> items = {dir("d"), file("d/a.txt", "a"), symlink("l", "d/a.txt"),
                                      hardlink("d/b.txt", "d/a.txt"), file("e.txt", "")};
     ASSERT_EQ(extract(scratch.path(), items), 0);
-    EXPECT_EQ(extract(scratch.path(), items), 4); // the folder is not counted
+    Outcome outcome;
+    EXPECT_EQ(extract(scratch.path(), items, {}, &outcome), 0);
+    EXPECT_EQ(outcome.alreadyThereCount(), 4u); // the folder is not counted
+    EXPECT_EQ(outcome.skippedCount(), 0u);
+    EXPECT_NE(outcome.report().find("0 skipped, 4 already there"), std::string::npos) << outcome.report();
 }
 
 TEST(ExtractSession, FailedEntryLeavesNoFile) {
@@ -499,11 +530,12 @@ TEST(ExtractSession, LargeDataInManyChunks) {
 
 TEST(ExtractSession, SafeRelativePaths) {
     const std::pair<const char *, const char *> cases[] = {
-        {"a/b", "a/b"},      {"/a", "a"},       {"//srv/share/a", "srv/share/a"},
-        {"C:/a", "a"},       {"C:a", "a"},      {"\\a", "a"},
-        {"./a/./b/", "a/b"}, {"a/..", nullptr}, {"..", nullptr},
-        {"a/../b", nullptr}, {"", nullptr},     {"/", nullptr},
-        {"...", "..."},      {"..a", "..a"},
+        {"a/b", "a/b"},      {"/a", "a"},        {"//srv/share/a", "srv/share/a"},
+        {"C:/a", "a"},       {"C:a", "a"},       {"\\a", "a"},
+        {"./a/./b/", "a/b"}, {"a/..", "a"},      {"..", nullptr},
+        {"a/../b", "a/b"},   {"", nullptr},      {"/", nullptr},
+        {"...", "..."},      {"..a", "..a"},     {"../shared/lib.c", "shared/lib.c"},
+        {"..\\..\\x", "x"},  {"/../etc", "etc"},
     };
     for (auto [name, expected] : cases) {
         SCOPED_TRACE(name);
@@ -512,6 +544,151 @@ TEST(ExtractSession, SafeRelativePaths) {
             EXPECT_EQ(safe.value_or("<refused>"), expected);
         else
             EXPECT_FALSE(safe);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ガイド.txt as Windows stores it (composed) and as a Mac does (decomposed):
+// both decode to the composed name.
+const std::string kComposed = "\xe3\x82\xac\xe3\x82\xa4\xe3\x83\x89.txt";
+const std::string kDecomposed = "\xe3\x82\xab\xe3\x82\x99\xe3\x82\xa4\xe3\x83\x88\xe3\x82\x99.txt";
+
+Item stored(std::string name, std::string raw, std::string data) {
+    Item item = file(std::move(name), std::move(data));
+    item.raw = std::move(raw);
+    return item;
+}
+
+struct MeetingCase {
+    const char *what;
+    std::vector<Item> items;
+    bool overwrite;
+    int32_t expected;
+    std::string path, content; // what stays at the path
+};
+
+// Different stored names that meet at one path: the first stays and the second
+// fails the call, unless it holds the same content. The same stored name
+// again replaces what this call wrote for it.
+TEST(ExtractSession, DifferentStoredNamesMeetingAtOnePath) {
+    Item link1 = symlink("l", "a.txt");
+    link1.raw = "./l";
+    const MeetingCase cases[] = {
+        {"composed, then decomposed",
+         {stored(kComposed, kComposed, "windows"), stored(kComposed, kDecomposed, "mac")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         kComposed,
+         "windows"},
+        {"even with overwrite",
+         {stored(kComposed, kDecomposed, "mac"), stored(kComposed, kComposed, "windows")},
+         true,
+         ARC_ERROR_FILE_EXISTS,
+         kComposed,
+         "mac"},
+        {"a decomposed Latin name meets the composed one",
+         {stored("Caf\xc3\xa9.txt", "Cafe\xcc\x81.txt", "mac"),
+          stored("Caf\xc3\xa9.txt", "Caf\xc3\xa9.txt", "windows")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         "Caf\xc3\xa9.txt",
+         "mac"},
+        {"the same content is there as itself",
+         {stored(kComposed, kComposed, "same"), stored(kComposed, kDecomposed, "same")},
+         false,
+         0,
+         kComposed,
+         "same"},
+        {"a dropped .. meets a name of the archive",
+         {file("../shared/lib.c", "outer"), file("shared/lib.c", "inner")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         "shared/lib.c",
+         "outer"},
+        {"the same stored name replaces, another one does not",
+         {stored(kComposed, kComposed, "1"), stored(kComposed, kDecomposed, "2"),
+          stored(kComposed, kComposed, "3")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         kComposed,
+         "3"},
+        {"links meet like files",
+         {file("a.txt", "a"), file("b.txt", "b"), link1, symlink("l", "b.txt")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         "l",
+         "a"},
+    };
+    for (const bool defer : {false, true}) {
+        for (const MeetingCase &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (defer ? ", deferred" : ""));
+            ScratchDir scratch;
+            ExtractOptions options;
+            options.overwrite = c.overwrite;
+            options.deferCommit = defer;
+            Outcome outcome;
+            EXPECT_EQ(extractWhole(scratch.path(), c.items, options, outcome), c.expected)
+                << outcome.report();
+            EXPECT_EQ(readFile(scratch.path() / c.path), c.content);
+            EXPECT_EQ(outcome.skippedCount(), 0u);
+            size_t files = 0;
+            for (const auto &entry : fs::recursive_directory_iterator(scratch.path()))
+                files += !entry.is_directory();
+            EXPECT_EQ(files, c.items.size() == 4 ? 3u : 1u) << "temporary file left";
+        }
+    }
+}
+
+// On a volume that folds letter case, names that differ only in case meet in
+// one file: the first stays, with the overwrite switch too; the same stored
+// name again still replaces what this call wrote.
+TEST(ExtractSession, NamesOfOtherCaseMeetOnAFatVolume) {
+    const testutil::FatVolume volume;
+    if (!volume.ready())
+        GTEST_SKIP() << "no FAT volume: " << volume.why();
+    const MeetingCase cases[] = {
+        {"other case",
+         {file("README.TXT", "upper"), file("readme.txt", "lower")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         "README.TXT",
+         "upper"},
+        {"other case with overwrite",
+         {file("README.TXT", "upper"), file("readme.txt", "lower")},
+         true,
+         ARC_ERROR_FILE_EXISTS,
+         "README.TXT",
+         "upper"},
+        {"other case, the same content",
+         {file("README.TXT", "same"), file("Readme.Txt", "same")},
+         true,
+         0,
+         "README.TXT",
+         "same"},
+        {"the same name again",
+         {file("NOTES.TXT", "first"), file("NOTES.TXT", "second")},
+         false,
+         0,
+         "NOTES.TXT",
+         "second"},
+    };
+    int n = 0;
+    for (const MeetingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dest = fs::path(volume.path()) / std::to_string(n++);
+        ExtractOptions options;
+        options.overwrite = c.overwrite;
+        Outcome outcome;
+        EXPECT_EQ(extractWhole(dest, c.items, options, outcome), c.expected) << outcome.report();
+        EXPECT_EQ(readFile(dest / c.path), c.content);
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dest))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.path})
+            << "temporary file left, or the name's case changed";
     }
 }
 

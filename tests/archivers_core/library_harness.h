@@ -174,9 +174,16 @@ inline fs::path rowDestination(const ScratchDir &scratch) {
 // its entry inside the destination.
 inline void expectRowCode(const ManifestRow &row, const CallResult &r, const fs::path &dest) {
     int32_t expected = expectedCode(row.result);
+    // The root of an absolute name is stripped and ".." parts are dropped:
+    // those entries are placed inside rather than refused.
     if (row.fixture.rfind("evil_abs", 0) == 0) {
         expected = 0;
         EXPECT_TRUE(fs::is_regular_file(dest / "tmp/abs.txt"));
+    }
+    if (row.fixture.rfind("evil_dotdot", 0) == 0) {
+        expected = 0;
+        EXPECT_TRUE(fs::is_regular_file(dest / "escape.txt"));
+        EXPECT_NE(r.output.find("placed ../escape.txt as escape.txt"), std::string::npos) << r.output;
     }
     if (expected == 0x8000)
         EXPECT_GT(r.code, 0x8000) << r.output;

@@ -189,6 +189,16 @@ TEST(NameDecoder, ReadsEachNameInTheBestCandidate) {
         {"broken UTF-8 read by the next candidate", NameCharset::Utf8, "\xe3\x83", "繝"},
         {"undecodable byte", NameCharset::Cp932, "\x95\x5c\xff.txt", "表%FF.txt"},
         {"literal percent beside an escape", NameCharset::Cp932, "50%\xff", "50%25%FF"},
+        {"literal percent after an escape", NameCharset::Cp932,
+         "\xff"
+         "50%",
+         "%FF50%25"},
+        {"literal percent after an escape in a UTF-8 archive", NameCharset::Utf8,
+         "\xff"
+         "50%",
+         "%FF50%25"},
+        {"decomposed Latin", NameCharset::Utf8, "Cafe\xcc\x81.txt", "Caf\xc3\xa9.txt"},
+        {"decomposed Latin in a CP932 archive", NameCharset::Cp932, "Cafe\xcc\x81", "Caf\xc3\xa9"},
         {"literal percent alone stays", NameCharset::Cp932, "50%\x95\x5c", "50%表"},
         {"NEC row 13 in EUC-JP", NameCharset::EucJp, "\xad\xa1", "①"},
         {"C1 bytes are no EUC-JP", NameCharset::EucJp, "\x87", "%87"},

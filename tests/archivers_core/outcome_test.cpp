@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -90,6 +91,28 @@ TEST(Outcome, ReportNamesTheFailure) {
     EXPECT_NE(report.find("readme.txt: CRC error"), std::string::npos);
 }
 
+// What is not on disk is named first: the lines of entries placed under
+// another path come after the skipped and failed ones, whatever their order.
+TEST(Outcome, ReportNamesWhatIsNotOnDiskFirst) {
+    Outcome outcome;
+    for (int i = 0; i < 20; ++i)
+        outcome.placed("../p" + std::to_string(i), "p" + std::to_string(i));
+    outcome.skipped("dev", "devices, FIFOs and sockets are not made");
+    outcome.alreadyThere("same.txt");
+    const std::string report = outcome.report();
+    EXPECT_EQ(report.rfind("done: 0 extracted, 1 skipped, 1 already there\n"
+                           "skipped dev: devices, FIFOs and sockets are not made\n"
+                           "placed ../p0 as p0\n",
+                           0),
+              0u)
+        << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 13) << "the summary and twelve lines";
+    Outcome merged;
+    merged.merge(outcome.takeNotes());
+    const std::string parts = merged.report();
+    EXPECT_LT(parts.find("skipped dev"), parts.find("placed ../p0")) << parts;
+}
+
 // A NUL in a name would end the output area's text there: it is shown
 // escaped, and the lines after it stay.
 TEST(Outcome, ReportEscapesANulInAName) {
@@ -103,6 +126,32 @@ TEST(Outcome, ReportEscapesANulInAName) {
                        "error a%00b%25.txt: the name holds a NUL byte\n"
                        "skipped c%00: hostile\n"
                        "error next.txt: CRC error\n");
+}
+
+// A control character in a name (or in a reason that quotes one) cannot
+// end a line of the report or reach a terminal: it is shown as \xHH.
+TEST(Outcome, ReportEscapesControlCharacters) {
+    const struct {
+        const char *name, *shown;
+    } cases[] = {
+        {"lf\nforged", "lf\\x0aforged"},
+        {"cr\rforged", "cr\\x0dforged"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\x9b"
+         "2J"},
+        {"no-break\xc2\xa0space", "no-break\xc2\xa0space"},
+        {"50%.txt", "50%.txt"},
+    };
+    for (const auto &c : cases) {
+        Outcome outcome;
+        outcome.skipped(c.name, std::string("hostile: ") + c.name);
+        EXPECT_EQ(outcome.report(), std::string("done: 0 extracted, 1 skipped\nskipped ") + c.shown +
+                                        ": hostile: " + c.shown + "\n")
+            << c.name;
+    }
 }
 
 TEST(Switches, FamiliesParseTheirTexts) {

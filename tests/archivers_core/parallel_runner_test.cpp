@@ -65,7 +65,10 @@ struct TrialRun {
 
     void go(const fs::path &destination) {
         plan = planParallel(entriesOf(items), options, kTuning);
-        runParallel(plan, destination.string(), options, outcome, [&](ParallelWorker &worker) {
+        ExtractSession call(outcome, options);
+        if (!call.openDestination(destination.string()))
+            return;
+        runParallel(plan, call, options, outcome, [&](ParallelWorker &worker) {
             for (size_t i; worker.next(i);) {
                 {
                     std::lock_guard<std::mutex> guard(lock);
@@ -88,6 +91,7 @@ struct TrialRun {
                     session.endEntry(0);
             }
         });
+        call.finish();
     }
     unsigned workerOf(size_t index) const {
         for (const auto &[worker, indices] : taken)
@@ -112,10 +116,15 @@ TEST(ParallelRunner, EntriesOfOnePathMeetInOneWorkerInArchiveOrder) {
         ScratchDir scratch;
         TrialRun run;
         run.items = files(24, "d/f");
-        // One path three times; with junk paths also from another folder.
+        // One path three times: twice under one stored name, then under
+        // another spelling (with junk paths, from another folder).
         run.items[3].name = "d/same";
-        run.items[11].name = "./d/same";
-        run.items[20].name = junkPaths ? "other/same" : "d//same";
+        run.items[11].name = "d/same";
+        run.items[20].name = junkPaths ? "other/same" : "./d//same";
+        // Names that differ only in letter case meet in one file where the
+        // volume ignores case: the first of them must be written first.
+        run.items[5].name = "d/Mixed";
+        run.items[17].name = "d/mixed";
         run.options.overwrite = true;
         run.options.junkPaths = junkPaths;
         run.go(scratch.path());
@@ -124,17 +133,19 @@ TEST(ParallelRunner, EntriesOfOnePathMeetInOneWorkerInArchiveOrder) {
         const unsigned w = run.workerOf(3);
         EXPECT_EQ(run.workerOf(11), w);
         EXPECT_EQ(run.workerOf(20), w);
+        EXPECT_EQ(run.workerOf(5), run.workerOf(17));
         std::vector<size_t> ofPath;
         for (const size_t i : run.taken[w])
             if (i == 3 || i == 11 || i == 20)
                 ofPath.push_back(i);
         EXPECT_EQ(ofPath, (std::vector<size_t>{3, 11, 20}));
         EXPECT_EQ(run.takenCount(), run.items.size());
-        // The last entry of the path is what stays; with junk paths, a file
-        // of that name from another folder is kept as one thread keeps it.
+        // The later entry of the same stored name replaces the earlier one;
+        // another spelling of the path finds that file kept, as one thread
+        // keeps it.
         const fs::path same = scratch.path() / (junkPaths ? "same" : "d/same");
-        EXPECT_EQ(readFile(same), junkPaths ? "entry 11" : "entry 20");
-        EXPECT_EQ(run.outcome.code(), junkPaths ? ARC_ERROR_FILE_EXISTS : 0) << run.outcome.report();
+        EXPECT_EQ(readFile(same), "entry 11");
+        EXPECT_EQ(run.outcome.code(), ARC_ERROR_FILE_EXISTS) << run.outcome.report();
     }
 }
 

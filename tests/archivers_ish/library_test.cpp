@@ -151,7 +151,7 @@ TEST_F(IshLibrary, CommandLineForms) {
 TEST_F(IshLibrary, ExistingFilesAreKeptUnlessReplacing) {
     const fs::path archive = dataDir() + "/one_jis7.ish", out = dir.path() / "out";
     EXPECT_EQ(extract("/m", archive, out).code, 0);
-    EXPECT_EQ(extract("/m", archive, out).code, 1); // the same content: skipped
+    EXPECT_EQ(extract("/m", archive, out).code, 0); // the same content: already there
     testutil::writeFile(out / "ONE.BIN", "other");
     EXPECT_EQ(extract("/m", archive, out).code, ARC_ERROR_FILE_EXISTS);
     EXPECT_EQ(readText((out / "ONE.BIN").string()), "other");
@@ -174,8 +174,8 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
         int32_t code;
     };
     const Case cases[] = {
-        {"..", "", {}, 1},                // refused as a hostile name: skipped
-        {"..\\EVIL", "", {".._EVIL"}, 0}, // a separator is no folder
+        {"..", "", {}, ARC_ERROR_DAMAGED}, // no usable name once ".." is dropped
+        {"..\\EVIL", "", {".._EVIL"}, 0},  // a separator is no folder
         {"/ETC", "PWD", {"_ETC.PWD"}, 0},
         {"C:AUTO", "BAT", {"C_AUTO.BAT"}, 0},
         {"\x95\x5c\x83\x5c", "TXT", {"表ソ.TXT"}, 0}, // CP932, 0x5C as a trailing byte

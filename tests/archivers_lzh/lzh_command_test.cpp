@@ -88,9 +88,10 @@ TEST_F(LzhCommand, ABadCommandLineIsRefused) {
 TEST_F(LzhCommand, ExistingFilesAreKeptUnlessOverwriting) {
     const fs::path out = scratch_.path() / "out";
     ASSERT_EQ(run("x -+", "h1_tree.lzh", out).code, 0);
-    // A rerun finds the same three files: each skipped and counted.
+    // A rerun finds the same three files: each already there, none skipped.
     const CallResult again = run("x -+", "h1_tree.lzh", out);
-    EXPECT_EQ(again.code, 3) << again.output;
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_NE(again.output.find("0 skipped, 3 already there"), std::string::npos) << again.output;
 
     writeFile(out / "readme.txt", "changed by the user\n");
     const CallResult kept = run("x -+", "h1_tree.lzh", out);

@@ -50,9 +50,14 @@ const std::map<std::string, Expectation> kExpected = {
     // the first, and the entries after the damaged one come out too.
     {"sfx_second_header_damaged.exe",
      {ARC_ERROR_DAMAGED, {"readme.txt", "dir1/sub/deep.txt"}, "expected/SFX_MZ.EXE.tsv", {"empty.txt"}}},
+    // The last header's size zeroed reads as the end mark, but the rest of
+    // the header and its data follow it: damage, the earlier entries whole.
+    {"end_mark_size_zeroed.lzh",
+     {ARC_ERROR_DAMAGED, {"readme.txt", "empty.txt"}, "expected/h2_tree.lzh.tsv", {"dir1/sub/deep.txt"}}},
     {"empty.lzh", {ARC_ERROR_NOT_ARCHIVE}},
     {"lh2_unsupported.lzh", {ARC_ERROR_UNSUPPORTED, {}, "", {"num.txt"}}},
-    {"evil_dotdot.lzh", {1, {}, "", {"escape.txt", "../escape.txt"}}},
+    // The ".." part is dropped: escape.txt is placed inside, never beside.
+    {"evil_dotdot.lzh", {0, {}, "", {"../escape.txt"}}},
     // An absolute name is made relative (the leading separator stripped, as
     // unzip does), so tmp/abs.txt lands inside the destination and nothing is
     // skipped; the absolute path itself is never written.
@@ -134,6 +139,9 @@ TEST(LzhTail, PaddingIsNoDamageButOtherBytesAre) {
         {"no end mark", "", 0},
         {"0x1A padding", std::string(128 - archive.size() % 128, '\x1a'), 0},
         {"end mark and zeros", std::string(300, '\0'), 0},
+        {"end mark and 0x1A padding", std::string(1, '\0') + std::string(127 - archive.size() % 128, '\x1a'),
+         0},
+        {"end mark and other bytes", std::string(1, '\0') + "this is no header", ARC_ERROR_DAMAGED},
         {"other bytes", "this is no header at all, just text", ARC_ERROR_DAMAGED},
     };
     for (const auto &c : cases) {

@@ -1,7 +1,7 @@
 // Archives with many entries are extracted by several workers at once (large
 // entries: each worker writes its own; many small ones: workers decode ahead
 // of one writer). The result must be the same as one worker's: every entry
-// whole, a damaged entry left out and reported, a hostile one refused.
+// whole, a damaged entry left out and reported, a ".." one placed inside.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,12 +31,12 @@ TEST(LzhParallel, ManyEntriesComeOutAsOneWorkerWouldWriteThem) {
         int count;
         size_t size;
         int badCrcAt; // -1: none
-        bool hostile; // add a "..\" entry
+        bool hostile; // add a "..\" entry, placed inside
         int32_t code;
     } cases[] = {
         {"large, clean", 24, 512 * 1024, -1, false, 0},
         {"large, one damaged entry", 24, 512 * 1024, 7, false, ARC_ERROR_DAMAGED},
-        {"large, one hostile entry", 24, 512 * 1024, -1, true, 1},
+        {"large, one hostile entry", 24, 512 * 1024, -1, true, 0},
         {"large, both", 24, 512 * 1024, 13, true, ARC_ERROR_DAMAGED},
         {"small, clean", 300, 9000, -1, false, 0},
         {"small, both", 300, 9000, 150, true, ARC_ERROR_DAMAGED},
@@ -67,6 +67,8 @@ TEST(LzhParallel, ManyEntriesComeOutAsOneWorkerWouldWriteThem) {
                 << c.what << " " << p;
         }
         EXPECT_FALSE(fs::exists(scratch.path() / "escape.bin")) << c.what;
+        if (c.hostile)
+            EXPECT_EQ(readFile(out / "escape.bin"), entries[5].data) << c.what;
         for (const auto &[path, entry] : readTree(out))
             EXPECT_NE(fs::path(path).filename().string().front(), '.') << "left behind: " << path;
     }

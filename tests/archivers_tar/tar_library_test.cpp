@@ -106,6 +106,31 @@ TEST_F(TarLibrary, LocalFixturesMatchTheirManifest) {
     checkManifest(kData / "LOCAL_MANIFEST.tsv");
 }
 
+// A file entry whose name is only a folder, holding data: refused alone in
+// the library's words (not libarchive's internal error), the rest extracted.
+TEST_F(TarLibrary, AFileNamedAsAFolderIsRefusedAlone) {
+    const struct {
+        const char *fixture, *name;
+    } cases[] = {{"dot_file.tar", "./"},
+                 {"slash_file.tar", "/"},
+                 {"subdot_file.tar", "sub/./"},
+                 {"dot_file.tar.gz", "./"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extractFixture(c.fixture, scratch.path());
+        EXPECT_EQ(r.code, ARC_ERROR_DAMAGED) << r.output;
+        EXPECT_NE(
+            r.output.find(std::string("error ") + c.name + ": a file entry under a folder's name holds data"),
+            std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("INTERNAL ERROR"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("passed over"), std::string::npos) << r.output;
+        EXPECT_EQ(describe(actualTree(scratch.path())),
+                  describe(expectedTree(kData, std::string("expected/") + c.fixture + ".tsv")));
+    }
+}
+
 TEST_F(TarLibrary, ANameOfThirtyTwoThousandFoldersFailsAlone) {
     ScratchDir scratch;
     const CallResult r = extractFixture("deep_name.tar", scratch.path());
@@ -168,6 +193,8 @@ TEST_F(TarLibrary, BytesAfterTheLastGzipMember) {
         {"trailing_garbage.tar.gz", ARC_ERROR_DAMAGED, {"part1.txt", "part2.txt", "part3.txt"}, {}},
         {"second_member_damaged.txt.gz", ARC_ERROR_DAMAGED, {}, {"second_member_damaged.txt"}},
         {"trailing_text.txt.gz", ARC_ERROR_DAMAGED, {}, {"trailing_text.txt"}},
+        {"padded_then_junk.tar.gz", ARC_ERROR_DAMAGED, {"first.txt", "second.txt"}, {}},
+        {"padded_then_junk.txt.gz", ARC_ERROR_DAMAGED, {}, {"padded_then_junk.txt"}},
         {"padded.tar.gz", 0, {"second.txt"}, {}},
         {"padded.txt.gz", 0, {"padded.txt"}, {}},
         {"two_members.tar.gz", 0, {"second.txt"}, {}},
@@ -237,15 +264,15 @@ TEST_F(TarLibrary, SpecialEntries) {
     EXPECT_EQ(fs::read_symlink(links.path() / "l"), "dir/t.txt");
     EXPECT_EQ(readFile(links.path() / "l"), "target\n");
     EXPECT_EQ(fs::hard_link_count(links.path() / "h"), 2u);
-    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 3)
+    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 0)
         << "a rerun finds file and links in place";
 }
 
 TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting) {
     ScratchDir scratch;
     ASSERT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 0);
-    // A rerun finds the same three files: skipped, success.
-    EXPECT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 3);
+    // A rerun finds the same three files already there: success.
+    EXPECT_EQ(extractFixture("tree.tar.gz", scratch.path()).code, 0);
     writeFile(scratch.path() / "readme.txt", "changed by the user\n");
     const CallResult kept = extractFixture("tree.tar", scratch.path());
     EXPECT_EQ(kept.code, ARC_ERROR_FILE_EXISTS) << kept.output;

@@ -187,6 +187,7 @@ TEST_F(ZipLibrary, TimesComeFromTheBestExtraField) {
         {"times_ut.zip", "old.txt", 170856000, 0},
         {"times_unix.zip", "odd.txt", 1614834367, 0}, // old Info-ZIP Unix field
         {"times_unix.zip", "old.txt", 170856000, 0},
+        {"times_unix_atime.zip", "accessed.txt", 1614834367, 0},        // the access time comes first
         {"times_unix.zip", "all_three.txt", 1041379201, 0},             // 2003: the extended timestamp
         {"times_unix.zip", "ntfs_and_unix.txt", 1009843201, 123456700}, // 2002: NTFS, to 100 ns
     };
@@ -211,7 +212,9 @@ TEST_F(ZipLibrary, LargeArchivesOnSeveralThreads) {
     stored.tm_mday = 1;
     stored.tm_isdst = -1;
     EXPECT_EQ(st.st_mtim.tv_sec, mktime(&stored)) << "folder time restored after the files of every thread";
-    EXPECT_EQ(extractFixture("parallel.zip", scratch.path()).code, 6);
+    const CallResult again = extractFixture("parallel.zip", scratch.path());
+    EXPECT_EQ(again.code, 0) << again.output;
+    EXPECT_NE(again.output.find("0 skipped, 6 already there"), std::string::npos) << again.output;
 
     ScratchDir damaged;
     const CallResult r = extractFixture("parallel_crc.zip", damaged.path());
@@ -290,8 +293,8 @@ TEST_F(ZipLibrary, SwitchesAndExistingFiles) {
 
     const fs::path dest = scratch.path() / "dest";
     ASSERT_EQ(extractFixture("tree_deflate.zip", dest).code, 0);
-    EXPECT_EQ(extractFixture("tree_deflate.zip", dest).code, 3);
-    EXPECT_EQ(extractFixture("tree_stored.zip", dest, "-x -n").code, 3);
+    EXPECT_EQ(extractFixture("tree_deflate.zip", dest).code, 0); // already there
+    EXPECT_EQ(extractFixture("tree_stored.zip", dest, "-x -n").code, 0);
     writeFile(dest / "empty.txt", "now with content\n");
     EXPECT_EQ(extractFixture("tree_deflate.zip", dest).code, ARC_ERROR_FILE_EXISTS);
     EXPECT_EQ(readFile(dest / "empty.txt"), "now with content\n");

@@ -57,6 +57,10 @@ class PelimoorBatch : public ::testing::Test {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+        if (!locale.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), locale);
+            env.insert(QStringLiteral("LC_ALL"), locale);
+        }
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(cwd.isEmpty() ? root.path() : cwd);
         p.start(QStringLiteral(PELIMOOR_BATCH), args);
@@ -67,6 +71,7 @@ class PelimoorBatch : public ::testing::Test {
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
+    QString locale; // LANG and LC_ALL of the runs, when set
     QStringList entries(const QString &folder) const {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
@@ -324,6 +329,42 @@ TEST_F(PelimoorBatch, VerbosePrintsTheLibraryReportOfAFailedArchive) {
     EXPECT_EQ(err[0], bad); // only the failed archive
     EXPECT_TRUE(err[1].startsWith(QStringLiteral("  failed (32786, not an archive of this kind)")))
         << err[1].toStdString();
+
+    // Under a Japanese locale the report reads Japanese, its code as it is.
+    locale = QStringLiteral("ja_JP.UTF-8");
+    ASSERT_TRUE(QDir(out).mkpath(QStringLiteral("c")));
+    const BatchRun japanese = run({"--verbose", "--out", out + "c", good, bad});
+    const QStringList jaErr = japanese.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(jaErr.size(), 2) << japanese.err.toStdString();
+    EXPECT_TRUE(jaErr[1].startsWith(QStringLiteral("  失敗 (32786, この形式の圧縮ファイルではありません)")))
+        << jaErr[1].toStdString();
+}
+
+// An archive that the delete action leaves in place because an entry was
+// skipped: --verbose says so and names the entry; the exit status is 0, as
+// every archive was extracted.
+TEST_F(PelimoorBatch, VerboseNamesWhatKeptAnArchive) {
+    if (!built(ArchiverFamily::Tar))
+        GTEST_SKIP() << "libtar32.so is not built";
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Pelimoor%20Win32]\nFile=3\n");
+    }
+    const QString fifo = archive(QStringLiteral("kept/fifo.tar"), QStringLiteral("fifo.tar"));
+    const BatchRun r = run({"--verbose", "--out", out, fifo});
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringList({"[ /tmp/.../in/fifo.tar ]", "　ＴＡＲ解凍中です",
+                                  "　スキップされたファイルが 1あります", "　削除できませんでした", kOk,
+                                  "全て終了しました"}));
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+    const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(err.size(), 4) << r.err.toStdString();
+    EXPECT_EQ(err[0], fifo);
+    EXPECT_EQ(err[1], QStringLiteral("  kept: 1 entry is not on disk, so the archive was not removed"));
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("  skipped etc/initctl: devices, FIFOs and sockets are not made")))
+        << r.err.toStdString();
 }
 
 // --progress draws its line only on a terminal: through a pipe the output is

@@ -6,7 +6,9 @@
 #include "tests/archivers_core/small_tmpfs.h"
 
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelimoor::testing {
@@ -60,6 +62,23 @@ void replaceArchive(const QByteArray &cmdLine) {
         next.write("a newer download, never extracted");
     next.close();
     ::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(archive).constData());
+}
+
+// The same, with a file of the archive's size given the archive's times: only
+// the inode tells the two apart.
+void replaceArchiveKeepingLooks(const QByteArray &cmdLine) {
+    const QByteArray archive =
+        QFile::encodeName(QString::fromLocal8Bit(cmdLine.mid(6, cmdLine.indexOf("\" \"") - 6)));
+    struct stat old {};
+    ASSERT_EQ(::stat(archive.constData(), &old), 0);
+    const QByteArray part = archive + ".part";
+    QFile next(QFile::decodeName(part));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write(QByteArray(static_cast<qsizetype>(old.st_size), 'n'));
+    next.close();
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, part.constData(), times, 0), 0);
+    ASSERT_EQ(::rename(part.constData(), archive.constData()), 0);
 }
 
 void writeInto(ScriptedLibrary &lib, const QString &relative, int32_t code) {
@@ -296,13 +315,28 @@ const std::vector<ExtractCase> &cases() {
         {"move", "data.lzh", 0, false, [](auto &s, auto &, auto &) { s.postAction = PostMove; }, 0,
          {header("data.lzh"), kLzh, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/data.lzh"}, {},
          false},
-        {"move_after_skipped_files", "data.zip", 2, false,
+        // Skipped entries are not on disk: the archive is copied, never deleted.
+        {"move_after_skipped_files_keeps_the_archive", "data.zip", 2, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostMove;
              l.zip().extractResult = 2;
          },
-         0, {header("data.zip"), kZip, QStringLiteral("　スキップされたファイルが 2あります"), kOk},
-         {"extract ZIP -x \"%A\" \"%Odata/\""}, {"data/", "data/data.zip"}, {}, false},
+         0, {header("data.zip"), kZip, QStringLiteral("　スキップされたファイルが 2あります"), kNoDelete, kOk},
+         {"extract ZIP -x \"%A\" \"%Odata/\""}, {"data/", "data/data.zip"}},
+        {"delete_after_skipped_files_keeps_the_archive", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().extractResult = 1;
+         },
+         0, {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 1あります"), kNoDelete, kOk},
+         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"copy_after_skipped_files", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostCopy;
+             l.lzh().extractResult = 3;
+         },
+         0, {header("data.lzh"), kLzh, QStringLiteral("　スキップされたファイルが 3あります"), kOk},
+         {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/", "data/data.lzh"}},
         {"move_copy_refused_keeps_archive_and_file", "data.lzh", 0, false,
          [](auto &s, auto &l, auto &) {
              s.postAction = PostMove;
@@ -324,6 +358,12 @@ const std::vector<ExtractCase> &cases() {
          [](auto &s, auto &l, auto &) {
              s.postAction = PostDelete;
              l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchive(cmd); };
+         },
+         0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
+        {"delete_of_a_lookalike_replacement_refused", "data.lzh", 0, false,
+         [](auto &s, auto &l, auto &) {
+             s.postAction = PostDelete;
+             l.lzh().onExtract = [](const QByteArray &cmd) { replaceArchiveKeepingLooks(cmd); };
          },
          0, {header("data.lzh"), kLzh, kNoDelete, kOk}, {"extract LZH x -+ \"%A\" \"%Odata/\""}, {"data/"}},
         {"move_of_an_archive_replaced_meanwhile_fails", "data.lzh", 0, false,
@@ -379,7 +419,7 @@ TEST_P(ArchiveExtractTable, LogCallsFoldersAndArchive) {
     c.setup(s, libs, outDir);
     const QStringList treeBefore = outTree();
 
-    const int16_t result = Archive_Extract(archive, outDir, c.mode, host());
+    const int16_t result = Archive_Extract(archive, outDir, c.mode, host()).code;
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(log.lines, expand(c.lines, archive, outDir));
@@ -406,7 +446,7 @@ TEST_F(EngineFixture, MoveInModeOneOfAnArchiveInTheOutputFolderKeepsIt) {
     file.write("archive");
     file.close();
     appSettings().extract.postAction = PostMove;
-    EXPECT_EQ(Archive_Extract(outDir + QStringLiteral("data.lzh"), outDir, 1, host()), 0);
+    EXPECT_EQ(Archive_Extract(outDir + QStringLiteral("data.lzh"), outDir, 1, host()).code, 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("archive"));
     EXPECT_EQ(log.lines.last(), kOk);
@@ -425,7 +465,7 @@ TEST_F(EngineFixture, ACopyThatRunsOutOfSpaceLeavesNothingAndFailsTheArchive) {
         log.lines.clear();
         const QString archive = makeArchive(QStringLiteral("data.lzh"), content);
         appSettings().extract.postAction = action;
-        EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 1);
+        EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()).code, 1);
         EXPECT_EQ(log.lines, QStringList({header("data.lzh"), kLzh, kNoCopy, kFail}));
         QFile kept(archive);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -436,7 +476,7 @@ TEST_F(EngineFixture, ACopyThatRunsOutOfSpaceLeavesNothingAndFailsTheArchive) {
     log.lines.clear();
     const QString archive = makeArchive(QStringLiteral("data.lzh"), QByteArray(100 * 1024, 'y'));
     appSettings().extract.postAction = PostMove;
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()).code, 0);
     EXPECT_EQ(outTree(), QStringList({"data/", "data/data.lzh"}));
     EXPECT_FALSE(QFileInfo::exists(archive));
     EXPECT_EQ(QFileInfo(outDir + QStringLiteral("data/data.lzh")).size(), 100 * 1024);
@@ -452,7 +492,7 @@ TEST_F(EngineFixture, RefusedDeleteIsLoggedBeforeTheEnd) {
         QDir(outDir).removeRecursively();
         QDir().mkpath(outDir);
         ASSERT_TRUE(QFile::setPermissions(inDir, QFile::ReadOwner | QFile::ExeOwner));
-        const int16_t result = Archive_Extract(archive, outDir, 0, host());
+        const int16_t result = Archive_Extract(archive, outDir, 0, host()).code;
         QFile::setPermissions(inDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(log.lines,
@@ -464,16 +504,23 @@ TEST_F(EngineFixture, RefusedDeleteIsLoggedBeforeTheEnd) {
 TEST_F(EngineFixture, OutputAreaIs256CharactersOfWhatTheLibraryLeft) {
     const QString archive = makeArchive(QStringLiteral("data.lzh"));
     libs.lzh().outputText = QByteArray("展開しました: 3 files");
-    ASSERT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    const ExtractResult first = Archive_Extract(archive, outDir, 0, host());
+    ASSERT_EQ(first.code, 0);
+    EXPECT_EQ(first.report, QStringLiteral("展開しました: 3 files"));
     EXPECT_EQ(strArcOutput().size(), 256);
     EXPECT_EQ(strArcOutput().trimmed(), QStringLiteral("展開しました: 3 files"));
     EXPECT_EQ(libs.lzh().lastOutputIn.size(), 256);
 
     libs.lzh().outputText = QByteArray(400, 'x');
-    ASSERT_EQ(Archive_Extract(archive, outDir, 1, host()), 0);
+    ASSERT_EQ(Archive_Extract(archive, outDir, 1, host()).code, 0);
     EXPECT_EQ(strArcOutput(), QString(255, u'x') + u' '); // the library wrote 255 bytes and a NUL
     // The area handed in carries what the previous call left.
     EXPECT_TRUE(libs.lzh().lastOutputIn.startsWith(QByteArray("展開しました: 3 files")));
+
+    // No library called: no report, whatever the area still holds.
+    const ExtractResult none = Archive_Extract(makeArchive(QStringLiteral("data.xyz")), outDir, 0, host());
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.report.isEmpty());
 }
 
 // The ISH form names its destination after the last " /F=": an output folder
@@ -483,11 +530,11 @@ TEST_F(EngineFixture, IshFormRefusesADestinationHoldingItsMarker) {
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("in/a /F=b")));
     const QString odd = root.path() + QStringLiteral("/out /F=x/");
     const QString archive = makeArchive(QStringLiteral("a /F=b/c.ish"));
-    EXPECT_EQ(Archive_Extract(archive, odd, 0, host()), 1);
+    EXPECT_EQ(Archive_Extract(archive, odd, 0, host()).code, 1);
     EXPECT_TRUE(libs.journal.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(odd + QStringLiteral("c")));
 
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()), 0);
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, host()).code, 0);
     EXPECT_EQ(libs.journal, QStringList({"extract ISH /m " + archive + " /F=" + outDir + "c/"}));
 }
 
@@ -500,7 +547,7 @@ TEST_F(EngineFixture, LibraryCallsGoThroughTheRunnerLogLinesDoNot) {
                       order.append(QStringLiteral("run after %1 lines").arg(log.lines.size()));
                       return call();
                   }};
-    EXPECT_EQ(Archive_Extract(archive, outDir, 0, h), 0);
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, h).code, 0);
     EXPECT_EQ(order, QStringList({"run after 2 lines", "run after 3 lines"}));
     EXPECT_EQ(libs.lzh().runningCalls, 1);
 }

@@ -1,5 +1,6 @@
 // CmdLine_Queue over real files: spaces, quotes, empty tokens, an unterminated
-// quote, files that do not exist or are not files.
+// quote, files that do not exist or are not files, paths relative to the
+// caller's folder.
 #include "engine/cmdline_queue.h"
 
 #include "tests/support/qt_printers.h"
@@ -31,6 +32,7 @@ class CmdLineQueue : public ::testing::TestWithParam<QueueCase> {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lzh")));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     }
     QString fill(QString s) const { return s.replace(QStringLiteral("%D"), dir.path()); }
     QTemporaryDir dir;
@@ -41,7 +43,8 @@ TEST_P(CmdLineQueue, Queues) {
     QStringList queue;
     for (const QString &b : c.before)
         queue.append(fill(b));
-    CmdLine_Queue(fill(c.text), queue);
+    // The caller's folder is the test folder's subfolder "sub".
+    CmdLine_Queue(fill(c.text), queue, dir.filePath(QStringLiteral("sub")));
     QStringList expected;
     for (const QString &a : c.after)
         expected.append(fill(a));
@@ -62,11 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
         QueueCase{"tab_is_part_of_a_token", "%D/tab\tname.lzh", {}, {"%D/tab\tname.lzh"}},
         QueueCase{"missing_file_skipped", "%D/none.lzh %D/a.lzh", {}, {"%D/a.lzh"}},
         QueueCase{"folder_skipped", "%D/folder.lzh", {}, {}},
-        QueueCase{"relative_path_skipped", "a.lzh", {}, {}},
+        QueueCase{"relative_to_the_callers_folder", "../a.lzh", {}, {"%D/a.lzh"}},
+        QueueCase{"relative_missing_skipped", "a.lzh", {}, {}},
+        QueueCase{"relative_quoted_with_space",
+                  "\"../b c.zip\" ./../日本語.lzh",
+                  {},
+                  {"%D/b c.zip", "%D/日本語.lzh"}},
         QueueCase{"no_duplicate_test", "%D/a.lzh %D/a.lzh", {}, {"%D/a.lzh", "%D/a.lzh"}},
         QueueCase{"quote_in_the_middle_of_a_token", "%D/x\"y.lzh", {}, {"%D/x\"y.lzh"}},
         QueueCase{"empty_text", "", {"%D/a.lzh"}, {"%D/a.lzh"}}),
     [](const ::testing::TestParamInfo<QueueCase> &info) { return info.param.name; });
+
+// Without a folder the process's current folder is the base.
+TEST(CmdLineQueueCurrentFolder, ARelativeNameIsFoundInTheCurrentFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("data.lzh")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QStringList queue;
+    CmdLine_Queue(QStringLiteral("data.lzh"), queue);
+    QDir::setCurrent(before);
+    EXPECT_EQ(queue, QStringList{dir.filePath(QStringLiteral("data.lzh"))});
+}
 
 } // namespace
 } // namespace pelimoor

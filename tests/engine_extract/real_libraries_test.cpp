@@ -7,6 +7,7 @@
 #include "engine/dll_check.h"
 #include "engine/sys_dir.h"
 #include "engine_fixture.h"
+#include "tests/support/fat_volume.h"
 
 #include "engine/path_rules.h"
 #include <QCoreApplication>
@@ -119,7 +120,7 @@ TEST_P(RealFixtures, ExtractsTheExpectedTree) {
     ExtractSettings &s = appSettings().extract;
     s.lzh.exe = s.zip.exe = s.arj.exe = s.cab.exe = true;
     const QString archive = inDir + fx.file;
-    const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+    const int16_t result = Archive_Extract(archive, outDir, 0, realHost()).code;
     const QString report = (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed());
     if (fx.result.startsWith(u"fail")) {
         EXPECT_EQ(result, 1) << report.toStdString();
@@ -214,7 +215,7 @@ TEST_F(RealLibraries, ModesAndPostActions) {
             appSettings().extract.upperCaseFolders = m.upper;
             appSettings().extract.postAction = m.postAction;
             const QString archive = inDir + sample.file;
-            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()), 0)
+            EXPECT_EQ(Archive_Extract(archive, outDir, m.mode, realHost()).code, 0)
                 << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
             const QString target = m.folder.isEmpty() ? outDir : outDir + m.folder + u'/';
             EXPECT_TRUE(QFileInfo(target).isDir());
@@ -305,7 +306,7 @@ TEST_F(RealLibraries, SafetyCases) {
             continue;
         log.lines.clear();
         appSettings().extract.postAction = PostDelete;
-        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()), c.result)
+        EXPECT_EQ(Archive_Extract(archive, outDir, c.mode, realHost()).code, c.result)
             << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
         EXPECT_EQ(QFileInfo::exists(archive) || QFileInfo(archive).isSymLink(), c.archiveRemains);
         const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
@@ -323,11 +324,11 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
         GTEST_SKIP() << "libunlha32.so is not built";
     ASSERT_TRUE(copyIn(QStringLiteral("h1_tree.lzh")));
     const QString archive = inDir + QStringLiteral("h1_tree.lzh");
-    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()), 0);
+    ASSERT_EQ(Archive_Extract(archive, outDir, 0, realHost()).code, 0);
     appSettings().extract.postAction = PostMove;
     log.lines.clear();
-    const int16_t again = Archive_Extract(archive, outDir, 0, realHost());
-    // Identical files are skipped and count as success; the move then happens.
+    const int16_t again = Archive_Extract(archive, outDir, 0, realHost()).code;
+    // Identical files are already there, as themselves: the move then happens.
     EXPECT_EQ(again, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
     EXPECT_TRUE(QFileInfo::exists(archive) ||
                 QFileInfo::exists(outDir + QStringLiteral("h1_tree/h1_tree.lzh")));
@@ -377,12 +378,14 @@ TEST_F(RealLibraries, ATargetHeldByAFileFailsOnlyThatArchive) {
                 return f.readAll();
             }();
             log.lines.clear();
-            const BatchResult r = runBatch({inDir + name, next}, out, mode, realHost(), hooks);
+            BatchRun run;
+            run.run({inDir + name, next}, out, mode, realHost(), hooks);
             const std::string report =
                 (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
-            EXPECT_EQ(r.succeeded, QList<bool>({false, true})) << report;
-            EXPECT_EQ(r.tried, 2);
-            EXPECT_FALSE(r.cancelled);
+            ASSERT_EQ(run.results().size(), 2) << report;
+            EXPECT_EQ(run.results()[0].code, 1) << report;
+            EXPECT_EQ(run.results()[1].code, 0) << report;
+            EXPECT_FALSE(run.stopRequested());
             EXPECT_FALSE(log.lines.contains(QStringLiteral("　解凍先が書き込みできません"))) << report;
             EXPECT_EQ(log.lines.last(), QStringLiteral("全て終了しました"));
             QFile f(plain);
@@ -409,7 +412,7 @@ TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
         if (!QFile::copy(dataDir() + sample, archive))
             GTEST_SKIP() << "the root folder cannot be written here";
         log.lines.clear();
-        const int16_t result = Archive_Extract(archive, outDir, 0, realHost());
+        const int16_t result = Archive_Extract(archive, outDir, 0, realHost()).code;
         QFile::remove(archive);
         EXPECT_EQ(result, 0) << (log.lines.join(u'\n') + u'\n' + strArcOutput().trimmed()).toStdString();
         EXPECT_GT(QDir(outDir + QStringLiteral("rootlevel") + stamp)
@@ -417,6 +420,169 @@ TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
                       .size(),
                   0);
         QDir(outDir + QStringLiteral("rootlevel") + stamp).removeRecursively();
+    }
+}
+
+} // namespace
+} // namespace pelimoor::testing
+
+namespace pelimoor::testing {
+namespace {
+
+QString fileText(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+// Under the delete action nothing an archive holds is lost, in every family
+// where the case occurs: an entry with ".." parts is placed inside and the
+// archive goes; a refused entry or one never made (an absolute link, a FIFO,
+// a device) keeps the archive in place; two stored names that meet at one
+// path keep the first and fail the archive; a single file is named by the
+// archive's own name byte for byte.
+TEST_F(RealLibraries, TheDeleteActionLosesNothing) {
+    const QString placedLib = QStringLiteral("shared/lib.c\tint lib(void) { return 0; }\n");
+    const QString skipped1 = QStringLiteral("　スキップされたファイルが 1あります");
+    const QString noDelete = QStringLiteral("　削除できませんでした");
+    const QString ok = QStringLiteral("　解凍正常終了しました");
+    const QString fail = QStringLiteral("　解凍できませんでした");
+    const QString guide = QStringLiteral("ガイド.txt\twritten on Windows\n");
+    const QString readme = QStringLiteral("readme.txt.gz");
+    struct Case {
+        QString source; // below the test data folder
+        QString as;     // its name in the input folder, when not its own
+        ArchiverFamily family;
+        int16_t result;
+        QStringList logAfterExtraction;
+        bool archiveRemains;
+        QStringList files; // "path\tcontent" in the target folder
+    };
+    const Case cases[] = {
+        {"kept/rel.zip", {}, ArchiverFamily::Zip, 0, {ok}, false, {placedLib}},
+        {"kept/rel.tar", {}, ArchiverFamily::Tar, 0, {ok}, false, {placedLib}},
+        {"kept/rel.lzh", {}, ArchiverFamily::Lzh, 0, {ok}, false, {placedLib}},
+        {"../cab/evil_dotdot.cab",
+         {},
+         ArchiverFamily::Cab,
+         0,
+         {ok},
+         false,
+         {"escape.txt\tescaped through ..\n"}},
+        {"../arj/traversal.arj", {}, ArchiverFamily::Arj, 0, {ok}, false, {"evil.txt\t", "safe.txt\t"}},
+        {"kept/abs_links.zip",
+         {},
+         ArchiverFamily::Zip,
+         0,
+         {skipped1, noDelete, ok},
+         true,
+         {"etc/hostname\thost\n"}},
+        {"kept/abs_links.tar",
+         {},
+         ArchiverFamily::Tar,
+         0,
+         {skipped1, noDelete, ok},
+         true,
+         {"etc/hostname\thost\n"}},
+        {"kept/fifo.tar",
+         {},
+         ArchiverFamily::Tar,
+         0,
+         {skipped1, noDelete, ok},
+         true,
+         {"etc/hostname\thost\n"}},
+        {"../tar/device_entries.tar",
+         {},
+         ArchiverFamily::Tar,
+         0,
+         {QStringLiteral("　スキップされたファイルが 3あります"), noDelete, ok},
+         true,
+         {}},
+        {"kept/nfc_nfd.zip", {}, ArchiverFamily::Zip, 1, {fail}, true, {guide}},
+        {"kept/nfc_nfd.tar", {}, ArchiverFamily::Tar, 1, {fail}, true, {guide}},
+        {"kept/nfc_nfd.arj", {}, ArchiverFamily::Arj, 1, {fail}, true, {guide}},
+        // "\" and ":" are ordinary characters of a POSIX name.
+        {readme,
+         QStringLiteral("..\\readme.txt.gz"),
+         ArchiverFamily::Tar,
+         0,
+         {ok},
+         false,
+         {"..\\readme.txt\t"}},
+        {readme, QStringLiteral("a\\b.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"a\\b\t"}},
+        {readme, QStringLiteral("c:x.gz"), ArchiverFamily::Tar, 0, {ok}, false, {"c:x\t"}},
+        {"../tar/readme.txt.Z",
+         QStringLiteral("..\\old\\readme.txt.Z"),
+         ArchiverFamily::Tar,
+         0,
+         {ok},
+         false,
+         {"..\\old\\readme.txt\t"}},
+    };
+    for (const Case &c : cases) {
+        const QString name = c.as.isEmpty() ? QFileInfo(c.source).fileName() : c.as;
+        SCOPED_TRACE(name.toStdString());
+        if (!built(c.family))
+            continue;
+        QDir(outDir).removeRecursively();
+        QDir(inDir).removeRecursively();
+        QDir().mkpath(outDir);
+        QDir().mkpath(inDir);
+        const QString archive = inDir + name;
+        ASSERT_TRUE(QFile::copy(dataDir() + c.source, archive));
+        log.lines.clear();
+        appSettings().extract.postAction = PostDelete;
+        const ExtractResult r = Archive_Extract(archive, outDir, 0, realHost());
+        EXPECT_EQ(r.code, c.result) << (log.lines.join(u'\n') + u'\n' + r.report).toStdString();
+        // A kept archive's report says why and names what is not on disk.
+        EXPECT_EQ(r.kept, c.result == 0 && c.archiveRemains) << r.report.toStdString();
+        if (r.kept)
+            EXPECT_TRUE(r.report.startsWith(u"kept: ") && r.report.contains(u"\nskipped "))
+                << r.report.toStdString();
+        QStringList expectedLog = {QStringLiteral("[ ") + Path_Abbreviate(archive) + QStringLiteral(" ]"),
+                                   QString::fromUtf16(familyNames(c.family).extractLine)};
+        expectedLog += c.logAfterExtraction;
+        EXPECT_EQ(log.lines, expectedLog) << strArcOutput().trimmed().toStdString();
+        EXPECT_EQ(QFileInfo::exists(archive), c.archiveRemains);
+        const QString target = outDir + BaseName_Get(archive) + u'/';
+        for (const QString &f : c.files) {
+            const QString path = f.section(u'\t', 0, 0), content = f.section(u'\t', 1);
+            EXPECT_TRUE(QFileInfo(target + path).isFile()) << path.toStdString();
+            if (!content.isEmpty())
+                EXPECT_EQ(fileText(target + path), content) << path.toStdString();
+        }
+        // Nothing beside the target folder, nothing above the output folder.
+        EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList({BaseName_Get(archive)}));
+        EXPECT_FALSE(QFileInfo::exists(root.path() + QStringLiteral("/shared")));
+    }
+}
+
+// On a volume that ignores letter case (FAT through FUSE), README.TXT and
+// readme.txt meet in one file: the first stays, the archive fails and stays
+// where it is under the delete action.
+TEST_F(RealLibraries, NamesOfOtherCaseMeetOnAFatVolume) {
+    const testutil::FatVolume volume;
+    if (!volume.ready())
+        GTEST_SKIP() << "no FAT volume: " << volume.why();
+    const QString fat = QFile::decodeName(volume.path().c_str()) + u'/';
+    for (const auto &[source, family] : {std::pair{QStringLiteral("kept/case.zip"), ArchiverFamily::Zip},
+                                         std::pair{QStringLiteral("kept/case.tar"), ArchiverFamily::Tar}}) {
+        SCOPED_TRACE(source.toStdString());
+        if (!built(family))
+            continue;
+        const QString archive = inDir + QFileInfo(source).fileName();
+        QFile::remove(archive);
+        ASSERT_TRUE(QFile::copy(dataDir() + source, archive));
+        log.lines.clear();
+        appSettings().extract.postAction = PostDelete;
+        const ExtractResult r = Archive_Extract(archive, fat, 0, realHost());
+        EXPECT_EQ(r.code, 1) << (log.lines.join(u'\n') + u'\n' + r.report).toStdString();
+        EXPECT_TRUE(r.report.contains(u"readme.txt")) << r.report.toStdString();
+        EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
+        EXPECT_TRUE(QFileInfo::exists(archive));
+        const QString target = fat + BaseName_Get(archive) + u'/';
+        EXPECT_EQ(fileText(target + QStringLiteral("README.TXT")), QStringLiteral("upper case\n"));
+        EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("README.TXT")});
     }
 }
 

@@ -1,5 +1,6 @@
 // Path_Normalize and File_Exist against a real folder tree.
 #include "engine/path_rules.h"
+#include "tests/support/fat_volume.h"
 
 #include <QDir>
 #include <QFile>
@@ -207,4 +208,29 @@ TEST(PathNormalizeCaseInsensitive, TakesTheListedSpelling) {
     umount(target.constData());
     if (!folding)
         GTEST_SKIP() << "the tmpfs does not fold case on this kernel";
+}
+
+// The same on a FAT volume through FUSE, which folds case and gives each
+// spelling of a name an inode number of its own.
+TEST(PathNormalizeCaseInsensitive, TakesTheListedSpellingOnAFatVolume) {
+    const testutil::FatVolume volume;
+    if (!volume.ready())
+        GTEST_SKIP() << "no FAT volume: " << volume.why();
+    const QString root = QFile::decodeName(volume.path().c_str());
+    ASSERT_TRUE(QDir().mkdir(root + u"/Sub Folder"_qs));
+    makeFile(root + u"/Sub Folder/Data.LZH"_qs);
+    makeFile(root + u"/Sub Folder/readme.txt"_qs);
+    const std::pair<QString, QString> cases[] = {
+        {u"/SUB FOLDER/data.lzh"_qs, u"/Sub Folder/Data.LZH"_qs},
+        {u"/sub folder/DATA.lzh"_qs, u"/Sub Folder/Data.LZH"_qs},
+        {u"/Sub Folder/Data.LZH"_qs, u"/Sub Folder/Data.LZH"_qs},
+        {u"/sub folder/README.TXT"_qs, u"/Sub Folder/readme.txt"_qs},
+        {u"/sub folder/"_qs, u"/Sub Folder"_qs},
+        {u"/sub folder/missing.lzh"_qs, QString()},
+    };
+    for (const auto &[typed, listed] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(Path_Normalize(root + typed, PathSyntax::posix()).toStdString(),
+                  (listed.isEmpty() ? QString() : root + listed).toStdString());
+    }
 }

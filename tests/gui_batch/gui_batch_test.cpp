@@ -91,7 +91,7 @@ class BatchWindowTest : public QObject {
         QVERIFY(win_->mnuOption->isEnabled());
         QVERIFY(win_->mnuMkdir->isEnabled());
         QVERIFY(win_->mnuAbout->isEnabled());
-        QVERIFY(!win_->cancelRequested);
+        QVERIFY(!win_->cancelRequested());
         QVERIFY(win_->ltbKaitouIn->selectedItems().isEmpty());
     }
     bool isLocked() const {
@@ -241,7 +241,7 @@ class BatchWindowTest : public QObject {
             QCoreApplication::processEvents();
             resized = win_->lstExec->size();
             QTest::mouseClick(win_->btnCancel, Qt::LeftButton);
-            cancelSeen = win_->cancelRequested;
+            cancelSeen = win_->cancelRequested();
         });
         const QSize logBefore = win_->lstExec->size();
         QTest::mouseClick(win_->btnTrivo[0], Qt::LeftButton);
@@ -367,7 +367,7 @@ class BatchWindowTest : public QObject {
             filters = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
             answerNextMessageBox(yes ? QMessageBox::Yes : QMessageBox::No, &question);
-            dialog->selectFile(path);
+            enterFileName(dialog, path);
             static_cast<QDialog *>(dialog)->accept();
         });
         win_->mnuLogSave->trigger();
@@ -392,7 +392,7 @@ class BatchWindowTest : public QObject {
             win_->lstExec->AddExec(line);
         onNextModal([&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(out_ + QStringLiteral("/run"));
+                enterFileName(dialog, out_ + QStringLiteral("/run"));
                 static_cast<QDialog *>(dialog)->accept();
             } else {
                 modal->close();

@@ -49,7 +49,8 @@ void whenWritten(frmMain &win, uint64_t bytes, std::function<void()> action) {
     auto *timer = new QTimer;
     timer->setInterval(2);
     QObject::connect(timer, &QTimer::timeout, timer, [&win, bytes, timer, action] {
-        if (win.runProgress->extractProgress()->snapshot().done < bytes)
+        const ExtractProgress *progress = win.runProgress->extractProgress();
+        if (!progress || progress->snapshot().done < bytes)
             return;
         timer->stop();
         timer->deleteLater();
@@ -196,7 +197,7 @@ class RunProgressTest : public QObject {
         frmMain &win = *started;
         win.show();
         QTest::keyClick(&win, Qt::Key_Escape);
-        QVERIFY(!win.cancelRequested);
+        QVERIFY(!win.cancelRequested());
         QCOMPARE(win.windowTitle(), kCaption);
     }
 
@@ -233,6 +234,40 @@ class RunProgressTest : public QObject {
         QCOMPARE(lines.mid(4, 2), (QStringList{QStringLiteral("　ＬＺＨ解凍中です"), kFail}));
         QCOMPARE(lines.mid(7), (QStringList{kFail, kAllDone}));
         QCOMPARE(win.windowTitle(), kCaption);
+    }
+
+    // An archive that the delete action leaves in place, because an entry
+    // was skipped, stays queued with a report of why; the one whose entries
+    // are all on disk goes, and is deleted.
+    void keptArchiveStaysQueuedWithItsReport() {
+        const std::unique_ptr<frmMain> started = startWindow();
+        if (!started)
+            QSKIP("the TAR or LZH library is not built");
+        frmMain &win = *started;
+        const QString good = in + QStringLiteral("/good.lzh");
+        const QString devices = in + QStringLiteral("/devices.tar");
+        for (const QString &f : {good, devices})
+            QFile::remove(f);
+        QVERIFY(QFile::copy(dataPath("lzh/h1_tree.lzh"), good));
+        QVERIFY(QFile::copy(dataPath("tar/device_entries.tar"), devices));
+        appSettings().extract.postAction = PostDelete;
+        win.Queue_Add(good);
+        win.Queue_Add(devices);
+        win.RunButton_Check();
+        win.btnTrivo[0]->click();
+
+        QCOMPARE(win.queueEntries(), QStringList{devices});
+        QVERIFY(!QFile::exists(good));
+        QVERIFY(QFile::exists(devices));
+        const QString report = win.ltbKaitouIn->item(0)->toolTip();
+        QVERIFY2(report.startsWith(QStringLiteral("kept: 3 entries are not on disk")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("skipped chardev: devices, FIFOs and sockets are not made")),
+                 qPrintable(report));
+        const QStringList lines = logLines(win);
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 (QStringList{QStringLiteral("　スキップされたファイルが 3あります"),
+                              QStringLiteral("　削除できませんでした"),
+                              QStringLiteral("　解凍正常終了しました"), kAllDone}));
     }
 };
 

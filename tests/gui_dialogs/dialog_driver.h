@@ -29,7 +29,7 @@ template <typename Dialog> bool whileShown(QAction *entry, const std::function<v
         opened = true;
         // As a user, act only on a dialog that is on screen: its place is
         // settled when it is first exposed, and a move before that would race it.
-        QTest::qWaitForWindowExposed(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         QApplication::processEvents();
         inside(*dialog);
         if (dialog->isVisible())

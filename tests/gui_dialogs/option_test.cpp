@@ -4,6 +4,7 @@
 #include "dialogs/frmOption.h"
 #include "engine/app_settings.h"
 #include "tests/gui_dialogs/dialog_driver.h"
+#include "tests/support/text_contrast.h"
 #include "tests/support/window_fixture.h"
 
 #include <QTest>
@@ -107,9 +108,30 @@ TEST_F(OptionTest, ControlsStandAtTheirPlacesWithTheirCaptions) {
         EXPECT_TRUE(d.ckbCAB_EXE->isHidden());
         for (QCheckBox *box : lzhBoxes(d))
             EXPECT_TRUE(box->isVisible());
-        // The user's font, not the design font.
-        EXPECT_EQ(d.ckbLZH->font().pointSize(), 10);
+        // The user's font, not the design font, on every box.
+        for (const Box &b : boxes)
+            EXPECT_EQ(b.box->font().pointSize(), 10) << b.caption;
         EXPECT_EQ(d.btnOk->font().family(), QStringLiteral("ＭＳ 明朝"));
+        d.btnCancel->click();
+    }));
+}
+
+// Tab walks the form top to bottom, the left column before the right one.
+TEST_F(OptionTest, TabWalksTheFormInItsOrder) {
+    startWindow();
+    ASSERT_TRUE(open([](frmOption &d) {
+        const QList<QWidget *> expected = {
+            d.ckbLZH,     d.ckbLZH_EXE,   d.ckbLZH_X,   d.ckbLZH_LHA,  d.ckbZIP,     d.ckbZIP_EXE,
+            d.ckbARJ,     d.ckbARJ_EXE,   d.ckbISH,     d.ckbISH_LOG,  d.ckbCAB,     d.ckbTAR,
+            d.ckbTAR_TAR, d.ckbTAR_TARGZ, d.ckbTAR_TGZ, d.ckbTAR_TARZ, d.ckbTAR_TAZ, d.ckbTAR_GZ,
+            d.ckbTAR_Z,   d.obtCopy[0],   d.ckbUCase,   d.btnInit,     d.btnCancel};
+        d.ckbLZH->setFocus();
+        QList<QWidget *> walked;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            walked.append(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(walked, expected);
         d.btnCancel->click();
     }));
 }
@@ -311,6 +333,12 @@ TEST_F(OptionTest, AFamilyWithoutItsLibraryIsGreyedWithItsValues) {
         EXPECT_TRUE(d.ckbLZH_X->isChecked());
         EXPECT_FALSE(d.ckbTAR_GZ->isChecked());
         EXPECT_TRUE(d.ckbLZH_X->isVisible());
+        // Greyed, yet legible on the form's grey.
+        for (QCheckBox *box : {d.ckbLZH, d.ckbLZH_X, d.ckbTAR, d.ckbTAR_GZ}) {
+            EXPECT_FALSE(box->text().isEmpty());
+            EXPECT_GE(drawnTextContrast(box), 3.0) << box->text().toStdString();
+            EXPECT_LT(drawnTextContrast(box), drawnTextContrast(d.ckbZIP)) << box->text().toStdString();
+        }
         for (QCheckBox *box : {d.ckbZIP, d.ckbZIP_EXE, d.ckbISH, d.ckbISH_LOG, d.ckbARJ, d.ckbCAB})
             EXPECT_TRUE(box->isEnabled()) << box->text().toStdString();
         // "初期値" checks the unavailable families too; they stay disabled.

@@ -41,7 +41,7 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
     for (QPushButton *button : w.btnTrivo)
         EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(w.btnCancel->isEnabled());
-    EXPECT_FALSE(w.cancelRequested);
+    EXPECT_FALSE(w.cancelRequested());
     EXPECT_EQ(w.lstExec->count(), 0);
 
     // Shut-down writes the geometry, the last folders and every setting.
@@ -279,7 +279,7 @@ TEST_F(StartupTest, CommandLineQueuesWhatItNames) {
         {"closing quote missing", QLatin1Char('"') + spaced + QLatin1Char(' ') + three, {}},
         {"quote missing after valid entries", three + QStringLiteral(" \"") + spaced, {}},
         {"same archive twice", three + QLatin1Char(' ') + three, {three, three}},
-        {"relative path", QStringLiteral("plain/three.lzh"), {}},
+        {"relative to the current folder", QStringLiteral("../plain/three.lzh"), {three}},
         {"network path", QStringLiteral("//server/share/three.lzh"), {}},
         {"missing file", plain + QStringLiteral("/nothing.lzh"), {}},
         {"a folder", plain, {}},
@@ -317,6 +317,35 @@ TEST_F(StartupTest, ArgumentsAreJoinedSoThatEveryNamedFileIsQueued) {
 
     frmMain &w = startWindow(CommandLine_Join({ab, c, ab}));
     EXPECT_EQ(w.queueEntries(), (QStringList{ab, c, ab}));
+}
+
+// Opened with archives, the output pane is at the first one's folder; without
+// them it opens on the stored default as before.
+TEST_F(StartupTest, TheOutputPaneOpensAtTheFirstArchivesFolder) {
+    const QString first = makeFolder(QStringLiteral("first"));
+    const QString second = makeFolder(QStringLiteral("second"));
+    const QString stored = makeFolder(QStringLiteral("stored out"));
+    makeFiles(first, {QStringLiteral("a.lzh")});
+    makeFiles(second, {QStringLiteral("b.lzh")});
+    storeWrite(QStringLiteral("Dir_Out"), stored);
+    storeWrite(QStringLiteral("Dir_Out_Yuko"), QStringLiteral("True"));
+    struct OpenCase {
+        const char *name;
+        QString commandLine;
+        QString outFolder;
+    };
+    const OpenCase cases[] = {
+        {"two archives", second + QStringLiteral("/b.lzh ") + first + QStringLiteral("/a.lzh"), second},
+        {"nothing usable", first + QStringLiteral("/gone.lzh"), stored},
+        {"no command line", QString(), stored},
+    };
+    for (const OpenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmMain &w = startWindow(c.commandLine);
+        EXPECT_EQ(w.dlbDirOut->path(), c.outFolder);
+        EXPECT_TRUE(w.txbDirOutPath->text().contains(QFileInfo(c.outFolder).fileName()));
+        dropWindow();
+    }
 }
 
 // ---- Exit and Help -----------------------------------------------------------

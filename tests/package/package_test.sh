@@ -45,7 +45,18 @@ echo "== building the package"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/pelimoor_*.deb)
-dpkg-deb -f "$deb" Package Version Depends
+dpkg-deb -f "$deb" Package Version Depends Recommends
+# Depends: only what the programs cannot run without; the fonts and Qt's
+# translations are recommended.
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for p in fonts-ipafont-mincho fonts-ipafont-gothic fonts-noto-cjk qt6-translations-l10n; do
+  case ", $depends," in *", $p,"* | *", $p "*) fail "$p is a dependency" ;; esac
+  case ", $recommends," in *", $p,"*) ;; *) fail "$p is not recommended" ;; esac
+done
+for p in libqt6widgets6 libqt6network6 libarchive13; do
+  case "$depends" in *"$p"*) ;; *) fail "$p missing from Depends: $depends" ;; esac
+done
 
 echo "== apt-get install ./$(basename "$deb")"
 installed=yes
@@ -59,7 +70,9 @@ for f in /usr/bin/trivo32 /usr/bin/pelimor /usr/bin/pelimoor-batch /usr/share/pe
          /usr/share/doc/pelimoor/copyright /usr/share/doc/pelimoor/changelog.gz /usr/share/mime/packages/pelimoor.xml \
          /usr/share/applications/org.pelimoor.trivo32.desktop /usr/share/applications/org.pelimoor.pelimor.desktop \
          /usr/share/metainfo/org.pelimoor.trivo32.metainfo.xml /usr/share/icons/hicolor/scalable/apps/pelimoor.svg \
-         /usr/share/icons/hicolor/48x48/apps/pelimoor.png; do
+         /usr/share/icons/hicolor/48x48/apps/pelimoor.png /usr/share/kio/servicemenus/pelimoor-extract-here.desktop \
+         /usr/share/nemo/actions/pelimoor-extract-here.nemo_action \
+         /usr/share/nemo/actions/pelimoor-extract-here-no-folder.nemo_action; do
   [ -f "$f" ] || fail "$f not installed"
 done
 # Every picture the help document shows is installed beside it.
@@ -76,8 +89,12 @@ case "$libdir" in /usr/lib/*/pelimoor | /usr/lib/pelimoor) ;; *) fail "library f
 echo "== desktop databases refreshed by the triggers"
 grep -q '^application/x-lha=.*org\.pelimoor\.trivo32\.desktop' /usr/share/applications/mimeinfo.cache ||
   fail "mimeinfo.cache does not offer trivo32 for application/x-lha"
-grep -q '^text/x-ish=.*org\.pelimoor\.' /usr/share/applications/mimeinfo.cache ||
-  fail "mimeinfo.cache does not offer the programs for text/x-ish"
+grep -q '^text/x-ish=.*org\.pelimoor\.trivo32\.desktop' /usr/share/applications/mimeinfo.cache ||
+  fail "mimeinfo.cache does not offer trivo32 for text/x-ish"
+# TRIVO32 is the default opener: Pelimor claims no type, and stays in the menu.
+! grep -q 'org\.pelimoor\.pelimor\.desktop' /usr/share/applications/mimeinfo.cache ||
+  fail "mimeinfo.cache offers pelimor as an opener"
+grep -q '^Exec=pelimor %F$' /usr/share/applications/org.pelimoor.pelimor.desktop || fail "pelimor no longer offered"
 [ -f /usr/share/mime/text/x-ish.xml ] || fail "the MIME database does not know text/x-ish"
 grep -q '\*\.ish' /usr/share/mime/globs2 || fail "the MIME globs lack *.ish"
 
@@ -119,6 +136,34 @@ echo "== the installed trivo32, offscreen, up to its window"
 start_window
 found=$(grep -c ': found, version' "$work/window.log" || true)
 [ "$found" = 6 ] || fail "trivo32 found $found of the six libraries"
+
+echo "== a second start hands its archive to the running window and ends"
+first=$(ls "$samples" | head -n 1)
+(cd "$samples" && QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='pelimoor.startup.info=true' \
+  exec /usr/bin/trivo32) >"$work/window.log" 2>&1 &
+window=$!
+for _ in $(seq 1 300); do
+  grep -q 'main window shown' "$work/window.log" && break
+  sleep 0.1
+done
+(cd "$samples" && QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='pelimoor.startup.info=true' \
+  timeout 60 /usr/bin/trivo32 "$first") >"$work/second.log" 2>&1 || { cat "$work/second.log"; fail "the second start exited with $?"; }
+grep -q 'archives handed to the running window' "$work/second.log" || { cat "$work/second.log"; fail "the second start opened a window of its own"; }
+kill "$window"
+wait "$window" 2>/dev/null || true
+window=
+
+echo "== Extract here on two archives, as the file managers run it"
+mkdir -p "$work/here/two words"
+cp "$samples/$first" "$work/here/two words/"
+second=$(ls "$samples" | sed -n 2p)
+cp "$samples/$second" "$work/here/"
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/kio/servicemenus/pelimoor-extract-here.desktop | head -n 1)
+[ "$exec_line" = "trivo32 --extract-here %F" ] || fail "service menu command: $exec_line"
+QT_QPA_PLATFORM=offscreen timeout 60 trivo32 --extract-here "$work/here/two words/$first" "$work/here/$second" \
+  >"$work/here.log" 2>&1 || { cat "$work/here.log"; fail "Extract here exited with $?"; }
+[ "$(ls "$work/here/two words" | wc -l)" = 2 ] || fail "no folder next to $first"
+[ "$(ls "$work/here" | wc -l)" = 3 ] || fail "no folder next to $second"
 
 echo "== a library missing from the library folder: that family only is unavailable"
 mv "$libdir/libcab32.so" "$work/libcab32.so"

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <functional>
 
+class QFileDialog;
+
 namespace pelimoor::testing {
 
 // Answers every message box that opens while it lives and records it.
@@ -22,6 +24,7 @@ class MessageBoxAnswerer {
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        int buttonsWithIcons; // buttons that show an icon
     };
     const QList<Seen> &seen() const { return seen_; }
 
@@ -34,6 +37,10 @@ class MessageBoxAnswerer {
 // Runs `action` on the interface thread as soon as a modal widget is open (a
 // message box, a dialog, the save dialog), while the code under test waits in it.
 void onNextModal(std::function<void(QWidget *)> action);
+
+// Puts `path` into a file dialog as a user would: its folder opened and its
+// name typed into the name box.
+void enterFileName(QFileDialog *dialog, const QString &path);
 
 // Clicks a standard button of the next message box and reports its text; any
 // other modal widget is closed.

@@ -66,6 +66,12 @@ std::optional<int32_t> ScriptedLibrary::extract(const QByteArray &cmdLine, char 
     return extractResult;
 }
 
+std::optional<int32_t> ScriptedLibrary::setProgress(ArchiverProgressCallback callback, void *context) {
+    progressCallback = callback;
+    progressContext = context;
+    return 0;
+}
+
 ScriptedArchivers::ScriptedArchivers() {
     for (ArchiverFamily family : kAllFamilies)
         libraries_[static_cast<size_t>(family)] = std::make_unique<ScriptedLibrary>(family, &journal);

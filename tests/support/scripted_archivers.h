@@ -37,6 +37,9 @@ class ScriptedLibrary : public ArchiverLibrary {
     QList<int32_t> backgroundCalls;
     int versionCalls = 0;
     int runningCalls = 0;
+    // The progress callback registered now (null: none).
+    ArchiverProgressCallback progressCallback = nullptr;
+    void *progressContext = nullptr;
 
     explicit ScriptedLibrary(ArchiverFamily family, QStringList *journal)
         : family_(family), journal_(journal) {}
@@ -47,6 +50,7 @@ class ScriptedLibrary : public ArchiverLibrary {
     std::optional<int32_t> getRunning() override;
     std::optional<int32_t> checkArchive(const QByteArray &path, int32_t mode) override;
     std::optional<int32_t> extract(const QByteArray &cmdLine, char *output, uint32_t size) override;
+    std::optional<int32_t> setProgress(ArchiverProgressCallback callback, void *context) override;
 
   private:
     void note(const QString &what);

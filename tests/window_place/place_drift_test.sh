@@ -44,7 +44,11 @@ done
 sleep 0.3
 
 export XDG_CONFIG_HOME="$work/config"
+# A runtime folder of its own: a window of the program running elsewhere on
+# this machine must not take these starts over.
+export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$work/home"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 ini="$XDG_CONFIG_HOME/TRIVO.ini"
 

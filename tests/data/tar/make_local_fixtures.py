@@ -138,6 +138,9 @@ write("padded.txt.gz", gz(b"first\n") + bytes(100))
 second = gz(b"second\n")
 write("second_member_damaged.txt.gz", gz(b"first\n") + second[:1] + b"\xa3" + second[2:])
 write("trailing_text.txt.gz", gz(b"first\n") + b"not gzip data\n")
+# Padding that stops before the end: what follows it is still damage.
+write("padded_then_junk.tar.gz", gz(whole) + bytes(2048) + b"junk after the padding\n")
+write("padded_then_junk.txt.gz", gz(b"first\n") + bytes(100) + b"junk after the padding\n")
 
 # Sparse files (GNU tar --sparse): one ending in a hole, one ending in data;
 # the data comes back with its holes, at the size the header states.
@@ -243,6 +246,25 @@ expected("many_files.tar.gz", dict(many, **{"m/": None}))
 bad = bytearray(packed)
 bad[-8] ^= 0xFF  # the CRC32 of the trailer
 write("many_files_bad_crc.tar.gz", bytes(bad))
+
+# Regular-file entries with data whose names are only a folder: "./", "/" and
+# "sub/./", between two ordinary files.
+def named_as_folder(name):
+    buf = io.BytesIO()
+    with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
+        for path, data in (("before.txt", b"before\n"), (name, b"data of a file without a name\n"),
+                           ("after.txt", b"after\n")):
+            info = tarfile.TarInfo(path)
+            info.mtime = MTIME
+            info.mode = 0o644
+            info.size = len(data)
+            tf.addfile(info, io.BytesIO(data))
+    return buf.getvalue()
+
+
+for fixture, name in (("dot_file.tar", "./"), ("slash_file.tar", "/"), ("subdot_file.tar", "sub/./")):
+    write(fixture, named_as_folder(name))
+write("dot_file.tar.gz", gz(named_as_folder("./")))
 
 # What compress writes for an empty input (its header alone): an empty file;
 # and the magic of small.Z without the flags byte that follows it.

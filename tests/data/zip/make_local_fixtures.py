@@ -272,6 +272,16 @@ with zipfile.ZipFile(buf, "w") as zf:
         zf.writestr(info, data)
 write("times_unix.zip", buf.getvalue())
 
+# The old Info-ZIP Unix field holds the access time first: a reader that took
+# it for the modification time would give this file 1999.
+buf = io.BytesIO()
+with zipfile.ZipFile(buf, "w") as zf:
+    info = zipfile.ZipInfo("accessed.txt", (2010, 1, 1, 0, 0, 0))
+    info.create_system = 3
+    info.extra = struct.pack("<HHII", 0x5855, 8, utc(1999, 9, 9, 9, 9, 9), utc(2021, 3, 4, 5, 6, 7))
+    zf.writestr(info, b"read in 1999\n")
+write("times_unix_atime.zip", buf.getvalue())
+
 # The same copy cut in its central directory with readme.txt's CRC32 zeroed
 # too: an empty entry that checks, but its 3,360 bytes of data follow where
 # the next record should start, so it fails and leaves no file.

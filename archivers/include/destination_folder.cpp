@@ -1,27 +1,67 @@
-#include "archivers/core/destination_folder.h"
+#include "archivers/include/destination_folder.h"
 
-#include "archivers/core/entry_path.h"
-#include "archivers/core/file_io.h"
-
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
+
+#if defined(_WIN32)
 
 namespace archcore {
 
-int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool *made) {
+int openFolderPath(const std::string &, int *error, bool *refusedLink, bool *made, bool) {
+    *error = ENOSYS;
+    *refusedLink = false;
+    *made = false;
+    return -1;
+}
+
+} // namespace archcore
+
+#else
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace archcore {
+namespace {
+
+// The text of the symbolic link name in dirFd, however long.
+bool linkText(int dirFd, const std::string &name, std::string *text) {
+    std::vector<char> buf(4096);
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
+        if (n < 0)
+            return false;
+        if (static_cast<size_t>(n) < buf.size()) {
+            text->assign(buf.data(), static_cast<size_t>(n));
+            return true;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+} // namespace
+
+int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool *made, bool create) {
     constexpr int kMaxLinks = 40;
     *error = 0;
     *refusedLink = false;
     *made = false;
     std::vector<std::string> todo; // components still to walk, the next one last
     auto pushComponents = [&todo](std::string_view text) {
-        std::vector<std::string_view> parts = splitPath(text);
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            if (!it->empty() && *it != ".")
-                todo.emplace_back(*it);
+        const size_t first = todo.size();
+        for (size_t pos = 0; pos <= text.size();) {
+            size_t end = text.find('/', pos);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view part = text.substr(pos, end - pos);
+            if (!part.empty() && part != ".")
+                todo.emplace_back(part);
+            pos = end + 1;
+        }
+        std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(first), todo.end());
     };
     pushComponents(path);
     int fd = ::open(!path.empty() && path[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -40,7 +80,7 @@ int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool 
         todo.pop_back();
         int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         *made = false;
-        if (next < 0 && errno == ENOENT) {
+        if (next < 0 && errno == ENOENT && create) {
             if (::mkdirat(fd, part.c_str(), 0777) == 0)
                 *made = true;
             else if (errno != EEXIST)
@@ -65,7 +105,7 @@ int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool 
         std::string text;
         if (++links > kMaxLinks)
             return fail(ELOOP);
-        if (!readLinkAt(fd, part, &text))
+        if (!linkText(fd, part, &text))
             return fail(errno);
         pushComponents(text);
         if (!text.empty() && text[0] == '/') {
@@ -81,3 +121,5 @@ int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool 
 }
 
 } // namespace archcore
+
+#endif

@@ -1,0 +1,60 @@
+#!/bin/bash
+# kill -9 rounds on pelimoor-batch extracting a .tar.gz of thousands of small
+# files, whose names wait for the gzip trailer: after each kill, count what
+# is left. Nothing hidden may stay (every waiting file is unnamed, and so is
+# the spill file that takes their data when handles run short), and every
+# file under its own name is complete.
+#   killed_tgz_test.sh BIN_DIR
+set -u
+batch=$1/pelimoor-batch
+command -v python3 >/dev/null || { echo "SKIPPED: python3 is missing"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelimoor-killed.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_RDWR, 0o600))' "$work" 2>/dev/null ||
+    { echo "SKIPPED: no O_TMPFILE in $work"; exit 77; }
+
+python3 - "$work" <<'EOF'
+import io, os, random, sys, tarfile
+random.seed(3)
+with tarfile.open(os.path.join(sys.argv[1], "many.tar.gz"), "w:gz") as tf:
+    for d in range(20):
+        for i in range(250):
+            data = random.randbytes(random.randint(200, 4000))
+            ti = tarfile.TarInfo("many/d%02d/f%04d.bin" % (d, i))
+            ti.size, ti.mtime, ti.mode = len(data), 1262304000, 0o644
+            tf.addfile(ti, io.BytesIO(data))
+with tarfile.open(os.path.join(sys.argv[1], "many.tar.gz")) as tf:
+    tf.extractall(os.path.join(sys.argv[1], "ref"))
+EOF
+export XDG_CONFIG_HOME=$work/config
+failures=0
+for handles in 4096 128; do
+    mkdir "$work/whole$handles"
+    start=$(date +%s%N)
+    (ulimit -n $handles && "$batch" --mode 1 --out "$work/whole$handles" "$work/many.tar.gz" >/dev/null) ||
+        { echo "FAIL: a whole run with $handles handles"; failures=$((failures + 1)); }
+    whole=$((($(date +%s%N) - start) / 1000000))
+    diff -r "$work/ref" "$work/whole$handles" >/dev/null ||
+        { echo "FAIL: a whole run with $handles handles does not give the archive's files"; failures=$((failures + 1)); }
+    for percent in 10 20 30 40 50 60 70 80 90; do
+        out=$work/kill$handles-$percent
+        mkdir "$out"
+        (ulimit -n $handles && exec "$batch" --mode 1 --out "$out" "$work/many.tar.gz" >/dev/null 2>&1) &
+        pid=$!
+        sleep "$(awk "BEGIN { print $whole * $percent / 100000 }")"
+        kill -9 $pid 2>/dev/null
+        wait $pid 2>/dev/null
+        hidden=$(find "$out" -name '.pm*' | wc -l)
+        named=$(find "$out" -type f ! -name '.pm*' | wc -l)
+        incomplete=0
+        while IFS= read -r f; do
+            cmp -s "$f" "$work/ref/${f#"$out"/}" || incomplete=$((incomplete + 1))
+        done < <(find "$out" -type f ! -name '.pm*')
+        echo "$handles handles, kill -9 at $percent% of ${whole} ms: $named of 5000 files named, $incomplete incomplete, $hidden hidden left"
+        if [ "$hidden" != 0 ] || [ $incomplete != 0 ]; then
+            echo "FAIL: the killed run left $hidden hidden and $incomplete incomplete files"
+            failures=$((failures + 1))
+        fi
+    done
+done
+[ $failures = 0 ] || exit 1

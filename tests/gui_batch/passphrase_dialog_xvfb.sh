@@ -1,0 +1,121 @@
+#!/bin/sh
+# The passphrase dialog as a user meets it: the real trivo32 under a real
+# window manager (Xvfb with openbox) in a Japanese locale, driven by xdotool
+# with real key and mouse events. Two encrypted archives are queued from the
+# command line; Trivo解凍 is clicked; a wrong passphrase is typed and asked
+# again; the right one is typed with 「この実行中は同じパスワードを試す」
+# ticked, so the second archive asks nothing. Both must be extracted, and
+# neither passphrase may be in any file the program wrote.
+#
+# usage: passphrase_dialog_xvfb.sh PROGRAM DATA_FOLDER
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
+set -u
+program=$(realpath "$1")
+data=$(realpath "$2")
+for tool in Xvfb openbox xdotool xprop; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2> /dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/run.log" ] && cat "$work/run.log"
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTED 2> /dev/null | grep -q _NET_ACTIVE_WINDOW && break
+    sleep 0.1
+done
+sleep 0.3
+
+# A runtime folder of its own, so that no window of the program running
+# elsewhere on this machine takes the start over.
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+mkdir -p "$XDG_CONFIG_HOME" "$work/out"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Opened with archives, the output pane is at the first one's folder.
+cp "$data/zipcrypto.zip" "$data/garbled.arj" "$work/out/"
+
+# The visible window of the given name (10 s at most).
+window() {
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1)
+        [ -n "$found" ] && { echo "$found"; return; }
+        sleep 0.1
+    done
+}
+gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+(cd "$work" && exec "$program" "$work/out/zipcrypto.zip" "$work/out/garbled.arj") > "$work/run.log" 2>&1 &
+pid=$!
+main=$(window "^Pelimoor for Win32$")
+[ -n "$main" ] || fail "the main window did not open"
+sleep 0.5
+# Trivo解凍 is the first run button, at the top left below the menu bar.
+xdotool mousemove --window "$main" 47 39 click 1
+
+dialog=$(window "^パスワード$")
+[ -n "$dialog" ] || fail "no passphrase dialog after Trivo解凍"
+xdotool windowactivate --sync "$dialog" 2> /dev/null
+xdotool type --delay 20 "nope"
+xdotool key Return
+# The question again, in a dialog of its own.
+first=$dialog
+for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name "^パスワード$" 2> /dev/null | grep -vx "$first" | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "a wrong passphrase was not asked again"
+xdotool windowactivate --sync "$dialog" 2> /dev/null
+xdotool type --delay 20 "sesame"
+# The box after the field, then Enter presses OK.
+xdotool key Tab space Return
+gone "^パスワード$" || fail "the dialog stayed open after OK"
+
+for _ in $(seq 100); do
+    [ -f "$work/out/GARBLED/docs/report.txt" ] && break
+    sleep 0.1
+done
+sleep 0.3
+xdotool search --onlyvisible --name "^パスワード$" > /dev/null 2>&1 && fail "the second archive asked again"
+for f in ZIPCRYPTO/memo.txt ZIPCRYPTO/docs/report.txt GARBLED/memo.txt GARBLED/docs/report.txt; do
+    want=$data/src/${f#*/}
+    cmp -s "$work/out/$f" "$want" || fail "$f is not as in the archive"
+done
+
+# Exit from the menu: the settings are written.
+xdotool windowactivate --sync "$main" key alt+x
+for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2> /dev/null && fail "the program did not end"
+pid=
+[ -f "$XDG_CONFIG_HOME/TRIVO.ini" ] || fail "no settings were written"
+if grep -rl -e sesame -e nope "$XDG_CONFIG_HOME" "$work/out" 2> /dev/null; then
+    fail "a passphrase was written to a file"
+fi
+echo "ok: asked twice for the first archive (wrong, then right), not for the second"
