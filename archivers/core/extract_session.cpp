@@ -364,7 +364,8 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
 // now, or once the target has its name when commits are deferred.
 ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    std::optional<std::string> target = safeRelativePath(entry.linkTarget, nullptr, nullptr, entry.backslashSeparates);
+    std::optional<std::string> target =
+        safeRelativePath(entry.linkTarget, nullptr, nullptr, entry.backslashSeparates);
     if (target && options_.junkPaths)
         target = leafOf(*target);
     const FileRecord *known = target ? d.files.find(*target) : nullptr;
@@ -630,7 +631,7 @@ void ExtractSession::finish() {
 
 void ExtractSession::removeFoldersOfAFailedCall() {
     Impl &d = *impl_;
-    if (!outcome_.hasFailure() || outcome_.extractedCount() != d.foldersExtracted || d.folders.root() < 0)
+    if (outcome_.code() < 0x8000 || outcome_.extractedCount() != d.foldersExtracted || d.folders.root() < 0)
         return;
     std::vector<std::string> made(d.folders.madeFolders().begin(), d.folders.madeFolders().end());
     // A folder's path is longer than its parent's: the longest go first.

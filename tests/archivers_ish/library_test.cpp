@@ -193,7 +193,10 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
         const Result run = extract("/m", root / "evil.ish", out);
         EXPECT_EQ(run.code, c.code) << run.output;
         EXPECT_EQ(filesIn(out), c.files);
-        std::vector<std::string> above = {"inner"};
+        // A failed call that wrote nothing leaves not even the destination it made.
+        std::vector<std::string> above;
+        if (c.code < 0x8000)
+            above.push_back("inner");
         for (const auto &f : c.files)
             above.push_back("inner/" + f);
         EXPECT_EQ(filesIn(root / "out"), above);
