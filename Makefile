@@ -8,7 +8,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, and the format tools the benchmarks and
 # fixture checks compare against.
 PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-dev libgl-dev \
-            libarchive-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libgtest-dev googletest \
+            libarchive-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libfontconfig-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
             xvfb xauth openbox xdotool x11-utils \
             util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip dbus-daemon \

@@ -5,6 +5,7 @@
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
 #include "engine/path_rules.h"
+#include "engine/report_text.h"
 #include "engine/settings_store.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/library_worker.h"
@@ -24,6 +25,8 @@
 namespace pelimoor {
 
 namespace {
+
+constexpr qsizetype kReasonLines = 3;
 
 // The log of the run is not shown; what failed is reported from the results.
 class QuietLog : public LogSink {
@@ -147,8 +150,9 @@ int ExtractHereWindow::run(const QStringList &archives, int16_t mode) {
             if (result.code == 0)
                 continue;
             QString line = QDir::toNativeSeparators(group.at(i));
-            const QString reason = result.report.trimmed().section(u'\n', 0, 0);
-            if (!reason.isEmpty())
+            // The reason: the report's first lines, in the user's language.
+            const QStringList reasons = Report_Text(result.report.trimmed()).split(u'\n', Qt::SkipEmptyParts);
+            for (const QString &reason : reasons.mid(0, kReasonLines))
                 line += QStringLiteral("\n    ") + reason;
             failures.append(line);
         }

@@ -7,6 +7,7 @@
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
+#include "engine/report_text.h"
 #include "engine/settings_store.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ class ConsoleHooks : public pelimoor::BatchHooks {
             hold = line_->hold();
         std::fflush(stdout);
         QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
-        for (const QString &reportLine : result.report.split(u'\n'))
+        for (const QString &reportLine : pelimoor::Report_Text(result.report).split(u'\n'))
             text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
         std::fflush(stderr);

@@ -1,5 +1,7 @@
 #include "controls/exec_log.h"
 
+#include "controls/focus_cue.h"
+
 namespace pelimoor {
 
 namespace {
@@ -122,6 +124,21 @@ void ExecLog::flush() {
 void ExecLog::scheduleFlush() {
     if (!flushTimer_.isActive())
         flushTimer_.start(static_cast<int>(qMax<qint64>(0, PaintIntervalMs - lastPaint_.elapsed())));
+}
+
+void ExecLog::paintEvent(QPaintEvent *event) {
+    QListView::paintEvent(event);
+    drawEmptyFocusCue(this);
+}
+
+void ExecLog::focusInEvent(QFocusEvent *event) {
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ExecLog::focusOutEvent(QFocusEvent *event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 } // namespace pelimoor

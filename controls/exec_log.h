@@ -65,6 +65,12 @@ class ExecLog : public QListView {
     // Shows every line appended so far and repaints the list now.
     void flush();
 
+  protected:
+    // An empty log shows a focus cue while it has the focus.
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
   private:
     void scheduleFlush();
 

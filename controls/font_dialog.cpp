@@ -1,6 +1,7 @@
 #include "controls/font_dialog.h"
 
 #include "controls/font_fallback.h"
+#include "controls/font_formats.h"
 #include "controls/message_box.h"
 
 #include <QDialogButtonBox>
@@ -154,10 +155,11 @@ void FontDialog::fillFaces() {
         if (families.contains(QFontInfo(QFont(face)).family(), Qt::CaseInsensitive))
             faces.append(face);
     }
-    // Scalable screen fonts only: no bitmap fonts, no private system faces.
+    // TrueType and OpenType faces only: no bitmap or Type 1 fonts, no aliases,
+    // no private system faces.
     for (const QString &family : families) {
         if (QFontDatabase::isSmoothlyScalable(family) && !QFontDatabase::isPrivateFamily(family) &&
-            !faces.contains(family))
+            isTrueTypeOrOpenType(family) && !faces.contains(family))
             faces.append(family);
     }
     std::sort(faces.begin(), faces.end(),

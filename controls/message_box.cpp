@@ -1,5 +1,6 @@
 #include "controls/message_box.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,6 +19,9 @@ int ask(QWidget *parent, const QString &text, QMessageBox::StandardButtons butto
         yes->setText(QStringLiteral("はい(&Y)"));
     if (QAbstractButton *no = box.button(QMessageBox::No))
         no->setText(QStringLiteral("いいえ(&N)"));
+    // Text buttons only, whatever icons the desktop's style puts on them.
+    for (QAbstractButton *button : box.buttons())
+        button->setIcon(QIcon());
     return box.exec();
 }
 

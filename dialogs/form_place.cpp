@@ -235,6 +235,18 @@ class FrameRecorder : public QObject {
     std::shared_ptr<FrameRecord> record_;
 };
 
+// The screen nearest to the frame's centre (one of `screens`, not empty).
+QRect nearestScreen(const QRect &frame, const QList<QRect> &screens) {
+    const QPoint centre = frame.center();
+    const auto distance = [&centre](const QRect &screen) {
+        const int dx = std::max({screen.left() - centre.x(), 0, centre.x() - screen.right()});
+        const int dy = std::max({screen.top() - centre.y(), 0, centre.y() - screen.bottom()});
+        return qint64(dx) * dx + qint64(dy) * dy;
+    };
+    return *std::min_element(screens.begin(), screens.end(),
+                             [&](const QRect &a, const QRect &b) { return distance(a) < distance(b); });
+}
+
 } // namespace
 
 FormPlace::FormPlace(FormPlaceKeys keys) : keys_(std::move(keys)) {}
@@ -252,15 +264,7 @@ QRect FormPlace::keptOnScreen(const QRect &frame, const QList<QRect> &screens) {
             return frame;
     }
     // Onto the screen nearest to the window's centre, as much of it as fits.
-    const QPoint centre = frame.center();
-    const auto distance = [&centre](const QRect &screen) {
-        const int dx = std::max({screen.left() - centre.x(), 0, centre.x() - screen.right()});
-        const int dy = std::max({screen.top() - centre.y(), 0, centre.y() - screen.bottom()});
-        return qint64(dx) * dx + qint64(dy) * dy;
-    };
-    const QRect screen =
-        *std::min_element(screens.begin(), screens.end(),
-                          [&](const QRect &a, const QRect &b) { return distance(a) < distance(b); });
+    const QRect screen = nearestScreen(frame, screens);
     QRect moved = frame;
     const int left =
         std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width()));
@@ -268,6 +272,15 @@ QRect FormPlace::keptOnScreen(const QRect &frame, const QList<QRect> &screens) {
         std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height()));
     moved.moveTo(left, top);
     return moved;
+}
+
+QRect FormPlace::fittedToScreen(const QRect &frame, const QList<QRect> &screens) {
+    if (screens.isEmpty())
+        return frame;
+    const QRect screen = nearestScreen(frame, screens);
+    if (frame.width() <= screen.width() && frame.height() <= screen.height())
+        return frame;
+    return QRect(frame.topLeft(), frame.size().boundedTo(screen.size()));
 }
 
 void FormPlace::restore(QWidget *form) {
@@ -288,7 +301,13 @@ void FormPlace::restore(QWidget *form) {
     } else {
         read_.height = pixelsToTwips(outer.height(), tpp);
     }
-    const QRect aimed(QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp)), outer);
+    QRect aimed(QPoint(toPixels(read_.left, tpp), toPixels(read_.top, tpp)), outer);
+    // A form whose size is stored fits the screen it goes on (a large font,
+    // a high scale factor or a smaller screen than it was stored on).
+    if (hasWidth() || hasHeight()) {
+        aimed = fittedToScreen(aimed, screenAreas());
+        outer = aimed.size();
+    }
     const QRect kept = keptOnScreen(aimed, screenAreas());
 
     const QSize before = form->size();

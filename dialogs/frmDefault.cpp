@@ -1,6 +1,7 @@
 #include "dialogs/frmDefault.h"
 
 #include "controls/elided_label.h"
+#include "controls/greyed_text.h"
 #include "controls/volumes.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
@@ -45,9 +46,12 @@ QLabel *headingLabel(const QString &text, QWidget *parent) {
 QLineEdit *pathText(QWidget *parent) {
     auto *text = new QLineEdit(parent);
     text->setReadOnly(true);
+    // Black on white; greyed like the rest of its pane when that is off.
     QPalette palette = text->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+    greyDisabledText(palette);
     text->setPalette(palette);
     return text;
 }

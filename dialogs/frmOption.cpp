@@ -1,5 +1,6 @@
 #include "dialogs/frmOption.h"
 
+#include "controls/greyed_text.h"
 #include "controls/twips.h"
 #include "dialogs/form_font.h"
 #include "engine/app_settings.h"
@@ -20,7 +21,7 @@ QFont designFont() {
 }
 
 // Light grey behind black text, as every box and option button of the form
-// has; a disabled control keeps the style's greyed text.
+// has; a disabled control's caption greyed and still legible.
 void paintGrey(QWidget *widget) {
     QPalette palette = widget->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -31,6 +32,7 @@ void paintGrey(QWidget *widget) {
         palette.setColor(group, QPalette::WindowText, Qt::black);
         palette.setColor(group, QPalette::ButtonText, Qt::black);
     }
+    greyDisabledText(palette);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

@@ -1,5 +1,6 @@
 #include "mainwin/frmMain.h"
 
+#include "controls/focus_cue.h"
 #include "controls/help_window.h"
 #include "controls/message_box.h"
 #include "controls/resources.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -122,7 +124,7 @@ void frmMain::buildControls() {
     btnAllDel = new IconButton(QStringLiteral("remove-all"), QStringLiteral("全ての項目を削除"), pnlLeft);
     btnDirCopy = new IconButton(QStringLiteral("dir-copy"),
                                 QStringLiteral("選択した項目のフォルダを開きます"), pnlLeft);
-    ltbKaitouIn = new QListWidget(pnlLeft);
+    ltbKaitouIn = new FocusCueListWidget(pnlLeft);
     ltbKaitouIn->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ltbKaitouIn->setUniformItemSizes(true);
 
@@ -198,15 +200,24 @@ void frmMain::connectHandlers() {
         connect(btnTrivo[i], &QAbstractButton::clicked, this, [this, i] { btnTrivo_Click(i); });
     connect(btnCancel, &QAbstractButton::clicked, this, &frmMain::btnCancel_Click);
 
+    // A command of the bar itself lets go of the bar's highlight before its
+    // dialog opens: the bar gets no leave event while a modal window is up.
+    const auto fromBar = [this](auto command) {
+        return [this, command] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(menuBar(), &leave);
+            command();
+        };
+    };
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
-    connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuHelp, &QAction::triggered, this, fromBar([this] { mnuHelp_Click(); }));
     connect(mnuLogCopy, &QAction::triggered, this, &frmMain::mnuLogCopy_Click);
     connect(mnuLogSave, &QAction::triggered, this, &frmMain::mnuLogSave_Click);
-    connect(mnuDefault, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Default); });
-    connect(mnuOption, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Option); });
-    connect(mnuMkdir, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::Mkdir); });
-    connect(mnuAbout, &QAction::triggered, this, [this] { dialogs_.show(DialogKind::About); });
-    connect(mnuFont, &QAction::triggered, this, &frmMain::mnuFont_Click);
+    connect(mnuDefault, &QAction::triggered, this, fromBar([this] { dialogs_.show(DialogKind::Default); }));
+    connect(mnuOption, &QAction::triggered, this, fromBar([this] { dialogs_.show(DialogKind::Option); }));
+    connect(mnuMkdir, &QAction::triggered, this, fromBar([this] { dialogs_.show(DialogKind::Mkdir); }));
+    connect(mnuAbout, &QAction::triggered, this, fromBar([this] { dialogs_.show(DialogKind::About); }));
+    connect(mnuFont, &QAction::triggered, this, fromBar([this] { mnuFont_Click(); }));
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -244,6 +255,9 @@ bool frmMain::Form_Load(const QString &commandLine) {
     // 15
     if (!commandLine.isEmpty())
         commandLineQueue(commandLine, QDir::currentPath());
+    // The first focus on the input folder list, where a stray key changes
+    // nothing (not on a button that moves a folder).
+    dlbDirIn->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

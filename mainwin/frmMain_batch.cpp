@@ -5,6 +5,7 @@
 #include "controls/message_box.h"
 #include "engine/batch_run.h"
 #include "engine/path_rules.h"
+#include "engine/report_text.h"
 #include "mainwin/library_worker.h"
 #include "mainwin/run_notice.h"
 #include "mainwin/run_progress.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <utility>
 
@@ -86,7 +88,7 @@ class WindowBatchHooks : public BatchHooks {
             // A failed archive stays queued, and so does one that was kept
             // because some entry is only in it; hovering it shows why.
             if (QListWidgetItem *entry = form_.ltbKaitouIn->item(index))
-                entry->setToolTip(result.report);
+                entry->setToolTip(Report_Text(result.report));
             return;
         }
         extracted_.append(index);
@@ -295,6 +297,9 @@ void frmMain::mnuLogSave_Click() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setObjectName(QStringLiteral("cdgTriVo"));
     dialog.selectFile(QString());
+    // No larger than the screen (a large scale factor, a small screen).
+    if (const QScreen *screen = this->screen())
+        dialog.resize(dialog.sizeHint().boundedTo(screen->availableGeometry().size() * 0.9));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

@@ -57,6 +57,10 @@ class PelimoorBatch : public ::testing::Test {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+        if (!locale.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), locale);
+            env.insert(QStringLiteral("LC_ALL"), locale);
+        }
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(cwd.isEmpty() ? root.path() : cwd);
         p.start(QStringLiteral(PELIMOOR_BATCH), args);
@@ -67,6 +71,7 @@ class PelimoorBatch : public ::testing::Test {
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
     }
+    QString locale; // LANG and LC_ALL of the runs, when set
     QStringList entries(const QString &folder) const {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     }
@@ -324,6 +329,15 @@ TEST_F(PelimoorBatch, VerbosePrintsTheLibraryReportOfAFailedArchive) {
     EXPECT_EQ(err[0], bad); // only the failed archive
     EXPECT_TRUE(err[1].startsWith(QStringLiteral("  failed (32786, not an archive of this kind)")))
         << err[1].toStdString();
+
+    // Under a Japanese locale the report reads Japanese, its code as it is.
+    locale = QStringLiteral("ja_JP.UTF-8");
+    ASSERT_TRUE(QDir(out).mkpath(QStringLiteral("c")));
+    const BatchRun japanese = run({"--verbose", "--out", out + "c", good, bad});
+    const QStringList jaErr = japanese.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(jaErr.size(), 2) << japanese.err.toStdString();
+    EXPECT_TRUE(jaErr[1].startsWith(QStringLiteral("  失敗 (32786, この形式の圧縮ファイルではありません)")))
+        << jaErr[1].toStdString();
 }
 
 // An archive that the delete action leaves in place because an entry was

@@ -4,6 +4,7 @@
 #include "dialogs/frmDefault.h"
 #include "engine/app_settings.h"
 #include "engine/path_rules.h"
+#include "tests/support/text_contrast.h"
 #include "tests/support/window_fixture.h"
 
 #include <QDir>
@@ -115,6 +116,12 @@ TEST_F(DefaultDialog, UncheckingABoxGreysItsPaneAndSetStillStoresItsFolder) {
         EXPECT_FALSE(d.dlbDirIn->isEnabled());
         EXPECT_EQ(d.dlbDirIn->path(), in);
         EXPECT_FALSE(d.btnOk->isEnabled());
+        // The path box looks greyed like its pane: not black on white, still legible.
+        EXPECT_FALSE(d.txbDirInPath->isEnabled());
+        const double greyed = drawnTextContrast(d.txbDirInPath);
+        const double normal = drawnTextContrast(d.txbDirOutPath);
+        EXPECT_LT(greyed, normal * 0.6);
+        EXPECT_GE(greyed, 3.0);
         d.cbxDriveIn->click();
         for (QWidget *control : inputPane(d))
             EXPECT_TRUE(control->isEnabled());

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 
 namespace pelimoor::testing {
 namespace {
@@ -24,6 +25,20 @@ class FontChoiceDialog : public WindowTest {
         EXPECT_TRUE(whileShown<FontDialog>(w.mnuFont, action));
     }
 };
+
+// The family names fc-list gives for the faces of one format.
+static QStringList familiesOfFormat(const char *format) {
+    QProcess list;
+    list.start(QStringLiteral("fc-list"),
+               {QStringLiteral(":fontformat=") + QLatin1String(format), QStringLiteral("family")});
+    if (!list.waitForFinished(20000))
+        return {};
+    QStringList names;
+    for (const QString &line :
+         QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        names.append(line.split(u','));
+    return names;
+}
 
 TEST_F(FontChoiceDialog, TheDialogIsPresetAndOffersOnlyScalableFacesAndSizesEightToTen) {
     frmMain &w = startWindow();
@@ -48,6 +63,15 @@ TEST_F(FontChoiceDialog, TheDialogIsPresetAndOffersOnlyScalableFacesAndSizesEigh
         for (const QString &face : faces)
             EXPECT_TRUE(face.startsWith(QStringLiteral("ＭＳ")) || QFontDatabase::isSmoothlyScalable(face))
                 << face.toStdString();
+        // TrueType and OpenType faces only: no alias, no face that the font
+        // configuration has in Type 1 only (fc-list, as a user would ask it).
+        for (const char *alias : {"Monospace", "Sans Serif", "Serif"})
+            EXPECT_FALSE(faces.contains(QString::fromLatin1(alias))) << alias;
+        for (const QString &typeOne : familiesOfFormat("Type 1")) {
+            if (!familiesOfFormat("TrueType").contains(typeOne) && !familiesOfFormat("CFF").contains(typeOne))
+                for (const QString &face : faces)
+                    EXPECT_NE(face.section(QStringLiteral(" ["), 0, 0), typeOne);
+        }
         for (QWidget *control : QList<QWidget *>{f.txtFace, f.lstFace, f.txtStyle, f.lstStyle, f.txtSize,
                                                  f.lstSize, f.lblSample})
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->metaObject()->className();

@@ -39,6 +39,24 @@ TEST(FormPlaceScreens, APlaceOffEveryScreenMovesOntoTheNearest) {
     EXPECT_EQ(FormPlace::keptOnScreen(QRect(7, 7, 10, 10), {}), QRect(7, 7, 10, 10));
 }
 
+TEST(FormPlaceScreens, AFormLargerThanItsScreenIsMadeToFit) {
+    const QList<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 512, 384)};
+    struct Case {
+        const char *what;
+        QRect frame;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"fits", QRect(100, 100, 400, 300), QSize(400, 300)},
+        {"too tall for the small screen", QRect(1300, 10, 500, 460), QSize(500, 384)},
+        {"too wide and too tall", QRect(1400, 0, 900, 900), QSize(512, 384)},
+        {"too tall for the large one", QRect(0, 0, 800, 1100), QSize(800, 1024)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormPlace::fittedToScreen(c.frame, screens).size(), c.expected) << c.what;
+    EXPECT_EQ(FormPlace::fittedToScreen(QRect(7, 7, 10, 10), {}), QRect(7, 7, 10, 10));
+}
+
 TEST_F(FormPlaceTest, AnUnmovedFormWritesBackExactlyWhatItRead) {
     const FormPlaceKeys keys{GeometryKey::DefaultLeft, GeometryKey::DefaultTop, GeometryKey::DefaultWidth,
                              GeometryKey::DefaultHeight};

@@ -4,6 +4,7 @@
 #include "dialogs/frmOption.h"
 #include "engine/app_settings.h"
 #include "tests/gui_dialogs/dialog_driver.h"
+#include "tests/support/text_contrast.h"
 #include "tests/support/window_fixture.h"
 
 #include <QTest>
@@ -332,6 +333,12 @@ TEST_F(OptionTest, AFamilyWithoutItsLibraryIsGreyedWithItsValues) {
         EXPECT_TRUE(d.ckbLZH_X->isChecked());
         EXPECT_FALSE(d.ckbTAR_GZ->isChecked());
         EXPECT_TRUE(d.ckbLZH_X->isVisible());
+        // Greyed, yet legible on the form's grey.
+        for (QCheckBox *box : {d.ckbLZH, d.ckbLZH_X, d.ckbTAR, d.ckbTAR_GZ}) {
+            EXPECT_FALSE(box->text().isEmpty());
+            EXPECT_GE(drawnTextContrast(box), 3.0) << box->text().toStdString();
+            EXPECT_LT(drawnTextContrast(box), drawnTextContrast(d.ckbZIP)) << box->text().toStdString();
+        }
         for (QCheckBox *box : {d.ckbZIP, d.ckbZIP_EXE, d.ckbISH, d.ckbISH_LOG, d.ckbARJ, d.ckbCAB})
             EXPECT_TRUE(box->isEnabled()) << box->text().toStdString();
         // "初期値" checks the unavailable families too; they stay disabled.

@@ -18,7 +18,10 @@ MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : ans
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        seen_.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        int withIcons = 0;
+        for (QAbstractButton *b : box->buttons())
+            withIcons += b->icon().isNull() ? 0 : 1;
+        seen_.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), withIcons});
         QAbstractButton *button = box->button(answer_);
         if (!button)
             button = box->buttons().value(0);

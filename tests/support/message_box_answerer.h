@@ -24,6 +24,7 @@ class MessageBoxAnswerer {
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        int buttonsWithIcons; // buttons that show an icon
     };
     const QList<Seen> &seen() const { return seen_; }
 

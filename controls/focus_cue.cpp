@@ -1,0 +1,39 @@
+#include "controls/focus_cue.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace pelimoor {
+
+void drawEmptyFocusCue(QAbstractItemView *view) {
+    if (!view->hasFocus() || !view->model() || view->model()->rowCount(view->rootIndex()) > 0)
+        return;
+    QWidget *viewport = view->viewport();
+    QPainter painter(viewport);
+    QStyleOptionFocusRect option;
+    option.initFrom(view);
+    option.rect = QRect(0, 0, viewport->width(), view->fontMetrics().height() + 2);
+    option.backgroundColor = view->palette().color(QPalette::Base);
+    // Shown however the focus came (styles draw it after a key press only).
+    option.state |= QStyle::State_KeyboardFocusChange;
+    view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, view);
+}
+
+void FocusCueListWidget::paintEvent(QPaintEvent *event) {
+    QListWidget::paintEvent(event);
+    drawEmptyFocusCue(this);
+}
+
+void FocusCueListWidget::focusInEvent(QFocusEvent *event) {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void FocusCueListWidget::focusOutEvent(QFocusEvent *event) {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+}
+
+} // namespace pelimoor
