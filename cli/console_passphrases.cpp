@@ -89,10 +89,12 @@ bool ConsolePassphrases::ask(const QString &archive, bool retry, SecretText &ans
 
 bool ConsolePassphrases::prompt(const QString &archive, bool retry, SecretText &answer) {
     std::fflush(stdout);
+    // Echo off before the prompt shows: what is typed as soon as it appears is
+    // neither shown nor flushed away.
+    NoEcho quiet(STDIN_FILENO);
     std::fprintf(stderr, "%sPassphrase for %s: ", retry ? "Wrong passphrase. " : "",
                  printableName(archive).constData());
     std::fflush(stderr);
-    NoEcho quiet(STDIN_FILENO);
     answer.clear();
     char *out = answer.buffer();
     size_t length = 0;

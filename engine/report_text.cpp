@@ -34,6 +34,8 @@ const Phrase kPhrases[] = {
     {"already running", "実行中です"},
     // Entries.
     {"a different file of that name exists and was kept", "同じ名前の別のファイルがあるため残しました"},
+    {"another entry of the archive was written to this path and was kept",
+     "書庫内の別の項目を先にこの名前で解凍したため、そちらを残しました"},
     {"a file of that name from another folder was extracted before and was kept",
      "別のフォルダの同じ名前のファイルを先に解凍したため残しました"},
     {"a file of that name is in the way of its folder", "同じ名前のファイルがあるためフォルダを作れません"},
@@ -164,21 +166,41 @@ QString translateDetail(const QString &line) {
 }
 
 QString translateLine(const QString &line) {
-    static const QRegularExpression failed(
-        QStringLiteral("^failed \\((\\d+), (.*)\\): (\\d+) extracted, (\\d+) skipped$"));
-    static const QRegularExpression done(QStringLiteral("^done: (\\d+) extracted, (\\d+) skipped$"));
+    static const QRegularExpression failed(QStringLiteral(
+        "^failed \\((\\d+), (.*)\\): (\\d+) extracted, (\\d+) skipped(?:, (\\d+) already there)?$"));
+    static const QRegularExpression done(
+        QStringLiteral("^done: (\\d+) extracted, (\\d+) skipped(?:, (\\d+) already there)?$"));
     static const QRegularExpression names(QStringLiteral("^names read as (.*)$"));
+    static const QRegularExpression kept(QStringLiteral(
+        "^kept: (\\d+) (?:entry is|entries are) not on disk, so the archive was not removed$"));
+    // The count of files already there, when the summary has one.
+    auto there = [](const QRegularExpressionMatch &m, int group) {
+        return m.captured(group).isEmpty() ? QString()
+                                           : QStringLiteral("、既にあり %1 件").arg(m.captured(group));
+    };
     if (const QRegularExpressionMatch m = failed.match(line); m.hasMatch()) {
         QString reason;
         if (!translateReason(m.captured(2), reason))
             reason = m.captured(2);
         return QStringLiteral("失敗 (%1, %2): 解凍 %3 件、スキップ %4 件")
-            .arg(m.captured(1), reason, m.captured(3), m.captured(4));
+                   .arg(m.captured(1), reason, m.captured(3), m.captured(4)) +
+               there(m, 5);
     }
     if (const QRegularExpressionMatch m = done.match(line); m.hasMatch())
-        return QStringLiteral("完了: 解凍 %1 件、スキップ %2 件").arg(m.captured(1), m.captured(2));
+        return QStringLiteral("完了: 解凍 %1 件、スキップ %2 件").arg(m.captured(1), m.captured(2)) +
+               there(m, 3);
     if (const QRegularExpressionMatch m = names.match(line); m.hasMatch())
         return QStringLiteral("名前の文字コード: %1").arg(m.captured(1));
+    if (const QRegularExpressionMatch m = kept.match(line); m.hasMatch())
+        return QStringLiteral("残しました: %1 件が解凍先に無いため、圧縮ファイルを消していません")
+            .arg(m.captured(1));
+    // "placed NAME as PATH": the names as they are (the last " as " parts them).
+    if (line.startsWith(QLatin1String("placed "))) {
+        const qsizetype as = line.lastIndexOf(QLatin1String(" as "));
+        if (as > 7)
+            return QStringLiteral("置き場所 %1 → %2 (「..」を除いて解凍先の中へ)")
+                .arg(line.mid(7, as - 7), line.mid(as + 4));
+    }
     return translateDetail(line);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/dll_check.h"
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
+#include "engine/tar_forms.h"
 #include "engine/window_geometry.h"
 #include "mainwin/accessible_names.h"
 #include "mainwin/menu_bar_style.h"
@@ -508,46 +509,58 @@ void frmMain::Pattern_Make() {
     const ExtractSettings &x = appSettings().extract;
     const auto qualifies = [](const auto &family) { return family.enabled && family.available; };
     QString pattern;
-    const auto add = [&pattern](const char *part) {
+    const auto add = [&pattern](QStringView part) {
         if (!pattern.isEmpty())
             pattern += QLatin1Char(';');
-        pattern += QLatin1String(part);
+        pattern += part;
     };
     if (qualifies(x.lzh))
-        add("*.LZH");
+        add(u"*.LZH");
     if (qualifies(x.zip))
-        add("*.ZIP");
+        add(u"*.ZIP");
     if (qualifies(x.ish))
-        add("*.ISH");
+        add(u"*.ISH");
     if (qualifies(x.arj))
-        add("*.ARJ");
+        add(u"*.ARJ");
     if (qualifies(x.cab))
-        add("*.CAB");
+        add(u"*.CAB");
     if (qualifies(x.tar)) {
         if (x.tar.tar)
-            add("*.TAR");
+            add(u"*.TAR");
         if (x.tar.targz)
-            add("*.TAR.GZ");
+            add(u"*.TAR.GZ");
         if (x.tar.tgz)
-            add("*.TGZ");
+            add(u"*.TGZ");
         if (x.tar.tarz)
-            add("*.TAR.Z");
+            add(u"*.TAR.Z");
         if (x.tar.taz)
-            add("*.TAZ");
+            add(u"*.TAZ");
         if (x.tar.gz)
-            add("*.GZ");
+            add(u"*.GZ");
         if (x.tar.z)
-            add("*.Z");
+            add(u"*.Z");
     }
     if ((qualifies(x.lzh) && x.lzh.exe) || (qualifies(x.zip) && x.zip.exe) ||
         (qualifies(x.arj) && x.arj.exe) || (qualifies(x.cab) && x.cab.exe))
-        add("*.EXE");
+        add(u"*.EXE");
     if (qualifies(x.lzh) && x.lzh.x)
-        add("*.X");
+        add(u"*.X");
     if (qualifies(x.lzh) && x.lzh.lha)
-        add("*.LHA");
+        add(u"*.LHA");
     if (qualifies(x.ish) && x.ish.log)
-        add("*.LOG");
+        add(u"*.LOG");
+    // Then 7z, RAR and the TAR forms after the seven, in their table's order.
+    if (qualifies(x.sevenZip)) {
+        add(u"*.7Z");
+        if (x.sevenZip.volumes)
+            add(u"*.7Z.001");
+    }
+    if (qualifies(x.rar))
+        add(u"*.RAR");
+    if (qualifies(x.tar))
+        for (const TarForm &form : kTarForms)
+            if (x.tar.*form.flag)
+                add(QStringLiteral("*") + QString::fromUtf16(form.extension));
     flbFileIn->setPattern(pattern.isEmpty() ? kNoPattern : pattern);
 }
 

@@ -277,7 +277,9 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
     }
     place.rel = std::move(*rel);
     std::tie(place.parentRel, place.leaf) = splitParent(place.rel);
-    if (d.staging.volume(d.folders.root()).windowsNames) {
+    const VolumeTraits &volume = d.staging.volume(d.folders.root());
+    d.files.foldCase(volume.commit.foldsCase);
+    if (volume.windowsNames) {
         if (std::string_view refused = windowsRefusedComponent(place.rel); !refused.empty()) {
             outcome_.failed(ARC_ERROR_NOT_HELD, place.display, refusedNameWhy(refused));
             return Begin::SkipData;

@@ -5,6 +5,16 @@
 
 namespace archcore {
 
+uint64_t FileRecords::key(const std::string &rel) const {
+    if (!foldCase_)
+        return std::hash<std::string>()(rel);
+    std::string folded = rel;
+    for (char &c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return std::hash<std::string>()(folded);
+}
+
 bool FileRecords::ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel,
                             uint64_t stored) const {
     const FileRecord *r = find(rel);

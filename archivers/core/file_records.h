@@ -35,18 +35,22 @@ inline uint64_t storedNameKey(const std::string &rawName) {
 
 class FileRecords {
   public:
+    // On a volume that folds letter case, names that differ only in the case
+    // of A-Z are one file, and so one record. Set before the first record.
+    void foldCase(bool folds) { foldCase_ = folds; }
+
     FileRecord *find(const std::string &rel) {
-        auto it = map_.find(std::hash<std::string>()(rel));
+        auto it = map_.find(key(rel));
         return it == map_.end() ? nullptr : &it->second;
     }
     const FileRecord *find(const std::string &rel) const {
-        auto it = map_.find(std::hash<std::string>()(rel));
+        auto it = map_.find(key(rel));
         return it == map_.end() ? nullptr : &it->second;
     }
     void set(const std::string &rel, FileState state, uint64_t inode, uint64_t stored) {
-        map_[std::hash<std::string>()(rel)] = FileRecord{state, inode, stored};
+        map_[key(rel)] = FileRecord{state, inode, stored};
     }
-    void erase(const std::string &rel) { map_.erase(std::hash<std::string>()(rel)); }
+    void erase(const std::string &rel) { map_.erase(key(rel)); }
 
     // Whether this call wrote (or is writing) rel, rather than found it there.
     bool own(const std::string &rel) const {
@@ -66,6 +70,9 @@ class FileRecords {
     bool ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel, uint64_t stored) const;
 
   private:
+    uint64_t key(const std::string &rel) const;
+
+    bool foldCase_ = false;
     std::unordered_map<uint64_t, FileRecord> map_;
 };
 

@@ -1,6 +1,7 @@
 #include "archivers/core/extract_session.h"
 #include "archivers/include/archiver_api.h"
 #include "scratch_dir.h"
+#include "tests/support/fat_volume.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,17 @@ void feedWhole(ExtractSession &session, const std::vector<Item> &items) {
         }
     }
     session.commitPending();
+}
+
+// A session on dest that is handed the items whole and finished; its code.
+int32_t extractWhole(const fs::path &dest, const std::vector<Item> &items, const ExtractOptions &options,
+                     Outcome &outcome) {
+    ExtractSession session(outcome, options);
+    if (!session.openDestination(dest.string()))
+        return outcome.code();
+    feedWhole(session, items);
+    session.finish();
+    return outcome.code();
 }
 
 // Every file below root, as relative paths; links are listed with " -> target".
@@ -268,11 +280,7 @@ TEST(ExtractSession, SafetyCases) {
             ExtractOptions options = c.options;
             options.deferCommit = defer;
             Outcome outcome;
-            ExtractSession session(outcome, options);
-            ASSERT_TRUE(session.openDestination(dest.string()));
-            feedWhole(session, c.items);
-            session.finish();
-            EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+            EXPECT_EQ(extractWhole(dest, c.items, options, outcome), c.expected) << outcome.report();
             if (!c.expectedTree.empty())
                 EXPECT_EQ(tree(dest), c.expectedTree);
             EXPECT_TRUE(fs::is_empty(scratch.path() / "other")) << "written through a link";
@@ -622,11 +630,8 @@ TEST(ExtractSession, DifferentStoredNamesMeetingAtOnePath) {
             options.overwrite = c.overwrite;
             options.deferCommit = defer;
             Outcome outcome;
-            ExtractSession session(outcome, options);
-            ASSERT_TRUE(session.openDestination(scratch.path().string()));
-            feedWhole(session, c.items);
-            session.finish();
-            EXPECT_EQ(outcome.code(), c.expected) << outcome.report();
+            EXPECT_EQ(extractWhole(scratch.path(), c.items, options, outcome), c.expected)
+                << outcome.report();
             EXPECT_EQ(readFile(scratch.path() / c.path), c.content);
             EXPECT_EQ(outcome.skippedCount(), 0u);
             size_t files = 0;
@@ -634,6 +639,56 @@ TEST(ExtractSession, DifferentStoredNamesMeetingAtOnePath) {
                 files += !entry.is_directory();
             EXPECT_EQ(files, c.items.size() == 4 ? 3u : 1u) << "temporary file left";
         }
+    }
+}
+
+// On a volume that folds letter case, names that differ only in case meet in
+// one file: the first stays, with the overwrite switch too; the same stored
+// name again still replaces what this call wrote.
+TEST(ExtractSession, NamesOfOtherCaseMeetOnAFatVolume) {
+    const testutil::FatVolume volume;
+    if (!volume.ready())
+        GTEST_SKIP() << "no FAT volume: " << volume.why();
+    const MeetingCase cases[] = {
+        {"other case",
+         {file("README.TXT", "upper"), file("readme.txt", "lower")},
+         false,
+         ARC_ERROR_FILE_EXISTS,
+         "README.TXT",
+         "upper"},
+        {"other case with overwrite",
+         {file("README.TXT", "upper"), file("readme.txt", "lower")},
+         true,
+         ARC_ERROR_FILE_EXISTS,
+         "README.TXT",
+         "upper"},
+        {"other case, the same content",
+         {file("README.TXT", "same"), file("Readme.Txt", "same")},
+         true,
+         0,
+         "README.TXT",
+         "same"},
+        {"the same name again",
+         {file("NOTES.TXT", "first"), file("NOTES.TXT", "second")},
+         false,
+         0,
+         "NOTES.TXT",
+         "second"},
+    };
+    int n = 0;
+    for (const MeetingCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dest = fs::path(volume.path()) / std::to_string(n++);
+        ExtractOptions options;
+        options.overwrite = c.overwrite;
+        Outcome outcome;
+        EXPECT_EQ(extractWhole(dest, c.items, options, outcome), c.expected) << outcome.report();
+        EXPECT_EQ(readFile(dest / c.path), c.content);
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dest))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{c.path})
+            << "temporary file left, or the name's case changed";
     }
 }
 

@@ -2,7 +2,7 @@
 // command lines that never reach the family's own reading: a missing file, a
 // folder or a FIFO given as the archive, a file that cannot be read, a
 // zero-byte file, a file of another family, a bad command line and a
-// destination that cannot be written. The six real libraries in one table;
+// destination that cannot be written. The real libraries in one table;
 // the check export is asked about the same inputs.
 #include "tests/archivers_core/library_harness.h"
 
@@ -40,6 +40,10 @@ const LibraryRow kRows[] = {
     {"libtar32.so", nullptr, "Tar", true, "tar/tree.tgz", "-xfo", "cab/tree_mszip.cab"},
     {"libtar32.so", nullptr, "Tar", true, "tar/readme.txt.gz", "-Gxf", "tar/evil_abs.tar", true},
     {"libcab32.so", "CabCheckArchive", "Cab", true, "cab/tree_mszip.cab", "-x -n", "arj/tree_unix.arj"},
+    {"libun7zip32.so", "Un7ZipCheckArchive", "Un7Zip", true, "7z/tree_LZMA2.7z", "x",
+     "rar/test_read_format_rar.rar"},
+    {"libunrar32.so", "UnrarCheckArchive", "Unrar", true, "rar/test_read_format_rar5_solid.rar", "x",
+     "7z/tree_LZMA2.7z"},
 };
 
 class InputAnswers : public ::testing::TestWithParam<LibraryRow> {

@@ -7,6 +7,8 @@
 #   killed_tgz_test.sh BIN_DIR
 set -u
 batch=$1/pelimoor-batch
+# A build of the libraries' tests alone (the ThreadSanitizer pass) has no program.
+[ -x "$batch" ] || { echo "SKIPPED: $batch is not built"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIPPED: python3 is missing"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelimoor-killed.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -27,11 +27,13 @@ bool endsWith(const std::string &s, const std::string &suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// ".gz" and ".Z" alone take the single-file form; the output is the name
-// without that extension, as the program builds it.
+// ".gz", ".Z", ".bz2", ".xz", ".lzma" and ".zst" alone take the single-file
+// form; the output is the name without that extension, as the program builds it.
 bool singleFile(const std::string &name) {
-    return (endsWith(name, ".gz") && !endsWith(name, ".tar.gz")) ||
-           (endsWith(name, ".Z") && !endsWith(name, ".tar.Z"));
+    for (const char *ext : {".gz", ".Z", ".bz2", ".xz", ".lzma", ".zst"})
+        if (endsWith(name, ext) && !endsWith(name, std::string(".tar") + ext))
+            return true;
+    return false;
 }
 
 std::string baseName(const std::string &name) {

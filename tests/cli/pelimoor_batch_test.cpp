@@ -149,12 +149,12 @@ TEST_F(PelimoorBatch, SomeFailExitOne) {
     if (!built(ArchiverFamily::Lzh))
         GTEST_SKIP() << "libunlha32.so is not built";
     const QString good = archive(QStringLiteral("h1_tree.lzh"));
-    const QString unknown = archive(QStringLiteral("h1_tree.lzh"), QStringLiteral("notes.rar"));
+    const QString unknown = archive(QStringLiteral("h1_tree.lzh"), QStringLiteral("notes.sit"));
     const QString damaged = archive(QStringLiteral("corrupt_crc.lzh"));
     const BatchRun r = run({"--mode", "1", "--out", out, unknown, damaged, good});
     EXPECT_EQ(r.exit, 1);
     ASSERT_GE(r.out.size(), 6);
-    EXPECT_EQ(r.out.mid(0, 2), QStringList({"[ /tmp/.../in/notes.rar ]", kFail}));
+    EXPECT_EQ(r.out.mid(0, 2), QStringList({"[ /tmp/.../in/notes.sit ]", kFail}));
     EXPECT_EQ(r.out.mid(2, 3), QStringList({"[ /tmp/.../in/corrupt_crc.lzh ]", "　ＬＺＨ解凍中です", kFail}));
     EXPECT_EQ(r.out.last(), QStringLiteral("全て終了しました"));
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("dir1/sub/deep.txt")).isFile()); // mode 1: into DIR itself

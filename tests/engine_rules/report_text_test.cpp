@@ -47,6 +47,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "the same content",
                    "完了: 解凍 1 件、スキップ 1 件\n名前の文字コード: Shift_JIS\nスキップ ../x: "
                    "同じ内容のファイルが既にあります"},
+        ReportCase{
+            "a kept archive",
+            "kept: 2 entries are not on disk, so the archive was not removed\ndone: 3 extracted, 2 skipped, "
+            "4 already there\nskipped dev: devices, FIFOs and sockets are not made\nplaced ../shared/lib.c "
+            "as shared/lib.c",
+            "残しました: 2 件が解凍先に無いため、圧縮ファイルを消していません\n完了: 解凍 3 件、スキップ 2 "
+            "件、既にあり 4 件\nスキップ dev: デバイス・FIFO・ソケットは作りません\n置き場所 "
+            "../shared/lib.c → shared/lib.c (「..」を除いて解凍先の中へ)"},
+        ReportCase{
+            "names that meet",
+            "failed (32791, a different file exists and was kept): 1 extracted, 0 skipped, 1 already "
+            "there\nerror ガイド.txt: another entry of the archive was written to this path and was kept",
+            "失敗 (32791, 別の内容のファイルがあるため残しました): 解凍 1 件、スキップ 0 件、既にあり 1 "
+            "件\nエラー ガイド.txt: 書庫内の別の項目を先にこの名前で解凍したため、そちらを残しました"},
         ReportCase{"a reason without an entry", "error: not an LZH archive",
                    "エラー: LZH 書庫ではありません"},
         ReportCase{"a phrase the table lacks stays", "error x.bin: something new happened",
