@@ -10,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +93,15 @@ QByteArray sha256Of(const QString &path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return hash.result().toHex();
+}
+
+// A program on the path or in the system folders, or empty.
+QString tool(const char *name) {
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty()
+               ? QStandardPaths::findExecutable(QString::fromLatin1(name),
+                                                {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+               : found;
 }
 
 // The folder a mode extracts an archive into, as the run names it.
@@ -252,6 +263,72 @@ class RealLibrariesTest : public QObject {
         QVERIFY(mayExtract || !extracted);
         QCOMPARE(win.queueEntries(), extracted ? QStringList{} : QStringList{archive});
         QCOMPARE(win.btnTrivo[0]->isEnabled(), !extracted);
+    }
+
+    // The run button onto a FAT32 stick (an image through fusefat): the
+    // samples extract, an archive with a symbolic link fails alone and stays
+    // queued, and the run goes on to the end.
+    void fatVolume() {
+        if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            QSKIP("mounting a FUSE volume needs root and /dev/fuse");
+        const QString fusefat = tool("fusefat"), mkfs = tool("mkfs.vfat"), fusermount = tool("fusermount");
+        if (fusefat.isEmpty() || mkfs.isEmpty() || fusermount.isEmpty())
+            QSKIP("fusefat, mkfs.vfat (dosfstools) or fusermount is missing");
+        QTemporaryDir top;
+        const QString in = top.path() + QStringLiteral("/in");
+        const QString out = top.path() + QStringLiteral("/fat");
+        const QString image = top.path() + QStringLiteral("/fat.img");
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+        QFile img(image);
+        QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(64 << 20));
+        img.close();
+        QCOMPARE(QProcess::execute(mkfs, {QStringLiteral("-F"), QStringLiteral("32"), image}), 0);
+        if (QProcess::execute(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, out}) != 0)
+            QSKIP("fusefat cannot mount here");
+        auto unmount = qScopeGuard([&] { QProcess::execute(fusermount, {QStringLiteral("-u"), out}); });
+        QDir::setCurrent(top.path());
+        resetAppSettings();
+        setArchiverLibraries(nullptr);
+        const std::unique_ptr<frmMain> started = startMainWindow();
+        QVERIFY(started);
+        frmMain &win = *started;
+        QVERIFY(win.dlbDirOut->setPath(out));
+        QList<const Sample *> used;
+        for (const Sample &sample : kSamples) {
+            if (!sample.expected || !familyAvailable(sample.family))
+                continue;
+            const QString copy = in + u'/' + QFileInfo(dataPath(sample.file)).fileName();
+            QVERIFY(QFile::copy(dataPath(sample.file), copy));
+            win.ltbKaitouIn->addItem(copy);
+            used.append(&sample);
+            if (sample.family == Lzh) {
+                // The archive of links comes in the middle of the run.
+                const QString links = in + QStringLiteral("/links.tar");
+                QVERIFY(QFile::copy(dataPath("volumes/links.tar"), links));
+                if (appSettings().extract.tar.available)
+                    win.ltbKaitouIn->addItem(links);
+            }
+        }
+        if (used.size() < 2)
+            QSKIP("fewer than two archiver libraries with test archives are built");
+        win.RunButton_Check();
+        QTest::mouseClick(win.btnTrivo[0], Qt::LeftButton);
+
+        const QStringList log = win.lstExec->lines();
+        QVERIFY2(log.last() == kAllDone, qPrintable(log.join(u'\n')));
+        for (const Sample *sample : used) {
+            const QString target =
+                targetFolder(out, in + u'/' + QFileInfo(dataPath(sample->file)).fileName(), 0);
+            for (const ExpectedFile &file : expectedFiles(dataPath(sample->expected))) {
+                const QString path = target + u'/' + file.path;
+                QVERIFY2(QFileInfo(path).isFile(), qPrintable(path + u'\n' + log.join(u'\n')));
+                QCOMPARE(sha256Of(path), file.sha256);
+            }
+        }
+        const QStringList kept = appSettings().extract.tar.available
+                                     ? QStringList{in + QStringLiteral("/links.tar")}
+                                     : QStringList{};
+        QCOMPARE(win.queueEntries(), kept);
     }
 };
 
