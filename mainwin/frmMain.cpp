@@ -288,6 +288,8 @@ void frmMain::CommandLine_Receive(const QString &commandLine, const QString &fol
         commandLineQueue(commandLine, folder);
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
     raise();
     activateWindow();
 }
