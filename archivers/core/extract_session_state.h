@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct ExtractSession::Impl {
     Outcome &outcome;
     ExtractOptions options;
     size_t rootLength = 0; // length of the destination path as given
+    std::string rootPath;  // the destination path as given
+    // Folder entries counted as extracted, and those of them this call made.
+    uint32_t foldersExtracted = 0;
+    std::unordered_set<std::string> foldersCounted;
     FileRecords files;
     FolderCache folders{files};
     Staging staging{options};

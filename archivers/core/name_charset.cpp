@@ -155,11 +155,14 @@ Converter &converter(NameCharset charset, bool vendorRows = false) {
     thread_local Converter eucJp("EUC-JP");
     thread_local Converter eucJpMs("EUC-JP-MS");
     thread_local Converter iso2022("ISO-2022-JP-2");
+    thread_local Converter cp1252("CP1252");
     switch (charset) {
     case NameCharset::Cp932:
         return cp932;
     case NameCharset::EucJp:
         return vendorRows ? eucJpMs : eucJp;
+    case NameCharset::Cp1252:
+        return cp1252;
     default:
         return iso2022;
     }
@@ -225,6 +228,8 @@ std::string_view charsetName(NameCharset charset) {
         return "EUC-JP";
     case NameCharset::Iso2022Jp:
         return "ISO-2022-JP";
+    case NameCharset::Cp1252:
+        return "CP1252";
     }
     return "UTF-8";
 }

@@ -151,9 +151,13 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
                 EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
             }
         }
-        // Nothing else: no temporary files, no partial output of refused or damaged entries.
+        // Nothing else: no temporary files, no partial output of refused or
+        // damaged entries; a failed call that wrote nothing leaves not even
+        // the destination it made.
         EXPECT_EQ(treeOf(dest), want);
         EXPECT_EQ(treeOf(dir.path()), [&] {
+            if (want.isEmpty() && run.code > 0x8000)
+                return QSet<QString>{};
             QSet<QString> all{"out/"};
             for (const QString &p : want)
                 all.insert("out/" + p);
