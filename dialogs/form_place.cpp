@@ -278,9 +278,13 @@ QRect FormPlace::fittedToScreen(const QRect &frame, const QList<QRect> &screens)
     if (screens.isEmpty())
         return frame;
     const QRect screen = nearestScreen(frame, screens);
-    if (frame.width() <= screen.width() && frame.height() <= screen.height())
+    if (screen.contains(frame))
         return frame;
-    return QRect(frame.topLeft(), frame.size().boundedTo(screen.size()));
+    // As large as the screen at most, and moved in where it runs off.
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(screen.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), screen.left(), screen.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), screen.top(), screen.bottom() + 1 - fitted.height()));
+    return fitted;
 }
 
 void FormPlace::restore(QWidget *form) {
