@@ -3,6 +3,7 @@
 #include "engine/settings_store.h"
 
 #include "engine/app_settings.h"
+#include "engine/names/file_names.h"
 #include "engine/setting_text_forms.h"
 #include "engine/settings_ini_text.h"
 #include "engine/settings_keys.h"
@@ -72,6 +73,8 @@ std::optional<QString> storedText(const QSettings &store, const QString &key) {
     if (!store.contains(spelled))
         return std::nullopt;
     const QVariant value = store.value(spelled);
+    if (value.typeId() == QMetaType::QByteArray)
+        return Path_Decode(value.toByteArray()); // a folder whose name is not UTF-8 (putText)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(u',');
     if (!value.isValid() || !value.canConvert<QString>())
@@ -91,11 +94,17 @@ std::optional<QString> storedPlainText(const QSettings &store, const IniSectionT
 
 // Writes a key's text. A spelling of the key in other letter case, written
 // by hand, would stand beside the written one: the written one replaces it.
+// A text holding bytes that are not UTF-8 (a folder named in CP932 bytes) is
+// written as those bytes, "@ByteArray(...)" with escapes, which reads back
+// as the same path; every other text is written as text.
 void putText(QSettings &store, const QString &key, const QString &value) {
     for (const QString &stored : store.childKeys())
         if (stored != key && stored.compare(key, Qt::CaseInsensitive) == 0)
             store.remove(stored);
-    store.setValue(key, value);
+    if (Path_HasRawBytes(value))
+        store.setValue(key, Path_Encode(value));
+    else
+        store.setValue(key, value);
 }
 
 struct LoadVisitor {

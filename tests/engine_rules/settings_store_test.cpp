@@ -1,5 +1,6 @@
 // The settings store against a real INI file in a private XDG_CONFIG_HOME.
 #include "engine/app_settings.h"
+#include "engine/names/file_names.h"
 #include "engine/setting_text_forms.h"
 #include "engine/settings_keys.h"
 #include "engine/settings_store.h"
@@ -304,6 +305,32 @@ TEST_F(SettingsStore, RoundTripOfEveryField) {
     const QByteArray first = readRaw();
     ASSERT_TRUE(Setting_Save());
     EXPECT_EQ(readRaw(), first);
+}
+
+// Folders named in CP932 bytes: the file holds their bytes, a fresh read
+// gives the same paths, and the plain text an earlier save wrote still reads.
+TEST_F(SettingsStore, FoldersThatAreNotUtf8KeepTheirBytes) {
+    AppSettings &a = appSettings();
+    a.lastDirIn = Path_Decode("/media/u/\x83\x65\x83\x58\x83\x67");
+    a.lastDirOut = Path_Decode("/home/u/\x95\x5c \"x\",y");
+    a.dirIn = u"/home/ユーザー/書庫"_qs;
+    const QMap<QString, QString> saved = fieldsAsText(a);
+    ASSERT_TRUE(Setting_Save());
+    const QByteArray written = readRaw();
+    EXPECT_TRUE(written.contains("OldDir_In=@ByteArray(/media/u/\\x83\\x65\\x83X\\x83g)"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("Dir_In=/home/ユーザー/書庫")) << written.toStdString();
+
+    writeRaw(written); // read anew from the file, not from QSettings' cache
+    scramble(a);
+    Setting_Load();
+    EXPECT_EQ(fieldsAsText(a), saved);
+    EXPECT_EQ(Path_Encode(a.lastDirOut), QByteArray("/home/u/\x95\x5c \"x\",y"));
+
+    writeSection({"OldDir_In=/home/u/テスト", "OldDir_Out=/tmp/a,b"});
+    Setting_Load();
+    EXPECT_EQ(a.lastDirIn, u"/home/u/テスト"_qs);
+    EXPECT_EQ(a.lastDirOut, u"/tmp/a,b"_qs);
 }
 
 TEST_F(SettingsStore, HandEditedValues) {

@@ -2,6 +2,7 @@
 // families, in each of the four modes, through the real main window (offscreen).
 #include "engine/app_settings.h"
 #include "engine/archiver_library.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "mainwin/frmMain.h"
 #include "tests/support/main_window_start.h"
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pelimoor;
@@ -183,6 +186,70 @@ class RealLibrariesTest : public QObject {
         }
         QCOMPARE(win.queueEntries(), failing);
         QCOMPARE(win.btnTrivo[0]->isEnabled(), !failing.isEmpty());
+    }
+
+    // A folder and archives named in CP932 bytes, through the real panes,
+    // the add button and a run button: the panes, the queue and the log show
+    // them decoded, and each archive lands in a folder of its decoded name.
+    void cp932Names() {
+        QTemporaryDir root;
+        const QByteArray testo = "\x83\x65\x83\x58\x83\x67"; // テスト
+        const QByteArray rawFolder = QFile::encodeName(root.path()) + "/in/" + testo;
+        const QString out = root.path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/in")) && QDir().mkpath(out));
+        QVERIFY(::mkdir(rawFolder.constData(), 0700) == 0);
+        const auto removeByBytes = qScopeGuard([&root] {
+            std::error_code ec;
+            std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ec);
+        });
+        QDir::setCurrent(root.path());
+        resetAppSettings();
+        setArchiverLibraries(nullptr);
+        const std::unique_ptr<frmMain> started = startMainWindow();
+        QVERIFY(started);
+        frmMain &win = *started;
+        if (!appSettings().extract.lzh.available || !appSettings().extract.zip.available)
+            QSKIP("the LZH and ZIP libraries are not built");
+        for (const auto &[fixture, ext] :
+             {std::pair{"lzh/h1_tree.lzh", ".lzh"}, std::pair{"zip/tree_deflate.zip", ".zip"}}) {
+            std::error_code ec;
+            QVERIFY(std::filesystem::copy_file(QFile::encodeName(dataPath(fixture)).toStdString(),
+                                               (rawFolder + '/' + testo + ext).toStdString(), ec));
+        }
+        QVERIFY(win.dlbDirOut->setPath(out));
+
+        // The input pane opens the folder by its entry, as Enter on it does.
+        QVERIFY(win.dlbDirIn->setPath(root.path() + QStringLiteral("/in")));
+        QCOMPARE(win.dlbDirIn->listCount(), 1);
+        QCOMPARE(win.dlbDirIn->item(win.dlbDirIn->ancestorCount())->text(), QStringLiteral("テスト"));
+        win.dlbDirIn->setFocus();
+        win.dlbDirIn->setListIndex(0);
+        QTest::keyClick(win.dlbDirIn, Qt::Key_Return);
+        QCOMPARE(Path_Encode(win.dlbDirIn->path()), rawFolder);
+        QCOMPARE(win.dlbDirIn->item(win.dlbDirIn->ancestorCount() - 1)->text(), QStringLiteral("テスト"));
+        QCOMPARE(win.flbFileIn->count(), 2);
+        QCOMPARE(win.flbFileIn->item(0)->text(), QStringLiteral("テスト.lzh"));
+        QCOMPARE(win.flbFileIn->item(1)->text(), QStringLiteral("テスト.zip"));
+
+        QTest::mouseClick(win.btnAllAdd, Qt::LeftButton);
+        QCOMPARE(win.ltbKaitouIn->count(), 2);
+        QCOMPARE(win.ltbKaitouIn->item(0)->text(), root.path() + QStringLiteral("/in/テスト/テスト.lzh"));
+        QCOMPARE(Path_Encode(win.queuePath(0)), rawFolder + '/' + testo + ".lzh");
+
+        QTest::mouseClick(win.btnTrivo[3], Qt::LeftButton);
+        const QStringList log = win.lstExec->lines();
+        QVERIFY2(log.contains(QStringLiteral("[ /tmp/.../テスト/テスト.lzh ]")), qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("[ /tmp/.../テスト/テスト.zip ]")), qPrintable(log.join(u'\n')));
+        QCOMPARE(log.last(), kAllDone);
+        QCOMPARE(win.ltbKaitouIn->count(), 0);
+        for (const auto &[folder, listing] : {std::pair{"テスト.LZH", "lzh/expected/h1_tree.lzh.tsv"},
+                                              std::pair{"テスト.ZIP", "zip/expected/tree_deflate.zip.tsv"}}) {
+            for (const ExpectedFile &file : expectedFiles(dataPath(listing))) {
+                const QString path = out + u'/' + QString::fromUtf8(folder) + u'/' + file.path;
+                QVERIFY2(QFileInfo(path).isFile(), qPrintable(path + u'\n' + log.join(u'\n')));
+                QCOMPARE(sha256Of(path), file.sha256);
+            }
+        }
     }
 
     // Input or output that went bad before the archive's turn: the archive is
