@@ -1,5 +1,6 @@
 #include "dialogs/form_place.h"
 
+#include "engine/settings_store.h"
 #include "engine/window_geometry.h"
 
 #include <QElapsedTimer>
@@ -354,6 +355,7 @@ void FormPlace::store(const QWidget *form) const {
         if (frame.height() == placed_->height())
             out.height = read_.height;
     }
+    const Setting_WriteBatch batch; // the form's keys reach the file together
     Geometry_Write(keys_.left, float(out.left));
     Geometry_Write(keys_.top, float(out.top));
     if (hasWidth())

@@ -341,6 +341,9 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        // The dialogs' places, the window's and every setting reach the file
+        // together, in Setting_Save's one write.
+        const Setting_WriteBatch batch;
         emit shuttingDown();
         dialogs_.unloadAll();
         geometryWrite();
@@ -363,6 +366,7 @@ int16_t frmMain::windowStateNumber() const {
 }
 
 void frmMain::mnuExit_Click() {
+    const Setting_WriteBatch batch; // one write for the dialogs' places and the shut-down
     dialogs_.unloadAll();
     close();
 }

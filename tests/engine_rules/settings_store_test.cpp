@@ -426,6 +426,59 @@ TEST_F(SettingsStore, HandEditedTextsSurviveASave) {
     EXPECT_TRUE(appSettings().extract.zip.exe);
 }
 
+// A section full of keys that are none of the program's: its own keys are
+// found in any letter case among them, the others are kept (each once) by a
+// save, and writes in a batch reach the file together at its end.
+TEST_F(SettingsStore, ForeignKeysAreKeptAndWritesOfABatchComeTogether) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.append("Junk_" + QByteArray::number(i) + "=value " + QByteArray::number(i));
+        if (i == 1000)
+            lines.append("LZH=False");
+        if (i == 2000)
+            lines += {"zip_opt=-x, -y", "main_left=300", "Font_Size = 14 "};
+    }
+    writeSection(lines);
+    scramble(appSettings());
+    Setting_Load();
+    EXPECT_FALSE(appSettings().extract.lzh.enabled);
+    EXPECT_EQ(appSettings().extract.zip.option, u"-x, -y"_qs);
+    EXPECT_EQ(appSettings().fontSize, 14);
+    EXPECT_EQ(Geometry_Read(GeometryKey::MainLeft), 300);
+    EXPECT_EQ(Setting_ReadText(u"Junk_17"_qs, u"-"_qs), u"value 17"_qs); // a key of no form of ours
+
+    const QByteArray before = readRaw();
+    {
+        const Setting_WriteBatch batch;
+        EXPECT_TRUE(Geometry_Write(GeometryKey::AboutLeft, 111));
+        EXPECT_TRUE(Geometry_Write(GeometryKey::AboutTop, 222));
+        EXPECT_EQ(Geometry_Read(GeometryKey::AboutLeft), 111); // read back before it is written
+        EXPECT_EQ(readRaw(), before);
+    }
+    QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
+    EXPECT_EQ(stored.value(GeometryKey::AboutLeft), u"111"_qs);
+    EXPECT_EQ(stored.value(GeometryKey::AboutTop), u"222"_qs);
+
+    {
+        // Setting_Save writes at once, batch or not.
+        const Setting_WriteBatch batch;
+        ASSERT_TRUE(Setting_Save());
+        EXPECT_NE(readRaw(), before);
+    }
+    const ParsedIni ini = parseRaw();
+    stored = ini.sections.value(u"Pelimoor%20Win32"_qs);
+    int junk = 0;
+    for (const auto &[key, value] : stored.asKeyValueRange())
+        if (key.startsWith(u"Junk_"))
+            junk += value == u"value "_qs + key.mid(5);
+    EXPECT_EQ(junk, 3000);
+    EXPECT_EQ(stored.size(),
+              3000 + Setting_Keys().size() + 3); // the junk, the record, Main_Left and About's two
+    EXPECT_FALSE(stored.contains(u"LZH"_qs));
+    EXPECT_EQ(stored.value(u"Lzh"_qs), u"False"_qs);
+    EXPECT_EQ(readRaw().count("Junk_1234="), 1);
+}
+
 TEST_F(SettingsStore, SaveOverwritesValuesEditedMeanwhile) {
     Setting_Load();
     appSettings().extract.zip.enabled = false;
