@@ -22,6 +22,8 @@ namespace {
 constexpr size_t kWriteBuffer = 128 << 10;
 // Chunks at least this large go to the file without being copied first.
 constexpr size_t kDirectWrite = 64 << 10;
+// Waiting files from which on the spill file is kept open.
+constexpr size_t kSpillAfter = 16;
 // Longest path the system can name, destination included.
 #ifdef PATH_MAX
 constexpr size_t kMaxPath = PATH_MAX;
@@ -481,10 +483,21 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
         mode = static_cast<mode_t>(*entry.mode & 0777);
     if (entry.dosAttributes && (*entry.dosAttributes & kDosReadOnly))
         mode &= ~static_cast<mode_t>(0222);
+    // Opened while handles are there (a stream of a few files never needs
+    // it): it is what frees them when they run short.
+    if (options_.deferCommit && d.spillFd < 0 && d.pending.size() >= kSpillAfter)
+        d.openSpill();
     if (options_.deferCommit && d.staging.holdsTooMany())
         d.spillWaiting();
     int error = 0;
     StagedFile staged = d.staging.create(place.dirFd, mode, &error);
+    if (staged.fd < 0 && (error == EMFILE || error == ENFILE) && options_.deferCommit &&
+        d.pending.size() > 0) {
+        // Handles ran short before the share for waiting files was reached
+        // (the caller holds many): the waiting files make room.
+        d.spillWaiting();
+        staged = d.staging.create(place.dirFd, mode, &error);
+    }
     if (staged.fd < 0) {
         outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
                                                                      : codeForErrno(error),

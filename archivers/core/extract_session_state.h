@@ -102,6 +102,7 @@ struct ExtractSession::Impl {
     // Moves the data of the waiting files held open into the spill file and
     // closes them; they stay unnamed.
     void spillWaiting();
+    void openSpill();
     // A staged file in dirFd again with the data of a spilled one; the
     // failure is recorded when it cannot be made.
     StagedFile unspill(int dirFd, const Spilled &spilled, const std::string &display);
