@@ -13,8 +13,10 @@ namespace pelimoor {
 
 namespace {
 
+// The lines of 7z and RAR make the box two lines (480 twips) taller than
+// the six would; the OK button sits below the eight.
 constexpr double kClientWidth = 3375;
-constexpr double kClientHeight = 3390;
+constexpr double kClientHeight = 3390 + 480;
 
 // The author credit of this program.
 const QString kCredit = QStringLiteral("Pelimoor開発チーム");
@@ -48,7 +50,7 @@ QString VerMake(int16_t intVer) {
     return QString::number(static_cast<double>(version), 'f', 2);
 }
 
-std::array<QString, 6> About_LibraryLines() {
+std::array<QString, kLibraryLines> About_LibraryLines() {
     const ExtractSettings &x = appSettings().extract;
     struct Line {
         const char *prefix;
@@ -62,8 +64,10 @@ std::array<QString, 6> About_LibraryLines() {
         {"UNARJ32J.DLL Ver.", x.arj.available, x.arj.version},
         {"TAR32.DLL    Ver.", x.tar.available, x.tar.version},
         {"CAB32.DLL    Ver.", x.cab.available, x.cab.version},
+        {"UN7ZIP32.DLL Ver.", x.sevenZip.available, x.sevenZip.version},
+        {"UNRAR32.DLL  Ver.", x.rar.available, x.rar.version},
     };
-    std::array<QString, 6> lines;
+    std::array<QString, kLibraryLines> lines;
     size_t i = 0;
     for (const Line &family : families) {
         if (family.available)
@@ -90,7 +94,7 @@ void frmAbout::buildControls() {
     };
     pnlAbout = new Panel3D(this);
     pnlAbout->setAccessibleName(QStringLiteral("About"));
-    place(pnlAbout, 0, 0, kClientWidth, 3375);
+    place(pnlAbout, 0, 0, kClientWidth, kClientHeight - 15);
 
     // Centred, transparent, "&" shown as it is.
     const auto label = [&](const QColor &colour, double left, double top, double width) {
@@ -119,18 +123,18 @@ void frmAbout::buildControls() {
     lblAboutName->setText(kCredit);
     lblAboutName->setAccessibleName(kCredit);
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kLibraryLines; ++i)
         lblVer[i] = label(QColor(64, 64, 0), 120, 1320 + 240 * i, 3135);
 
     btnOK = new QPushButton(QStringLiteral("ＯＫ"), pnlAbout);
     btnOK->setDefault(true); // Enter presses it; Esc does nothing
     btnOK->setAccessibleName(btnOK->text());
-    place(btnOK, 120, 2880, 3135, 375);
+    place(btnOK, 120, 2880 + 480, 3135, 375);
 }
 
 void frmAbout::Font_Set() {
     Font_Apply({this, pnlAbout, btnOK, lblAboutTitle, lblAboutName, lblAboutVersion, lblVer[0], lblVer[1],
-                lblVer[2], lblVer[3], lblVer[4], lblVer[5], lblAboutProgName});
+                lblVer[2], lblVer[3], lblVer[4], lblVer[5], lblVer[6], lblVer[7], lblAboutProgName});
 }
 
 void frmAbout::Form_Load() {
@@ -138,8 +142,8 @@ void frmAbout::Form_Load() {
     place_.restore(this);
     lblAboutVersion->setText(QStringLiteral("Ver.") + QCoreApplication::applicationVersion());
     lblAboutProgName->setText(QStringLiteral("Pelimoor for Win32"));
-    const std::array<QString, 6> lines = About_LibraryLines();
-    for (int i = 0; i < 6; ++i)
+    const std::array<QString, kLibraryLines> lines = About_LibraryLines();
+    for (int i = 0; i < kLibraryLines; ++i)
         lblVer[i]->setText(lines[i]);
     // What a screen reader says is what the label shows; an empty line says nothing.
     for (QLabel *l : {lblAboutProgName, lblAboutVersion})

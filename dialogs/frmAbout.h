@@ -17,10 +17,13 @@ namespace pelimoor {
 // "0.98", 1000 gives "10.00".
 QString VerMake(int16_t intVer);
 
-// The library lines in the fixed order LZH, ZIP, ISH, ARJ, TAR, CAB, one per
-// family found, each its padded library name, "Ver." and VerMake of its
-// version; empty texts fill the six places.
-std::array<QString, 6> About_LibraryLines();
+// One line for each library: the six, then UN7ZIP32 and UNRAR32.
+inline constexpr int kLibraryLines = 8;
+
+// The library lines in the fixed order LZH, ZIP, ISH, ARJ, TAR, CAB, 7Z, RAR,
+// one per family found, each its padded library name, "Ver." and VerMake of
+// its version; empty texts fill the remaining places.
+std::array<QString, kLibraryLines> About_LibraryLines();
 
 class frmAbout : public DialogForm {
     Q_OBJECT
@@ -37,7 +40,7 @@ class frmAbout : public DialogForm {
     QLabel *lblAboutTitle;
     QLabel *imgAbout;
     QLabel *lblAboutName;
-    std::array<QLabel *, 6> lblVer;
+    std::array<QLabel *, kLibraryLines> lblVer;
     QPushButton *btnOK;
 
     void btnOK_Click();

@@ -49,7 +49,7 @@ template <auto Record> bool recordAvailable(const ExtractSettings &x) {
 }
 
 // The panel that holds a box (in the order of frmOption::buildControls' holders).
-enum class Holder { Option, Lzh, Zip, Arj, Ish, Cab, Tar };
+enum class Holder { Option, Lzh, Zip, Arj, Ish, Cab, Tar, SevenZip, TarMore };
 
 // Every check box of the form, one row each, in the form's order (the focus
 // moves through them in it). The boxes are made from it, and Option_Show,
@@ -140,6 +140,38 @@ const OptionBox kOptionBoxes[] = {
                  &recordFlag<&X::tar, &T::z>),
     plainBox(&O::ckbUCase, "自動作成するフォルダは大文字", {3960, 1560, 3615, 240}, true,
              &extractFlag<&X::upperCaseFolders>),
+    // The families and forms after the six, in the right column's free room:
+    // 7z with its split sets, RAR, then the TAR forms in a panel of their own
+    // that follows ckbTAR (the long names in the first column, the boxes as
+    // wide as the panel lets them be).
+    familyBox(&O::ckb7Z, "7Z圧縮ファイル解凍対象(.7Z)", {3960, 1920, 3615, 240},
+              &recordFlag<&X::sevenZip, &F::enabled>, &recordAvailable<&X::sevenZip>),
+    dependentBox(&O::ckb7Z_001, &O::ckb7Z, Holder::SevenZip, ".7Z.001", {120, 120, 1095, 255}, true, true,
+                 &recordFlag<&X::sevenZip, &F::volumes>),
+    familyBox(&O::ckbRAR, "RAR圧縮ファイル解凍対象(.RAR)", {3960, 2640, 3615, 240},
+              &recordFlag<&X::rar, &F::enabled>, &recordAvailable<&X::rar>),
+    dependentBox(&O::ckbTAR_TARBZ2, &O::ckbTAR, Holder::TarMore, ".TAR.BZ2", {120, 120, 1170, 255}, true,
+                 true, &recordFlag<&X::tar, &T::tarbz2>),
+    dependentBox(&O::ckbTAR_TBZ, &O::ckbTAR, Holder::TarMore, ".TBZ", {1320, 120, 1170, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tbz>),
+    dependentBox(&O::ckbTAR_TBZ2, &O::ckbTAR, Holder::TarMore, ".TBZ2", {2520, 120, 1050, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tbz2>),
+    dependentBox(&O::ckbTAR_TARXZ, &O::ckbTAR, Holder::TarMore, ".TAR.XZ", {120, 360, 1170, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tarxz>),
+    dependentBox(&O::ckbTAR_TXZ, &O::ckbTAR, Holder::TarMore, ".TXZ", {1320, 360, 1170, 255}, true, true,
+                 &recordFlag<&X::tar, &T::txz>),
+    dependentBox(&O::ckbTAR_TZST, &O::ckbTAR, Holder::TarMore, ".TZST", {2520, 360, 1050, 255}, true, true,
+                 &recordFlag<&X::tar, &T::tzst>),
+    dependentBox(&O::ckbTAR_TARZST, &O::ckbTAR, Holder::TarMore, ".TAR.ZST", {120, 600, 1170, 255}, true,
+                 true, &recordFlag<&X::tar, &T::tarzst>),
+    dependentBox(&O::ckbTAR_BZ2, &O::ckbTAR, Holder::TarMore, ".BZ2", {1320, 600, 1170, 255}, true, true,
+                 &recordFlag<&X::tar, &T::bz2>),
+    dependentBox(&O::ckbTAR_XZ, &O::ckbTAR, Holder::TarMore, ".XZ", {2520, 600, 1050, 255}, true, true,
+                 &recordFlag<&X::tar, &T::xz>),
+    dependentBox(&O::ckbTAR_LZMA, &O::ckbTAR, Holder::TarMore, ".LZMA", {120, 840, 1170, 255}, true, true,
+                 &recordFlag<&X::tar, &T::lzma>),
+    dependentBox(&O::ckbTAR_ZST, &O::ckbTAR, Holder::TarMore, ".ZST", {1320, 840, 1170, 255}, true, true,
+                 &recordFlag<&X::tar, &T::zst>),
 };
 
 } // namespace
@@ -175,7 +207,20 @@ void frmOption::buildControls() {
     pnlISH = panel(pnlOption, QString(), 120, 2520, 3735, 495);
     pnlCAB = panel(pnlOption, QString(), 120, 3240, 3735, 495);
     pnlTar = panel(pnlOption, QString(), 120, 3960, 3735, 975);
-    const std::array<QWidget *, 7> holders{pnlOption, pnlLZH[0], pnlZIP, pnlARJ, pnlISH, pnlCAB, pnlTar};
+    pnl7Z = panel(pnlOption, QString(), 3960, 2160, 3615, 495);
+    // A transparent label sized to its text.
+    const auto heading = [&](const QString &caption, double left, double top, double width) {
+        auto *l = new QLabel(caption, pnlOption);
+        l->setTextFormat(Qt::PlainText);
+        l->setAutoFillBackground(false);
+        l->setAccessibleName(l->text());
+        place(l, left, top, width, 255);
+        return l;
+    };
+    lblTarMore = heading(QStringLiteral("TAR関係の追加形式"), 3960, 2880, 3615);
+    pnlTarMore = panel(pnlOption, lblTarMore->text(), 3960, 3120, 3615, 1095);
+    const std::array<QWidget *, 9> holders{pnlOption, pnlLZH[0], pnlZIP, pnlARJ,    pnlISH,
+                                           pnlCAB,    pnlTar,    pnl7Z,  pnlTarMore};
     for (const OptionBox &row : kOptionBoxes) {
         auto *b = new QCheckBox(QString::fromUtf8(row.caption), holders[static_cast<size_t>(row.holder)]);
         b->setChecked(row.designChecked);
@@ -192,15 +237,11 @@ void frmOption::buildControls() {
                                          {pnlARJ, ckbARJ},
                                          {pnlISH, ckbISH},
                                          {pnlCAB, ckbCAB},
-                                         {pnlTar, ckbTAR}})
+                                         {pnlTar, ckbTAR},
+                                         {pnl7Z, ckb7Z}})
         holder->setAccessibleName(family->text());
 
-    // A transparent label sized to its text.
-    lblAshuku = new QLabel(QStringLiteral("圧縮ファイルの解凍後の処理"), pnlOption);
-    lblAshuku->setTextFormat(Qt::PlainText);
-    lblAshuku->setAutoFillBackground(false);
-    lblAshuku->setAccessibleName(lblAshuku->text());
-    place(lblAshuku, 3960, 120, 3735, 255);
+    lblAshuku = heading(QStringLiteral("圧縮ファイルの解凍後の処理"), 3960, 120, 3735);
     pnlAshuku = panel(pnlOption, lblAshuku->text(), 3960, 360, 3615, 495);
     auto *group = new QButtonGroup(this);
     const char *actions[] = {"通常", "複写", "移動", "削除"};
@@ -214,6 +255,14 @@ void frmOption::buildControls() {
     obtCopy[0]->setChecked(true);
     // The focus reaches ckbUCase after the post actions above it.
     setTabOrder(obtCopy[3], ckbUCase);
+    // Then the boxes below it, in the table's order.
+    QWidget *previous = nullptr;
+    for (const OptionBox &row : kOptionBoxes) {
+        if (previous)
+            setTabOrder(previous, this->*row.box);
+        if (previous || row.box == &frmOption::ckbUCase)
+            previous = this->*row.box;
+    }
 
     const auto button = [&](const char *caption, double left, double height) {
         auto *b = new QPushButton(QString::fromUtf8(caption), pnlOption);
@@ -251,7 +300,7 @@ void frmOption::Font_Set() {
     QList<QWidget *> targets{this};
     for (const OptionBox &row : kOptionBoxes)
         targets.append(this->*row.box);
-    targets.append(lblAshuku);
+    targets.append({lblAshuku, lblTarMore});
     for (QRadioButton *button : obtCopy)
         targets.append(button);
     targets.append({btnCancel, btnInit, btnOk});

@@ -55,6 +55,25 @@ class frmOption : public DialogForm {
     QCheckBox *ckbTAR_TAZ;
     QCheckBox *ckbTAR_GZ;
     QCheckBox *ckbTAR_Z;
+    // 7z and RAR, and the TAR forms after the seven, in the right column
+    // below ckbUCase.
+    QCheckBox *ckb7Z;
+    Panel3D *pnl7Z;
+    QCheckBox *ckb7Z_001;
+    QCheckBox *ckbRAR;
+    QLabel *lblTarMore;
+    Panel3D *pnlTarMore;
+    QCheckBox *ckbTAR_TARBZ2;
+    QCheckBox *ckbTAR_TBZ;
+    QCheckBox *ckbTAR_TBZ2;
+    QCheckBox *ckbTAR_TARXZ;
+    QCheckBox *ckbTAR_TXZ;
+    QCheckBox *ckbTAR_TARZST;
+    QCheckBox *ckbTAR_TZST;
+    QCheckBox *ckbTAR_BZ2;
+    QCheckBox *ckbTAR_XZ;
+    QCheckBox *ckbTAR_LZMA;
+    QCheckBox *ckbTAR_ZST;
     QLabel *lblAshuku;
     Panel3D *pnlAshuku;
     std::array<QRadioButton *, 4> obtCopy;
@@ -83,7 +102,7 @@ class frmOption : public DialogForm {
     void Option_Init();
     void Option_Enable();
     void changed();
-    // The dependent boxes of a family box (none for ckbCAB).
+    // The dependent boxes of a family box (none for ckbCAB and ckbRAR).
     QList<QCheckBox *> dependents(const QCheckBox *family) const;
     void selectPostAction(int16_t action);
 

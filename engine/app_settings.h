@@ -6,7 +6,7 @@
 
 namespace pelimoor {
 
-// One archive family (LZH, ZIP, ISH, ARJ, CAB). Fields in declaration order.
+// One archive family (LZH, ZIP, ISH, ARJ, CAB, 7Z, RAR). Fields in declaration order.
 struct FormatSettings {
     bool enabled = true;
     bool available = false; // set by Dll_Check; never stored
@@ -16,6 +16,7 @@ struct FormatSettings {
     bool lha = false;       // ".LHA" taken (LZH)
     QString option;         // option text at the front of every command line
     int16_t version = 0;    // library version x 100; never stored
+    bool volumes = true;    // ".7Z.001", the first part of a split set, taken (7Z)
 };
 
 // The TAR family with its seven sub-formats. Fields in declaration order.
@@ -37,6 +38,12 @@ struct TarSettings {
     QString gzOption;
     QString zOption;
     int16_t version = 0;
+    // The forms after the seven (tar_forms.h): tar in bzip2, xz and zstd, and
+    // single .bz2, .xz, .lzma and .zst files; each taken, and its option text.
+    bool tarbz2 = true, tbz = true, tbz2 = true, tarxz = true, txz = true, tarzst = true, tzst = true;
+    bool bz2 = true, xz = true, lzma = true, zst = true;
+    QString tarbz2Option, tbzOption, tbz2Option, tarxzOption, txzOption, tarzstOption, tzstOption;
+    QString bz2Option, xzOption, lzmaOption, zstOption;
 };
 
 // What happens to an archive after a successful extraction.
@@ -51,6 +58,8 @@ struct ExtractSettings {
     FormatSettings arj;
     TarSettings tar;
     FormatSettings cab;
+    FormatSettings sevenZip;
+    FormatSettings rar;
 };
 
 struct AppSettings {

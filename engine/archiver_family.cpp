@@ -1,4 +1,4 @@
-// Names of the six archiver families: files, exports and log texts.
+// Names of the archiver families: files, exports and log texts.
 #include "engine/archiver_family.h"
 
 namespace pelimoor {
@@ -20,6 +20,10 @@ const FamilyNames kNames[] = {
      nullptr, u"　ＴＡＲ解凍中です", "TarSetProgress"},
     {"CAB32.DLL", "cab32", "CabGetVersion", "CabSetBackGroundMode", "CabGetRunning", "CabCheckArchive", "Cab",
      true, u"　ＣＡＢ確認中です", u"　ＣＡＢ解凍中です", "CabSetProgress"},
+    {"UN7ZIP32.DLL", "un7zip32", "Un7ZipGetVersion", "Un7ZipSetBackGroundMode", "Un7ZipGetRunning",
+     "Un7ZipCheckArchive", "Un7Zip", true, u"　７Ｚ確認中です", u"　７Ｚ解凍中です", "Un7ZipSetProgress"},
+    {"UNRAR32.DLL", "unrar32", "UnrarGetVersion", "UnrarSetBackGroundMode", "UnrarGetRunning",
+     "UnrarCheckArchive", "Unrar", true, u"　ＲＡＲ確認中です", u"　ＲＡＲ解凍中です", "UnrarSetProgress"},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The six archiver families and what the engine knows of each by name.
+// The archiver families and what the engine knows of each by name.
 #pragma once
 
 #include <QString>
@@ -6,12 +6,12 @@
 
 namespace pelimoor {
 
-// In the order in which Dll_Check probes them.
-enum class ArchiverFamily { Lzh, Zip, Ish, Arj, Tar, Cab };
+// In the order in which Dll_Check probes them: the six, then 7z and RAR.
+enum class ArchiverFamily { Lzh, Zip, Ish, Arj, Tar, Cab, SevenZip, Rar };
 
-inline constexpr std::array<ArchiverFamily, 6> kAllFamilies = {ArchiverFamily::Lzh, ArchiverFamily::Zip,
-                                                               ArchiverFamily::Ish, ArchiverFamily::Arj,
-                                                               ArchiverFamily::Tar, ArchiverFamily::Cab};
+inline constexpr std::array<ArchiverFamily, 8> kAllFamilies = {
+    ArchiverFamily::Lzh, ArchiverFamily::Zip, ArchiverFamily::Ish,      ArchiverFamily::Arj,
+    ArchiverFamily::Tar, ArchiverFamily::Cab, ArchiverFamily::SevenZip, ArchiverFamily::Rar};
 
 struct FamilyNames {
     const char *windowsFile; // "UNLHA32.DLL": the name in messages

@@ -43,6 +43,8 @@ void Dll_Check(ArchiverLibraries &libraries) {
     probe(libraries, ArchiverFamily::Arj, s.arj.available, s.arj.version);
     probe(libraries, ArchiverFamily::Tar, s.tar.available, s.tar.version);
     probe(libraries, ArchiverFamily::Cab, s.cab.available, s.cab.version);
+    probe(libraries, ArchiverFamily::SevenZip, s.sevenZip.available, s.sevenZip.version);
+    probe(libraries, ArchiverFamily::Rar, s.rar.available, s.rar.version);
 }
 
 } // namespace pelimoor

@@ -1,5 +1,8 @@
-// The sixteen rows of the classification with their gates.
+// The rows of the classification with their gates: the sixteen, then those
+// of 7z, RAR and the TAR forms of tar_forms.h.
 #include "engine/extract_routes.h"
+
+#include "engine/tar_forms.h"
 
 namespace pelimoor {
 
@@ -62,6 +65,16 @@ QList<ExtractRoute> extractRoutes(const QString &e, const ExtractSettings &s) {
         return one(open(t, t.gz), F::Tar, false, t.gzOption, CommandForm::SingleFile);
     if (e == u".Z")
         return one(open(t, t.z), F::Tar, false, t.zOption, CommandForm::SingleFile);
+    if (e == u".7Z")
+        return one(open(s.sevenZip), F::SevenZip, false, s.sevenZip.option);
+    if (e == u".7Z.001")
+        return one(open(s.sevenZip, s.sevenZip.volumes), F::SevenZip, false, s.sevenZip.option);
+    if (e == u".RAR")
+        return one(open(s.rar), F::Rar, false, s.rar.option);
+    for (const TarForm &form : kTarForms)
+        if (e == form.extension)
+            return one(open(t, t.*form.flag), F::Tar, false, t.*form.option,
+                       form.singleFile ? CommandForm::SingleFile : CommandForm::Standard);
     return {};
 }
 

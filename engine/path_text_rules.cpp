@@ -40,9 +40,19 @@ QString plainUpper(const QString &text) {
     return upperCased(text, [](char32_t) { return false; });
 }
 
-bool isDoubleExtension(const QString &tail) {
-    const QString upper = plainUpper(tail);
-    return upper == u".TAR.GZ"_qs || upper == u".TAR.Z"_qs;
+// The extensions of two parts that are recognised as a whole.
+constexpr const char16_t *kDoubleExtensions[] = {u".TAR.GZ", u".TAR.Z",   u".TAR.BZ2",
+                                                 u".TAR.XZ", u".TAR.ZST", u".7Z.001"};
+
+// The length of the double extension the text (a path or a name) ends in,
+// when something stands before it; 0 otherwise.
+qsizetype doubleExtensionLength(const QString &name) {
+    for (const char16_t *ext : kDoubleExtensions) {
+        const QStringView tail(ext);
+        if (name.size() > tail.size() && plainUpper(name.right(tail.size())) == tail)
+            return tail.size();
+    }
+    return 0;
 }
 
 } // namespace
@@ -73,9 +83,8 @@ QString Ext_Get(const QString &path, const PathSyntax &syntax) {
         if (path[i] == syntax.separator)
             return {};
         if (path[i] == u'.') {
-            const qsizetype p = i + 1; // 1-based position of the dot
-            if (p >= 6 && isDoubleExtension(path.mid(i - 4)))
-                return path.mid(i - 4);
+            if (const qsizetype whole = doubleExtensionLength(path))
+                return path.right(whole);
             return path.mid(i);
         }
     }
@@ -92,10 +101,9 @@ QString BaseName_Get(const QString &path, const PathSyntax &syntax) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (name.isEmpty() || dot < 0)
         return name;
-    const qsizetype q = dot + 1; // 1-based position of the dot in the name
-    if (q >= 6 && isDoubleExtension(name.mid(dot - 4)))
-        return name.left(q - 5);
-    return name.left(q - 1);
+    if (const qsizetype whole = doubleExtensionLength(name))
+        return name.left(name.size() - whole);
+    return name.left(dot);
 }
 
 QString Digit_Cut(const QString &text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/app_settings.h"
+#include "engine/tar_forms.h"
 
 #include <QString>
 
@@ -59,6 +60,16 @@ template <typename Visitor> void forEachSettingKey(AppSettings &a, Visitor &visi
     visitor.integer("Font_Size", a.fontSize, u"10", INT16_MIN, INT16_MAX);
     visitor.boolean("Font_Bold", a.fontBold, u"False");
     visitor.boolean("Font_Italic", a.fontItalic, u"False");
+    // After the 44: the 7z and RAR families and the TAR forms of tar_forms.h.
+    visitor.boolean("7z", e.sevenZip.enabled, u"True");
+    visitor.boolean("Rar", e.rar.enabled, u"True");
+    visitor.boolean("7z_001", e.sevenZip.volumes, u"True");
+    for (const TarForm &form : kTarForms)
+        visitor.boolean(form.flagKey, t.*form.flag, u"True");
+    visitor.text("7z_Opt", e.sevenZip.option, u"x");
+    visitor.text("Rar_Opt", e.rar.option, u"x");
+    for (const TarForm &form : kTarForms)
+        visitor.text(form.optionKey, t.*form.option, defaultOption(form));
 }
 
 // The current directory as the platform reports it: a full path in native

@@ -205,7 +205,7 @@ void frmMain::btnTrivo_Click(int index) {
     QStringList archives;
     archives.reserve(ltbKaitouIn->count());
     for (int i = 0; i < ltbKaitouIn->count(); ++i)
-        archives.append(ltbKaitouIn->item(i)->text());
+        archives.append(queuePath(i));
 
     WindowLog log(lstExec);
     WindowMessageBox messageBox(this);

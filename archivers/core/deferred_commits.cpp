@@ -39,9 +39,13 @@ void ExtractSession::Impl::closeSpill() {
     spillFd = -1;
 }
 
-void ExtractSession::Impl::spillWaiting() {
+void ExtractSession::Impl::openSpill() {
     if (spillFd < 0)
         spillFd = ::openat(folders.root(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+void ExtractSession::Impl::spillWaiting() {
+    openSpill();
     if (spillFd < 0)
         return; // the files stay open: more handles, still nothing named
     for (PendingOp &op : pending) {

@@ -31,6 +31,8 @@ constexpr size_t kQueueFrom = 16;
 // ... with at most this many out at a time (their data waits in memory).
 constexpr size_t kMaxQueued = 512;
 constexpr unsigned kMaxWriters = 4;
+// Waiting files from which on the spill file is kept open.
+constexpr size_t kSpillAfter = 16;
 // Longest path the system can name, destination included.
 #ifdef PATH_MAX
 constexpr size_t kMaxPath = PATH_MAX;
@@ -405,6 +407,7 @@ bool ExtractSession::openDestination(const std::string &folder) {
     }
     impl_->folders.setRoot(fd);
     impl_->rootLength = path.size();
+    impl_->rootPath = path;
     if (made)
         impl_->folders.markMade(std::string());
     return true;
@@ -489,8 +492,9 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
     bool dropped = false;
     // The single-file form names its one output: every byte but "/" is part
     // of the name ("\" and ":" are ordinary characters here).
-    std::optional<std::string> safe = options_.literalName ? std::optional<std::string>(entry.name)
-                                                           : safeRelativePath(entry.name, &why, &dropped);
+    std::optional<std::string> safe =
+        options_.literalName ? std::optional<std::string>(entry.name)
+                             : safeRelativePath(entry.name, &why, &dropped, entry.backslashSeparates);
     if (!safe) {
         if (why == "empty name" && entry.kind == EntryKind::Directory)
             return std::nullopt; // the destination itself ("./")
@@ -538,7 +542,8 @@ std::optional<std::string> ExtractSession::entryPath(const Entry &entry, const s
 // now, or once the target has its name when commits are deferred.
 ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    std::optional<std::string> target = safeRelativePath(entry.linkTarget);
+    std::optional<std::string> target =
+        safeRelativePath(entry.linkTarget, nullptr, nullptr, entry.backslashSeparates);
     if (target && options_.junkPaths)
         target = leafOf(*target);
     const FileRecord *known = target ? d.files.find(*target) : nullptr;
@@ -561,7 +566,8 @@ ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Pl
 // not); its time is set at finish(), after its content.
 ExtractSession::Begin ExtractSession::beginFolder(const Entry &entry, const Place &place) {
     Impl &d = *impl_;
-    if (::mkdirat(place.dirFd, place.leaf.c_str(), 0777) == 0) {
+    const bool made = ::mkdirat(place.dirFd, place.leaf.c_str(), 0777) == 0;
+    if (made) {
         d.folders.markMade(place.rel);
     } else {
         const int error = errno;
@@ -588,6 +594,9 @@ ExtractSession::Begin ExtractSession::beginFolder(const Entry &entry, const Plac
     if (entry.mtime)
         d.folderTimes.emplace_back(place.rel, *entry.mtime);
     outcome_.extracted(place.display);
+    ++d.foldersExtracted;
+    if (made)
+        d.foldersCounted.insert(place.rel);
     return Begin::SkipData;
 }
 
@@ -650,6 +659,10 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
         mode = static_cast<mode_t>(*entry.mode & 0777);
     if (entry.dosAttributes && (*entry.dosAttributes & kDosReadOnly))
         mode &= ~static_cast<mode_t>(0222);
+    // Opened while handles are there (a stream of a few files never needs
+    // it): it is what frees them when they run short.
+    if (options_.deferCommit && d.spillFd < 0 && d.pending.size() >= kSpillAfter)
+        d.openSpill();
     if (options_.deferCommit && d.staging.holdsTooMany())
         d.spillWaiting();
     StagedFile staged;
@@ -659,6 +672,13 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
     if (!unmade) {
         int error = 0;
         staged = d.staging.create(place.dirFd, mode, &error);
+        if (staged.fd < 0 && (error == EMFILE || error == ENFILE) && options_.deferCommit &&
+            d.pending.size() > 0) {
+            // Handles ran short before the share for waiting files was reached
+            // (the caller holds many): the waiting files make room.
+            d.spillWaiting();
+            staged = d.staging.create(place.dirFd, mode, &error);
+        }
         if (staged.fd < 0) {
             outcome_.failed(writeCode(error), place.display, "cannot create the file: " + errnoText(error));
             return Begin::SkipData;
@@ -804,6 +824,28 @@ void ExtractSession::finish() {
     }
     d.folderTimes.clear();
     d.folders.closeAll();
+}
+
+void ExtractSession::removeFoldersOfAFailedCall() {
+    Impl &d = *impl_;
+    if (outcome_.code() < 0x8000 || outcome_.extractedCount() != d.foldersExtracted || d.folders.root() < 0)
+        return;
+    std::vector<std::string> made(d.folders.madeFolders().begin(), d.folders.madeFolders().end());
+    // A folder's path is longer than its parent's: the longest go first.
+    std::sort(made.begin(), made.end(),
+              [](const std::string &a, const std::string &b) { return a.size() > b.size(); });
+    for (const std::string &rel : made) {
+        if (rel.empty())
+            continue;
+        auto [parentRel, leaf] = splitParent(rel);
+        OpenFolder parent = d.folders.open(parentRel, false);
+        if (parent.fd >= 0 && ::unlinkat(parent.fd, leaf.c_str(), AT_REMOVEDIR) == 0 &&
+            d.foldersCounted.count(rel))
+            outcome_.withdrawn();
+    }
+    d.folders.closeAll();
+    if (d.folders.made(std::string()))
+        ::rmdir(d.rootPath.c_str());
 }
 
 } // namespace archcore

@@ -56,6 +56,10 @@ struct ExtractSession::Impl {
     Outcome &outcome;
     ExtractOptions options;
     size_t rootLength = 0; // length of the destination path as given
+    std::string rootPath;  // the destination path as given
+    // Folder entries counted as extracted, and those of them this call made.
+    uint32_t foldersExtracted = 0;
+    std::unordered_set<std::string> foldersCounted;
     FileRecords files;
     FolderCache folders{files};
     Staging staging{options};
@@ -128,6 +132,7 @@ struct ExtractSession::Impl {
     // Moves the data of the waiting files held open into the spill file and
     // closes them; they stay unnamed.
     void spillWaiting();
+    void openSpill();
     // A staged file in dirFd again with the data of a spilled one; the
     // failure is recorded when it cannot be made.
     StagedFile unspill(int dirFd, const Spilled &spilled, const std::string &display);

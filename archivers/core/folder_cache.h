@@ -47,6 +47,7 @@ class FolderCache {
     // Folders this call made ("" the destination): nothing was in them before.
     void markMade(const std::string &rel) { made_.insert(rel); }
     bool made(const std::string &rel) const { return made_.count(rel) != 0; }
+    const std::unordered_set<std::string> &madeFolders() const { return made_; }
 
   private:
     const FileRecords &records_;

@@ -37,6 +37,7 @@ int InputFile::open(const std::string &path) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     size_ = static_cast<uint64_t>(st.st_size);
+    path_ = path;
     return 0;
 }
 

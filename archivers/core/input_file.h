@@ -23,6 +23,8 @@ class InputFile {
     // errno on failure (0 on success); regular files only (EISDIR, EINVAL otherwise).
     int open(const std::string &path);
     int fd() const { return fd_; }
+    // The path it was opened by (a family finds the other volumes of a set from it).
+    const std::string &path() const { return path_; }
     uint64_t size() const { return size_; }
     // Reads up to n bytes at offset; the count read (short at the end).
     size_t readAt(uint64_t offset, void *data, size_t n) const;
@@ -30,6 +32,7 @@ class InputFile {
   private:
     int fd_ = -1;
     uint64_t size_ = 0;
+    std::string path_;
 };
 
 // The first offset below limit where magic starts and validate accepts it.

@@ -41,7 +41,7 @@ typedef int32_t(ARCHIVER_CALL *ArchiverProgressCallback)(void *context, uint64_t
 /* Registers the callback for this library's later extraction calls (null:
  * none, the default); context is handed back to it. Returns 1. Exported as
  * UnlhaSetProgress, UnZipSetProgress, IshSetProgress, UnarjSetProgress,
- * TarSetProgress and CabSetProgress. */
+ * TarSetProgress, CabSetProgress, Un7ZipSetProgress and UnrarSetProgress. */
 typedef int32_t(ARCHIVER_CALL *ArchiverSetProgressFn)(ArchiverProgressCallback callback, void *context);
 
 /* A passphrase for the encrypted entries of an extraction call. The library

@@ -6,7 +6,9 @@
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
+#include "archivers/tar32/tar_volume.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,7 +20,35 @@ using archcore::Entry;
 using archcore::ExtractSession;
 using archcore::NameDecoder;
 
-enum class Compression { None, Gzip, Compress, Other };
+// Gzip is inflated by our own stream (gzip_stream.h), compress read by
+// libarchive's tar reader directly; the rest are decompressed by libarchive
+// as raw data and read through a FilterFeed.
+enum class Compression { None, Gzip, Compress, Bzip2, Xz, Lzma, Zstd };
+
+struct ArchiveDeleter {
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+
+// The filters of the streams libarchive decompresses for us.
+void supportStreamFilters(archive *a) {
+    archive_read_support_filter_compress(a);
+    archive_read_support_filter_bzip2(a);
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_lzma(a);
+    archive_read_support_filter_zstd(a);
+}
+
+// An lzma (LZMA-alone) stream has no magic: libarchive's filter judges its
+// header (properties, dictionary size, length).
+bool isLzmaAlone(const archcore::InputFile &file) {
+    ArchivePtr a(archive_read_new());
+    archive_read_support_format_raw(a.get());
+    archive_read_support_filter_lzma(a.get());
+    std::unique_ptr<archcore::FileWindow> window;
+    return archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window, 4096) == ARCHIVE_OK &&
+           archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_LZMA;
+}
 
 Compression detectCompression(const archcore::InputFile &file) {
     unsigned char magic[6] = {};
@@ -28,27 +58,22 @@ Compression detectCompression(const archcore::InputFile &file) {
     if (got >= 2 && magic[0] == 0x1F && magic[1] == 0x9D)
         return Compression::Compress;
     if (got >= 3 && magic[0] == 'B' && magic[1] == 'Z' && magic[2] == 'h')
-        return Compression::Other;
+        return Compression::Bzip2;
     if (got >= 6 && magic[0] == 0xFD && magic[1] == '7' && magic[2] == 'z' && magic[3] == 'X' &&
         magic[4] == 'Z' && magic[5] == 0)
-        return Compression::Other;
+        return Compression::Xz;
+    if (got >= 4 && magic[0] == 0x28 && magic[1] == 0xB5 && magic[2] == 0x2F && magic[3] == 0xFD)
+        return Compression::Zstd;
+    if (got >= 5 && isLzmaAlone(file))
+        return Compression::Lzma;
     return Compression::None;
 }
-
-struct ArchiveDeleter {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
 ArchivePtr newTarReader(bool filters) {
     ArchivePtr a(archive_read_new());
     archive_read_support_format_tar(a.get());
-    if (filters) {
-        archive_read_support_filter_compress(a.get());
-        archive_read_support_filter_bzip2(a.get());
-        archive_read_support_filter_xz(a.get());
-        archive_read_support_filter_lzma(a.get());
-    }
+    if (filters)
+        supportStreamFilters(a.get());
     return a;
 }
 
@@ -76,6 +101,67 @@ la_ssize_t gzipRead(archive *, void *data, const void **buffer) {
     *buffer = block;
     return static_cast<la_ssize_t>(size);
 }
+
+// A bzip2, xz, lzma or zstd stream decompressed by libarchive as raw data and
+// handed to the tar reader: the stream can then be read on to its end after
+// the tar's last entry, where its checks (block CRCs, the xz check, the zstd
+// checksum) say whether the data was whole.
+class FilterFeed {
+  public:
+    // False with why when the stream cannot be opened.
+    bool open(const archcore::InputFile &file, std::string &why) {
+        raw_.reset(archive_read_new());
+        archive_read_support_format_raw(raw_.get());
+        supportStreamFilters(raw_.get());
+        archive_entry *ae = nullptr;
+        if (archcore::openFileWindow(raw_.get(), file.fd(), 0, file.size(), window_) != ARCHIVE_OK ||
+            archive_read_next_header(raw_.get(), &ae) != ARCHIVE_OK) {
+            const char *text = archive_error_string(raw_.get());
+            why = text ? text : "the compressed stream cannot be read";
+            return false;
+        }
+        return true;
+    }
+    static la_ssize_t read(archive *, void *data, const void **buffer) {
+        auto *feed = static_cast<FilterFeed *>(data);
+        return feed->next(buffer);
+    }
+    // Reads what the tar reader left of the stream, to its end.
+    void drain() {
+        const void *block;
+        while (next(&block) > 0) {
+        }
+    }
+    int32_t status() const { return status_; }
+    const std::string &why() const { return why_; }
+
+  private:
+    la_ssize_t next(const void **buffer) {
+        if (ended_)
+            return 0;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = archive_read_data_block(raw_.get(), buffer, &size, &offset);
+        if (r == ARCHIVE_EOF) {
+            ended_ = true;
+            return 0;
+        }
+        if (r < ARCHIVE_WARN) {
+            ended_ = true;
+            const char *text = archive_error_string(raw_.get());
+            status_ = archcore::codeForLibarchiveError(raw_.get());
+            why_ = std::string("the compressed stream is damaged: ") + (text ? text : "read error");
+            return ARCHIVE_FATAL;
+        }
+        return static_cast<la_ssize_t>(size);
+    }
+
+    ArchivePtr raw_;
+    std::unique_ptr<archcore::FileWindow> window_;
+    bool ended_ = false;
+    int32_t status_ = 0;
+    std::string why_;
+};
 
 // Every raw name of an opened tar, read from its headers only.
 std::vector<std::string> namesOf(archive *a) {
@@ -162,12 +248,26 @@ class TarReader final : public archcore::FamilyReader {
     bool readHeaders(archcore::ExtractOptions &options, archcore::Outcome &outcome) override {
         compression_ = detectCompression(file_);
         if (compression_ == Compression::None) {
-            decoder_.decideFrom(headerNames(file_));
+            decoder_.decideFrom(headerNames(file_), archcore::NameOrigin::Unix);
             streaming_ = false;
         }
-        a_ = newTarReader(compression_ != Compression::None);
+        const bool filtered = compression_ != Compression::None && compression_ != Compression::Gzip &&
+                              compression_ != Compression::Compress;
+        a_ = newTarReader(compression_ == Compression::Compress);
         int rc;
-        if (compression_ == Compression::Gzip) {
+        if (filtered) {
+            // The files get their names once the stream's checks at its end passed.
+            filter_ = std::make_unique<FilterFeed>();
+            std::string why;
+            if (!filter_->open(file_, why)) {
+                outcome.failed(ARC_ERROR_DAMAGED, "", why);
+                return false;
+            }
+            options.deferCommit = true;
+            archive_read_set_callback_data(a_.get(), filter_.get());
+            archive_read_set_read_callback(a_.get(), FilterFeed::read);
+            rc = archive_read_open1(a_.get());
+        } else if (compression_ == Compression::Gzip) {
             // Our own inflater checks what libarchive does not: the CRC32 and the
             // length of the data. The files get their names only once it has.
             gzip_ = std::make_unique<GzipStream>(file_);
@@ -185,6 +285,13 @@ class TarReader final : public archcore::FamilyReader {
         else if (gzip_)
             archcore::expectTotal(moderate_ ? *moderate_ : statedGzipLength(file_));
         if (rc != ARCHIVE_OK) {
+            if (filter_) {
+                filter_->drain();
+                if (filter_->status() != 0) {
+                    outcome.failed(filter_->status(), "", filter_->why());
+                    return false;
+                }
+            }
             if (gzip_) {
                 // Tell a broken gzip stream from a gzip file that holds no tar.
                 drain(*gzip_);
@@ -212,44 +319,86 @@ class TarReader final : public archcore::FamilyReader {
         constexpr size_t kCheckFrom = 64;
         std::unique_ptr<StreamCheck> check;
         bool deferring = gzip_ && call.options.deferCommit;
-        const bool readToEnd = archcore::extractEntries(a_.get(), session, [&](Entry &e) {
-            if (deferring && !check && session.pendingCount() >= kCheckFrom)
-                check = std::make_unique<StreamCheck>(file);
-            if (check && check->verified()) {
-                session.endDeferral();
-                check.reset();
-                deferring = false;
-            }
-            if (streaming && moderate && !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
-                // The first name that needs a decision: a moderate stream that
-                // verifies decides from all of its names, as a plain tar does.
-                const uint64_t declared = *moderate;
-                moderate.reset();
-                if (auto names = verifiedGzipNames(file, declared)) {
-                    decoder.decideFrom(*names);
-                    decoder.report(outcome);
-                    streaming = false;
-                    if (deferring) {
-                        // That pass verified the stream too: nothing need wait.
-                        session.endDeferral();
-                        check.reset();
-                        deferring = false;
+        const bool readToEnd = archcore::extractEntries(
+            a_.get(), session,
+            [&](Entry &e) {
+                if (deferring && !check && session.pendingCount() >= kCheckFrom)
+                    check = std::make_unique<StreamCheck>(file);
+                if (check && check->verified()) {
+                    session.endDeferral();
+                    check.reset();
+                    deferring = false;
+                }
+                if (streaming && moderate &&
+                    !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
+                    // The first name that needs a decision: a moderate stream that
+                    // verifies decides from all of its names, as a plain tar does.
+                    const uint64_t declared = *moderate;
+                    moderate.reset();
+                    if (auto names = verifiedGzipNames(file, declared)) {
+                        decoder.decideFrom(*names, archcore::NameOrigin::Unix);
+                        decoder.report(outcome);
+                        streaming = false;
+                        if (deferring) {
+                            // That pass verified the stream too: nothing need wait.
+                            session.endDeferral();
+                            check.reset();
+                            deferring = false;
+                        }
                     }
                 }
-            }
-            if (streaming) {
-                decoder.observe(e.rawName);
-                decoder.report(outcome);
-            }
-            e.name = decoder.decode(e.rawName);
-            if (!e.linkTarget.empty())
-                e.linkTarget = decoder.decode(e.linkTarget);
-        });
+                if (streaming) {
+                    decoder.observe(e.rawName, archcore::NameOrigin::Unix);
+                    decoder.report(outcome);
+                }
+                // Tar is a Unix format: "\" is a character of a name.
+                e.backslashSeparates = false;
+                e.name = decoder.decode(e.rawName, false);
+                if (!e.linkTarget.empty())
+                    e.linkTarget = decoder.decode(e.linkTarget, false);
+            },
+            volumeParts(outcome));
         if (gzip_)
             endGzip(session, outcome, readToEnd);
+        else if (filter_)
+            endFiltered(session, outcome);
     }
 
   private:
+    // A plain tar's entries that are only part of a file split across the
+    // volumes of a multi-volume archive fail as such and are not written.
+    std::function<bool(const Entry &, size_t)> volumeParts(archcore::Outcome &outcome) {
+        if (compression_ != Compression::None)
+            return {};
+        return [this, &outcome](const Entry &e, size_t index) {
+            const la_int64_t at = archive_read_header_position(a_.get());
+            if (at < 0 || e.kind != archcore::EntryKind::File)
+                return true;
+            const std::optional<std::string> why =
+                volumePartOf(file_, static_cast<uint64_t>(at), e.size.value_or(0), index == 0);
+            if (!why)
+                return true;
+            outcome.failed(ARC_ERROR_VOLUME, decoder_.decode(e.rawName, false), *why);
+            return false;
+        };
+    }
+
+    // The end of a bzip2, xz, lzma or zstd stream: the files stay when the
+    // stream decoded whole to its end (damage in the tar itself was recorded
+    // by the loop), or when the caller stopped the call and the stream was
+    // whole so far; otherwise none of the waiting files can be told good.
+    void endFiltered(ExtractSession &session, archcore::Outcome &outcome) {
+        archive_read_close(a_.get());
+        if (!session.stopped())
+            filter_->drain();
+        if (filter_->status() == 0 && (outcome.cancelled() || !session.stopped()))
+            session.commitPending();
+        else if (filter_->status() == 0)
+            session.discardPending(outcome.code(), "the extraction stopped");
+        else
+            session.discardPending(filter_->status(), filter_->why());
+    }
+
     // The end of a gzip stream: its trailer decides whether the files stay.
     void endGzip(ExtractSession &session, archcore::Outcome &outcome, bool readToEnd) {
         GzipStream &gzip = *gzip_;
@@ -297,6 +446,7 @@ class TarReader final : public archcore::FamilyReader {
     ArchivePtr a_;
     std::unique_ptr<GzipStream> gzip_;
     std::unique_ptr<GzipFeed> feed_;
+    std::unique_ptr<FilterFeed> filter_;
     std::unique_ptr<archcore::FileWindow> window_;
     std::optional<uint64_t> moderate_; // a .tar.gz whose names may be read first
 };
@@ -321,7 +471,7 @@ class SingleFileReader final : public archcore::FamilyReader {
         if (detectCompression(file_) == Compression::Gzip)
             readGzip(entry, call.session);
         else
-            readCompress(entry, call.session);
+            readFiltered(entry, call.session);
     }
 
   private:
@@ -364,17 +514,33 @@ class SingleFileReader final : public archcore::FamilyReader {
             session.outcome().failed(gzip.status(), entry.name, gzip.why());
     }
 
-    void readCompress(Entry &entry, ExtractSession &session) {
+    // compress, bzip2, xz, lzma or zstd, decompressed by libarchive.
+    void readFiltered(Entry &entry, ExtractSession &session) {
         ArchivePtr a(archive_read_new());
         archive_read_support_format_raw(a.get());
-        archive_read_support_filter_compress(a.get());
+        // What compress writes for an empty input (its header alone)
+        // decompresses to nothing, which the raw format does not take.
+        archive_read_support_format_empty(a.get());
+        supportStreamFilters(a.get());
         std::unique_ptr<archcore::FileWindow> window;
-        if (archcore::openFileWindow(a.get(), file_.fd(), 0, file_.size(), window) != ARCHIVE_OK) {
-            openFailedAsNotArchive(a.get(), session.outcome());
+        const int rc = archcore::openFileWindow(a.get(), file_.fd(), 0, file_.size(), window);
+        // Without a decompressing filter (a header cut short) the raw format
+        // would hand out the file's own bytes.
+        if (rc != ARCHIVE_OK || archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) {
+            const char *text = rc != ARCHIVE_OK ? archive_error_string(a.get()) : nullptr;
+            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name,
+                                     std::string("the compressed data cannot be read") +
+                                         (text ? std::string(": ") + text : std::string()));
             return;
         }
         archive_entry *ae;
-        if (archive_read_next_header(a.get(), &ae) != ARCHIVE_OK) {
+        const int header = archive_read_next_header(a.get(), &ae);
+        if (header == ARCHIVE_EOF) {
+            if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
+                session.endEntry(0);
+            return;
+        }
+        if (header != ARCHIVE_OK) {
             session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, "the compressed data cannot be read");
             return;
         }
@@ -394,8 +560,7 @@ class SingleFileReader final : public archcore::FamilyReader {
 archcore::Bid bid(const archcore::InputFile &file, bool singleFile) {
     const Compression compression = detectCompression(file);
     if (singleFile)
-        return compression == Compression::Gzip || compression == Compression::Compress ? archcore::Bid::Yes
-                                                                                        : archcore::Bid::No;
+        return compression == Compression::None ? archcore::Bid::No : archcore::Bid::Yes;
     if (compression != Compression::None)
         return archcore::Bid::Yes;
     // A plain tar: whatever libarchive's tar reader takes.

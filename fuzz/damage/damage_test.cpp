@@ -118,7 +118,7 @@ std::vector<fs::path> fixturesOf(const fs::path &dir) {
         if (!it->is_regular_file())
             continue;
         const std::string ext = lower(it->path().extension().string());
-        if (ext == ".tsv" || ext == ".md" || ext == ".py" || ext == ".java" || ext == ".txt")
+        if (ext == ".tsv" || ext == ".md" || ext == ".py" || ext == ".java" || ext == ".txt" || ext == ".sh")
             continue;
         list.push_back(it->path());
     }
@@ -126,12 +126,23 @@ std::vector<fs::path> fixturesOf(const fs::path &dir) {
     return list;
 }
 
+// The base name a volume shares with the others of its set: the stem
+// ("set.7z" of set.7z.001), without a ".partN" ("set" of set.part2.rar).
+std::string setStem(const fs::path &file) {
+    std::string stem = lower(file.stem().string());
+    const size_t dot = stem.rfind(".part");
+    if (dot != std::string::npos && dot + 5 < stem.size() &&
+        stem.find_first_not_of("0123456789", dot + 5) == std::string::npos)
+        stem.resize(dot);
+    return stem;
+}
+
 // Other volumes of a set lie beside the archive under the same base name.
 std::vector<fs::path> siblingsOf(const fs::path &fixture) {
     std::vector<fs::path> list;
-    const std::string stem = lower(fixture.stem().string());
+    const std::string stem = setStem(fixture);
     for (const auto &e : fs::directory_iterator(fixture.parent_path()))
-        if (e.is_regular_file() && e.path() != fixture && lower(e.path().stem().string()) == stem)
+        if (e.is_regular_file() && e.path() != fixture && setStem(e.path()) == stem)
             list.push_back(e.path());
     return list;
 }
@@ -255,8 +266,10 @@ class Runner {
             std::multiset<uint64_t> got;
             for (const auto &[rel, hash] : o.tree.files)
                 got.insert(hash);
+            // Missing: neither under its name (a changed content there is
+            // "undetected") nor under another name.
             for (const auto &[rel, hash] : ref.files)
-                if (!got.count(hash)) {
+                if (!got.count(hash) && !o.tree.files.count(rel)) {
                     o.findings.push_back({"silent-loss", "code 0 but " + rel + " is missing"});
                     break;
                 }

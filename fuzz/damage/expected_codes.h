@@ -38,7 +38,7 @@ inline std::string codeProblem(const std::string &kind, int32_t code, int32_t or
     case ARC_ERROR_CANNOT_OPEN:
         return "no damage to an archive gives this code";
     case ARC_ERROR_ENCRYPTED:
-        if (family != "zip" && family != "arj")
+        if (family != "zip" && family != "arj" && family != "7z" && family != "rar")
             return "this family has no encryption";
         break;
     default:

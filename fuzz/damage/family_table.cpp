@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace damage {
 
@@ -19,9 +20,18 @@ bool endsWith(const std::string &s, const std::string &tail) {
 // A single compressed file rather than a compressed tar, judged by name as
 // the program does.
 bool isSingleFile(const std::string &lowerName) {
-    if (endsWith(lowerName, ".tar.gz") || endsWith(lowerName, ".tar.z"))
-        return false;
-    return endsWith(lowerName, ".gz") || endsWith(lowerName, ".z");
+    for (const char *ext : {".gz", ".z", ".bz2", ".xz", ".lzma", ".zst"})
+        if (endsWith(lowerName, ext))
+            return !endsWith(lowerName, std::string(".tar") + ext);
+    return false;
+}
+
+// A zstd frame carries a checksum of its content when its header says so
+// (the content-checksum bit of the frame header descriptor).
+bool zstdChecksummed(const std::filesystem::path &fixture) {
+    std::ifstream in(fixture, std::ios::binary);
+    char header[5] = {};
+    return in.read(header, sizeof header) && (static_cast<unsigned char>(header[4]) & 0x04) != 0;
 }
 
 } // namespace
@@ -34,6 +44,8 @@ const std::vector<Family> &families() {
         {"tar", "libtar32.so", "Tar", "", false, false},
         {"arj", "libunarj32j.so", "Unarj", "UnarjCheckArchive", false, false},
         {"ish", "libish32.so", "IshEx", "IshCheckArchive", true, true},
+        {"7z", "libun7zip32.so", "Un7Zip", "Un7ZipCheckArchive", false, false},
+        {"rar", "libunrar32.so", "Unrar", "UnrarCheckArchive", false, false},
     };
     return table;
 }
@@ -52,6 +64,8 @@ CallPlan planCall(const Family &family, const std::filesystem::path &archive,
     CallPlan plan;
     if (family.name == "lzh" || family.name == "arj") {
         plan.commandLine = "x -+ \"" + a + "\" \"" + d + "\"";
+    } else if (family.name == "7z" || family.name == "rar") {
+        plan.commandLine = "x \"" + a + "\" \"" + d + "\"";
     } else if (family.name == "zip") {
         plan.commandLine = "-x \"" + a + "\" \"" + d + "\"";
     } else if (family.name == "cab") {
@@ -76,7 +90,12 @@ bool contentIsChecked(const Family &family, const std::filesystem::path &fixture
         return false;
     if (family.name != "tar")
         return true;
-    return endsWith(n, ".gz") || endsWith(n, ".tgz");
+    // gzip, bzip2 and xz check their data; lzma (LZMA-alone), compress and
+    // a plain tar do not, zstd only when its frame says so.
+    for (const char *ext : {".gz", ".tgz", ".bz2", ".tbz", ".tbz2", ".xz", ".txz"})
+        if (endsWith(n, ext))
+            return true;
+    return (endsWith(n, ".zst") || endsWith(n, ".tzst")) && zstdChecksummed(fixture);
 }
 
 } // namespace damage

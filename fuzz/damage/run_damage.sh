@@ -11,7 +11,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 mkdir -p "$out"
 pids=""
-for family in lzh zip cab tar arj ish; do
+for family in lzh zip cab tar arj ish 7z rar; do
   for seed in $seeds; do
     "$build/bin/damage_test" --family "$family" --seed "$seed" --seconds "$seconds" \
       --data "$top/tests/data" --out "$out/seed$seed" >"$out/$family-seed$seed.log" 2>&1 &

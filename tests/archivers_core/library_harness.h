@@ -152,6 +152,8 @@ inline int32_t expectedCode(const std::string &result) {
         return ARC_ERROR_NOT_ARCHIVE;
     if (result.find("encrypt") != std::string::npos)
         return ARC_ERROR_ENCRYPTED;
+    if (result.find("volume") != std::string::npos)
+        return ARC_ERROR_VOLUME;
     if (result.find("CRC") != std::string::npos || result.find("truncated") != std::string::npos ||
         result.find("length") != std::string::npos || result.find("damaged") != std::string::npos)
         return ARC_ERROR_DAMAGED;

@@ -32,6 +32,13 @@ const LibraryRow kRows[] = {
     {"libtar32.so", "Tar", "TarSetProgress", true, "tar/readme.txt.gz", "-Gxf", false, true},
     {"libunarj32j.so", "Unarj", "UnarjSetProgress", true, "arj/tree_unix.arj", "x -+", true},
     {"libish32.so", "IshEx", "IshSetProgress", false, "ish/readme_jis7.ish", "/m", false},
+    {"libtar32.so", "Tar", "TarSetProgress", true, "tar/tree_gnu.tar.xz", "-xfo", false},
+    {"libtar32.so", "Tar", "TarSetProgress", true, "tar/plain.txt.zst", "-Gxf", false, true},
+    {"libun7zip32.so", "Un7Zip", "Un7ZipSetProgress", true, "7z/tree_LZMA2.7z", "x", false},
+    {"libun7zip32.so", "Un7Zip", "Un7ZipSetProgress", true, "7z/split.7z.001", "x", false},
+    {"libunrar32.so", "Unrar", "UnrarSetProgress", true, "rar/test_read_format_rar5_solid.rar", "x", false},
+    {"libunrar32.so", "Unrar", "UnrarSetProgress", true, "rar/test_rar_multivolume_single_file.part1.rar",
+     "x", false},
 };
 
 // What the callback saw, and when it asks to stop.

@@ -27,11 +27,13 @@ bool endsWith(const std::string &s, const std::string &suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// ".gz" and ".Z" alone take the single-file form; the output is the name
-// without that extension, as the program builds it.
+// ".gz", ".Z", ".bz2", ".xz", ".lzma" and ".zst" alone take the single-file
+// form; the output is the name without that extension, as the program builds it.
 bool singleFile(const std::string &name) {
-    return (endsWith(name, ".gz") && !endsWith(name, ".tar.gz")) ||
-           (endsWith(name, ".Z") && !endsWith(name, ".tar.Z"));
+    for (const char *ext : {".gz", ".Z", ".bz2", ".xz", ".lzma", ".zst"})
+        if (endsWith(name, ext) && !endsWith(name, std::string(".tar") + ext))
+            return true;
+    return false;
 }
 
 std::string baseName(const std::string &name) {
@@ -138,6 +140,20 @@ TEST_F(TarLibrary, ANameOfThirtyTwoThousandFoldersFailsAlone) {
     EXPECT_NE(r.output.find("longer than the system allows"), std::string::npos) << r.output;
     EXPECT_EQ(readFile(scratch.path() / "ok.txt"), "ok\n");
     EXPECT_FALSE(fs::exists(scratch.path() / "d"));
+}
+
+// The single-file form decompresses one file: a refusal names what it
+// expected, never a tar archive.
+TEST_F(TarLibrary, SingleFileReasonsDoNotSpeakOfTar) {
+    for (const std::string fixture : {"text.gz", "zero.gz", "header_cut.Z", "text.tar"}) {
+        SCOPED_TRACE(fixture);
+        ScratchDir scratch;
+        const CallResult r =
+            callExtract(tar(), singleFileCommand("-Gxf", kData / fixture, scratch.path() / "out"));
+        EXPECT_GT(r.code, 0x8000) << r.output;
+        EXPECT_EQ(r.output.find("tar archive"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(scratch.path() / "out"));
+    }
 }
 
 TEST_F(TarLibrary, ExportsAndIdleState) {

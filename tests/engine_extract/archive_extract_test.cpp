@@ -38,6 +38,8 @@ const QString kIsh = QStringLiteral("　ＩＳＨ解凍中です");
 const QString kArj = QStringLiteral("　ＡＲＪ解凍中です");
 const QString kCab = QStringLiteral("　ＣＡＢ解凍中です");
 const QString kTar = QStringLiteral("　ＴＡＲ解凍中です");
+const QString k7z = QStringLiteral("　７Ｚ解凍中です");
+const QString kRar = QStringLiteral("　ＲＡＲ解凍中です");
 const QString kLzhCheck = QStringLiteral("　ＬＺＨ確認中です");
 const QString kZipCheck = QStringLiteral("　ＺＩＰ確認中です");
 const QString kIshCheck = QStringLiteral("　ＩＳＨ確認中です");
@@ -213,7 +215,38 @@ const std::vector<ExtractCase> &cases() {
          {header("data.tar"), kFail}, {}, {}},
         {"tar_gz_unavailable", "file.gz", 0, false, [](auto &s, auto &, auto &) { s.tar.available = false; }, 1,
          {header("file.gz"), kFail}, {}, {}},
-        {"unknown_extension", "data.rar", 0, false, none, 1, {header("data.rar"), kFail}, {}, {}},
+        // The rows after the sixteen: 7z, RAR and the newer TAR forms, each gated by its own flag.
+        {"seven_zip", "data.7z", 0, false, none, 0, {header("data.7z"), k7z, kOk},
+         {"extract 7Z x 7 \"%A\" \"%Odata/\""}, {"data/"}},
+        {"seven_zip_first_part_whole_extension", "Set.7Z.001", 0, false, none, 0, {header("Set.7Z.001"), k7z, kOk},
+         {"extract 7Z x 7 \"%A\" \"%OSet/\""}, {"Set/"}},
+        {"seven_zip_parts_off", "set.7z.001", 0, false, [](auto &s, auto &, auto &) { s.sevenZip.volumes = false; },
+         1, {header("set.7z.001"), kFail}, {}, {}},
+        {"seven_zip_disabled", "data.7z", 0, false, [](auto &s, auto &, auto &) { s.sevenZip.enabled = false; }, 1,
+         {header("data.7z"), kFail}, {}, {}},
+        {"seven_zip_second_part_not_taken", "set.7z.002", 0, false, none, 1, {header("set.7z.002"), kFail}, {}, {}},
+        {"rar", "data.rar", 0, false, none, 0, {header("data.rar"), kRar, kOk}, {"extract RAR x r \"%A\" \"%Odata/\""},
+         {"data/"}},
+        {"rar_first_volume", "set.part1.rar", 0, true, none, 0, {header("set.part1.rar"), kRar, kOk},
+         {"extract RAR x r \"%A\" \"%OSET.PART1/\""}, {"SET.PART1/"}},
+        {"rar_unavailable", "data.rar", 0, false, [](auto &s, auto &, auto &) { s.rar.available = false; }, 1,
+         {header("data.rar"), kFail}, {}, {}},
+        {"rar_old_volume_not_taken", "data.r00", 0, false, none, 1, {header("data.r00"), kFail}, {}, {}},
+        {"tar_xz_whole_extension", "data.tar.xz", 0, false, none, 0, {header("data.tar.xz"), kTar, kOk},
+         {"extract TAR -xfo8 \"%A\" \"%Odata/\""}, {"data/"}},
+        {"tar_xz_off_xz_not_tried", "data.tar.xz", 0, false, [](auto &s, auto &, auto &) { s.tar.tarxz = false; }, 1,
+         {header("data.tar.xz"), kFail}, {}, {}},
+        {"tzst", "data.TZST", 0, false, none, 0, {header("data.TZST"), kTar, kOk},
+         {"extract TAR -xfo9 \"%A\" \"%Odata/\""}, {"data/"}},
+        {"xz_single_file", "file.xz", 0, false, none, 0, {header("file.xz"), kTar, kOk},
+         {"extract TAR -Gxf10 \"%A\" \"%Ofile/file\""}, {"file/"}},
+        {"lzma_single_file", "notes.txt.lzma", 0, false, none, 0, {header("notes.txt.lzma"), kTar, kOk},
+         {"extract TAR -Gxf11 \"%A\" \"%Onotes.txt/notes.txt\""}, {"notes.txt/"}},
+        {"zst_off", "file.zst", 0, false, [](auto &s, auto &, auto &) { s.tar.zst = false; }, 1,
+         {header("file.zst"), kFail}, {}, {}},
+        {"new_tar_forms_follow_the_tar_family", "file.bz2", 0, false,
+         [](auto &s, auto &, auto &) { s.tar.enabled = false; }, 1, {header("file.bz2"), kFail}, {}, {}},
+        {"unknown_extension", "data.sit", 0, false, none, 1, {header("data.sit"), kFail}, {}, {}},
         {"no_extension", "README", 0, false, none, 1, {header("README"), kFail}, {}, {}},
         {"upper_case_extension_as_queued", "DATA.LZH", 0, false, none, 0, {header("DATA.LZH"), kLzh, kOk},
          {"extract LZH x -+ \"%A\" \"%ODATA/\""}, {"DATA/"}},
@@ -517,10 +550,10 @@ TEST_F(EngineFixture, OutputAreaIs256CharactersOfWhatTheLibraryLeft) {
     // The area handed in carries what the previous call left.
     EXPECT_TRUE(libs.lzh().lastOutputIn.startsWith(QByteArray("展開しました: 3 files")));
 
-    // No library called: no report, whatever the area still holds.
+    // No library called: the engine's reason, nothing of what the area still holds.
     const ExtractResult none = Archive_Extract(makeArchive(QStringLiteral("data.xyz")), outDir, 0, host());
     EXPECT_EQ(none.code, 1);
-    EXPECT_TRUE(none.report.isEmpty());
+    EXPECT_EQ(none.report, QStringLiteral("no archive format is known for files ending in .XYZ"));
 }
 
 // The ISH form names its destination after the last " /F=": an output folder

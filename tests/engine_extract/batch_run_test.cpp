@@ -67,7 +67,7 @@ TEST_F(BatchRunTest, AllSucceed) {
 }
 
 TEST_F(BatchRunTest, AFailureLeavesItsEntryAndTheRunGoesOn) {
-    run.run(archives({"a.lzh", "b.rar", "c.lzh"}), outDir, 0, host(), hooks);
+    run.run(archives({"a.lzh", "b.sit", "c.lzh"}), outDir, 0, host(), hooks);
     EXPECT_EQ(codes(), QList<int16_t>({0, 1, 0}));
     EXPECT_FALSE(run.stopRequested());
     EXPECT_EQ(run.failed(), 1);
@@ -84,12 +84,13 @@ TEST_F(BatchRunTest, EachArchiveKeepsItsOwnReport) {
         lzh.extractResult = bad ? 2 : 0; // 2: files skipped, still a success
         lzh.outputText = bad ? QByteArray("b: 2 files skipped") : QByteArray("");
     };
-    run.run(archives({"a.lzh", "b.lzh", "c.rar"}), outDir, 0, host(), hooks);
+    run.run(archives({"a.lzh", "b.lzh", "c.sit"}), outDir, 0, host(), hooks);
     ASSERT_EQ(run.results().size(), 3);
     EXPECT_EQ(run.results()[0].report, QString());
     EXPECT_EQ(run.results()[1].report, QStringLiteral("b: 2 files skipped"));
-    EXPECT_EQ(run.results()[2].report, QString()); // no library was called
-    EXPECT_EQ(hooks.reports, QStringList({"", "b: 2 files skipped", ""}));
+    const QString unknown = QStringLiteral("no archive format is known for files ending in .SIT");
+    EXPECT_EQ(run.results()[2].report, unknown); // no library was called: the engine's reason
+    EXPECT_EQ(hooks.reports, QStringList({"", "b: 2 files skipped", unknown}));
     EXPECT_EQ(codes(), QList<int16_t>({0, 0, 1}));
 }
 

@@ -36,6 +36,10 @@ Probe probeOf(ArchiverFamily f) {
         return {s.tar.available, s.tar.version};
     case ArchiverFamily::Cab:
         return {s.cab.available, s.cab.version};
+    case ArchiverFamily::SevenZip:
+        return {s.sevenZip.available, s.sevenZip.version};
+    case ArchiverFamily::Rar:
+        return {s.rar.available, s.rar.version};
     }
     return {};
 }
@@ -52,7 +56,7 @@ TEST(DllCheck, PresentBoundFamiliesBecomeAvailableWithVersionAndBackgroundMode) 
 
     Dll_Check(libs);
 
-    const bool expected[] = {true, false, true, false, true, true};
+    const bool expected[] = {true, false, true, false, true, true, true, true};
     for (ArchiverFamily f : kAllFamilies) {
         const int i = static_cast<int>(f);
         const ScriptedLibrary &lib = libs.library(f);
@@ -131,6 +135,9 @@ TEST(LibraryNames, FilesAndBusyMessages) {
     EXPECT_EQ(libraryFileName(ArchiverFamily::Arj), QStringLiteral("libunarj32j.so"));
     EXPECT_EQ(libraryFileName(ArchiverFamily::Tar), QStringLiteral("libtar32.so"));
     EXPECT_EQ(libraryFileName(ArchiverFamily::Cab), QStringLiteral("libcab32.so"));
+    EXPECT_EQ(libraryFileName(ArchiverFamily::SevenZip), QStringLiteral("libun7zip32.so"));
+    EXPECT_EQ(libraryFileName(ArchiverFamily::Rar), QStringLiteral("libunrar32.so"));
+    EXPECT_EQ(busyMessage(ArchiverFamily::SevenZip), QStringLiteral("現在UN7ZIP32.DLLは使用中です"));
     EXPECT_EQ(busyMessage(ArchiverFamily::Arj), QStringLiteral("現在UNARJ32J.DLLは使用中です"));
 }
 

@@ -25,7 +25,7 @@ class EngineFixture : public ::testing::Test {
         outDir = root.path() + QStringLiteral("/out/");
         resetAppSettings();
         ExtractSettings &s = appSettings().extract;
-        for (FormatSettings *f : {&s.lzh, &s.zip, &s.ish, &s.arj, &s.cab})
+        for (FormatSettings *f : {&s.lzh, &s.zip, &s.ish, &s.arj, &s.cab, &s.sevenZip, &s.rar})
             f->available = true;
         s.tar.available = true;
         s.lzh.option = QStringLiteral("x -+");
@@ -40,6 +40,12 @@ class EngineFixture : public ::testing::Test {
         s.tar.tazOption = QStringLiteral("-xfo5");
         s.tar.gzOption = QStringLiteral("-Gxf6");
         s.tar.zOption = QStringLiteral("-Gxf7");
+        s.sevenZip.option = QStringLiteral("x 7");
+        s.rar.option = QStringLiteral("x r");
+        s.tar.tarxzOption = QStringLiteral("-xfo8");
+        s.tar.tzstOption = QStringLiteral("-xfo9");
+        s.tar.xzOption = QStringLiteral("-Gxf10");
+        s.tar.lzmaOption = QStringLiteral("-Gxf11");
         s.postAction = PostNothing;
         s.upperCaseFolders = false;
     }

@@ -108,6 +108,16 @@ TEST(ExtGet, WindowsSyntax) {
             {u"C:\\in\\"_qs, u""_qs},
             {u""_qs, u""_qs},
             {u"C:\\in/x.d/file"_qs, u".d/file"_qs},
+            // The double extensions of the newer forms, also taken whole.
+            {u"C:\\in\\x.tar.bz2"_qs, u".tar.bz2"_qs},
+            {u"C:\\in\\x.TAR.XZ"_qs, u".TAR.XZ"_qs},
+            {u"C:\\in\\x.tar.zst"_qs, u".tar.zst"_qs},
+            {u"C:\\in\\x.7z.001"_qs, u".7z.001"_qs},
+            {u"C:\\in\\x.7z.002"_qs, u".002"_qs},
+            {u"C:\\in\\x.tbz2"_qs, u".tbz2"_qs},
+            {u"C:\\in\\x.part1.rar"_qs, u".rar"_qs},
+            {u"C:\\in\\xtar.xz"_qs, u".xz"_qs},
+            {u".7z.001"_qs, u".001"_qs},
         },
         [](const QString &p) { return Ext_Get(p, win); });
 }
@@ -150,6 +160,11 @@ TEST(BaseNameGet, WindowsSyntax) {
             {u"C:\\in\\"_qs, u""_qs},
             {u""_qs, u""_qs},
             {u"C:\\書庫\\ﾃﾞｰﾀ.Tar.Gz"_qs, u"ﾃﾞｰﾀ"_qs},
+            {u"C:\\in\\a.tar.xz"_qs, u"a"_qs},
+            {u"C:\\in\\a.Tar.Bz2"_qs, u"a"_qs},
+            {u"C:\\in\\set.7z.001"_qs, u"set"_qs},
+            {u"C:\\in\\set.part1.rar"_qs, u"set.part1"_qs},
+            {u"C:\\in\\.7z.001"_qs, u".7z"_qs},
         },
         [](const QString &p) { return BaseName_Get(p, win); });
 }

@@ -1,8 +1,10 @@
 // The settings store against a real INI file in a private XDG_CONFIG_HOME.
 #include "engine/app_settings.h"
+#include "engine/names/file_names.h"
 #include "engine/setting_text_forms.h"
 #include "engine/settings_keys.h"
 #include "engine/settings_store.h"
+#include "engine/tar_forms.h"
 #include "engine/window_geometry.h"
 
 #include <QDateTime>
@@ -106,8 +108,8 @@ QMap<QString, QString> fieldsAsText(AppSettings &settings) {
 // A record in which every stored field differs from its first-run value.
 void scramble(AppSettings &a) {
     ExtractSettings &e = a.extract;
-    for (FormatSettings *f : {&e.lzh, &e.zip, &e.ish, &e.arj, &e.cab}) {
-        f->enabled = false;
+    for (FormatSettings *f : {&e.lzh, &e.zip, &e.ish, &e.arj, &e.cab, &e.sevenZip, &e.rar}) {
+        f->enabled = f->volumes = false;
         f->exe = f->x = f->log = f->lha = true;
         f->option = u"scrambled"_qs;
     }
@@ -116,6 +118,10 @@ void scramble(AppSettings &a) {
     for (QString *o :
          {&t.tarOption, &t.targzOption, &t.tgzOption, &t.tarzOption, &t.tazOption, &t.gzOption, &t.zOption})
         *o = u"scrambled"_qs;
+    for (const TarForm &form : kTarForms) {
+        t.*form.flag = false;
+        t.*form.option = u"scrambled"_qs;
+    }
     e.postAction = PostMove;
     e.upperCaseFolders = false;
     a.dirIn = a.dirOut = a.lastDirIn = a.lastDirOut = u"/scrambled"_qs;
@@ -172,6 +178,34 @@ QList<std::pair<QString, QString>> firstRunTable(const QString &current) {
         {u"Font_Size"_qs, u"10"_qs},
         {u"Font_Bold"_qs, u"False"_qs},
         {u"Font_Italic"_qs, u"False"_qs},
+        // After the 44: 7z, RAR and the TAR forms after the seven.
+        {u"7z"_qs, u"True"_qs},
+        {u"Rar"_qs, u"True"_qs},
+        {u"7z_001"_qs, u"True"_qs},
+        {u"Tar_Tarbz2"_qs, u"True"_qs},
+        {u"Tar_Tbz"_qs, u"True"_qs},
+        {u"Tar_Tbz2"_qs, u"True"_qs},
+        {u"Tar_Tarxz"_qs, u"True"_qs},
+        {u"Tar_Txz"_qs, u"True"_qs},
+        {u"Tar_Tarzst"_qs, u"True"_qs},
+        {u"Tar_Tzst"_qs, u"True"_qs},
+        {u"Tar_Bz2"_qs, u"True"_qs},
+        {u"Tar_Xz"_qs, u"True"_qs},
+        {u"Tar_Lzma"_qs, u"True"_qs},
+        {u"Tar_Zst"_qs, u"True"_qs},
+        {u"7z_Opt"_qs, u"x"_qs},
+        {u"Rar_Opt"_qs, u"x"_qs},
+        {u"TarTarbz2_Opt"_qs, u"-xfo"_qs},
+        {u"TarTbz_Opt"_qs, u"-xfo"_qs},
+        {u"TarTbz2_Opt"_qs, u"-xfo"_qs},
+        {u"TarTarxz_Opt"_qs, u"-xfo"_qs},
+        {u"TarTxz_Opt"_qs, u"-xfo"_qs},
+        {u"TarTarzst_Opt"_qs, u"-xfo"_qs},
+        {u"TarTzst_Opt"_qs, u"-xfo"_qs},
+        {u"TarBz2_Opt"_qs, u"-Gxf"_qs},
+        {u"TarXz_Opt"_qs, u"-Gxf"_qs},
+        {u"TarLzma_Opt"_qs, u"-Gxf"_qs},
+        {u"TarZst_Opt"_qs, u"-Gxf"_qs},
     };
 }
 
@@ -223,7 +257,7 @@ TEST_F(SettingsStore, FirstRunGivesEveryDefault) {
     resetAppSettings();
     EXPECT_EQ(fieldsAsText(appSettings()), expected);
 
-    // Saving writes exactly the 44 keys in their text forms, in one section.
+    // Saving writes exactly the record's keys in their text forms, in one section.
     ASSERT_TRUE(Setting_Save());
     const ParsedIni ini = parseRaw();
     EXPECT_EQ(ini.strayLines, 0);
@@ -271,6 +305,32 @@ TEST_F(SettingsStore, RoundTripOfEveryField) {
     const QByteArray first = readRaw();
     ASSERT_TRUE(Setting_Save());
     EXPECT_EQ(readRaw(), first);
+}
+
+// Folders named in CP932 bytes: the file holds their bytes, a fresh read
+// gives the same paths, and the plain text an earlier save wrote still reads.
+TEST_F(SettingsStore, FoldersThatAreNotUtf8KeepTheirBytes) {
+    AppSettings &a = appSettings();
+    a.lastDirIn = Path_Decode("/media/u/\x83\x65\x83\x58\x83\x67");
+    a.lastDirOut = Path_Decode("/home/u/\x95\x5c \"x\",y");
+    a.dirIn = u"/home/ユーザー/書庫"_qs;
+    const QMap<QString, QString> saved = fieldsAsText(a);
+    ASSERT_TRUE(Setting_Save());
+    const QByteArray written = readRaw();
+    EXPECT_TRUE(written.contains("OldDir_In=@ByteArray(/media/u/\\x83\\x65\\x83X\\x83g)"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("Dir_In=/home/ユーザー/書庫")) << written.toStdString();
+
+    writeRaw(written); // read anew from the file, not from QSettings' cache
+    scramble(a);
+    Setting_Load();
+    EXPECT_EQ(fieldsAsText(a), saved);
+    EXPECT_EQ(Path_Encode(a.lastDirOut), QByteArray("/home/u/\x95\x5c \"x\",y"));
+
+    writeSection({"OldDir_In=/home/u/テスト", "OldDir_Out=/tmp/a,b"});
+    Setting_Load();
+    EXPECT_EQ(a.lastDirIn, u"/home/u/テスト"_qs);
+    EXPECT_EQ(a.lastDirOut, u"/tmp/a,b"_qs);
 }
 
 TEST_F(SettingsStore, HandEditedValues) {
@@ -366,6 +426,59 @@ TEST_F(SettingsStore, HandEditedTextsSurviveASave) {
     EXPECT_TRUE(appSettings().extract.zip.exe);
 }
 
+// A section full of keys that are none of the program's: its own keys are
+// found in any letter case among them, the others are kept (each once) by a
+// save, and writes in a batch reach the file together at its end.
+TEST_F(SettingsStore, ForeignKeysAreKeptAndWritesOfABatchComeTogether) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.append("Junk_" + QByteArray::number(i) + "=value " + QByteArray::number(i));
+        if (i == 1000)
+            lines.append("LZH=False");
+        if (i == 2000)
+            lines += {"zip_opt=-x, -y", "main_left=300", "Font_Size = 14 "};
+    }
+    writeSection(lines);
+    scramble(appSettings());
+    Setting_Load();
+    EXPECT_FALSE(appSettings().extract.lzh.enabled);
+    EXPECT_EQ(appSettings().extract.zip.option, u"-x, -y"_qs);
+    EXPECT_EQ(appSettings().fontSize, 14);
+    EXPECT_EQ(Geometry_Read(GeometryKey::MainLeft), 300);
+    EXPECT_EQ(Setting_ReadText(u"Junk_17"_qs, u"-"_qs), u"value 17"_qs); // a key of no form of ours
+
+    const QByteArray before = readRaw();
+    {
+        const Setting_WriteBatch batch;
+        EXPECT_TRUE(Geometry_Write(GeometryKey::AboutLeft, 111));
+        EXPECT_TRUE(Geometry_Write(GeometryKey::AboutTop, 222));
+        EXPECT_EQ(Geometry_Read(GeometryKey::AboutLeft), 111); // read back before it is written
+        EXPECT_EQ(readRaw(), before);
+    }
+    QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
+    EXPECT_EQ(stored.value(GeometryKey::AboutLeft), u"111"_qs);
+    EXPECT_EQ(stored.value(GeometryKey::AboutTop), u"222"_qs);
+
+    {
+        // Setting_Save writes at once, batch or not.
+        const Setting_WriteBatch batch;
+        ASSERT_TRUE(Setting_Save());
+        EXPECT_NE(readRaw(), before);
+    }
+    const ParsedIni ini = parseRaw();
+    stored = ini.sections.value(u"Pelimoor%20Win32"_qs);
+    int junk = 0;
+    for (const auto &[key, value] : stored.asKeyValueRange())
+        if (key.startsWith(u"Junk_"))
+            junk += value == u"value "_qs + key.mid(5);
+    EXPECT_EQ(junk, 3000);
+    EXPECT_EQ(stored.size(),
+              3000 + Setting_Keys().size() + 3); // the junk, the record, Main_Left and About's two
+    EXPECT_FALSE(stored.contains(u"LZH"_qs));
+    EXPECT_EQ(stored.value(u"Lzh"_qs), u"False"_qs);
+    EXPECT_EQ(readRaw().count("Junk_1234="), 1);
+}
+
 TEST_F(SettingsStore, SaveOverwritesValuesEditedMeanwhile) {
     Setting_Load();
     appSettings().extract.zip.enabled = false;
@@ -375,7 +488,7 @@ TEST_F(SettingsStore, SaveOverwritesValuesEditedMeanwhile) {
     EXPECT_EQ(stored.value(u"Zip"_qs), u"False"_qs);
     EXPECT_EQ(stored.value(u"Font_Size"_qs), u"10"_qs);
     EXPECT_EQ(stored.value(u"Main_Left"_qs), u"300"_qs); // other keys of the section stay
-    EXPECT_EQ(stored.size(), 45);
+    EXPECT_EQ(stored.size(), firstRunTable(QString()).size() + 1);
 }
 
 TEST_F(SettingsStore, DamagedFilesGiveDefaultsAndAreWrittenWhole) {
@@ -500,7 +613,7 @@ TEST_F(SettingsStore, GeometryKeys) {
     const QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
     EXPECT_EQ(stored.value(MkdirWidth), u"4321"_qs);
     EXPECT_EQ(stored.value(MainWindowState), u"2"_qs);
-    EXPECT_EQ(stored.size(), 44 + 2);
+    EXPECT_EQ(stored.size(), firstRunTable(QString()).size() + 2);
 }
 
 TEST_F(SettingsStore, RefusedWriteIsNotReportedAsSaved) {
@@ -686,6 +799,60 @@ QList<BoundKey> boundKeys() {
             "Font_Bold", [](A &a) -> bool & { return a.fontBold; }, "False"),
         b(
             "Font_Italic", [](A &a) -> bool & { return a.fontItalic; }, "False"),
+        b(
+            "7z", [](A &a) -> bool & { return a.extract.sevenZip.enabled; }, "True"),
+        b(
+            "Rar", [](A &a) -> bool & { return a.extract.rar.enabled; }, "True"),
+        b(
+            "7z_001", [](A &a) -> bool & { return a.extract.sevenZip.volumes; }, "True"),
+        b(
+            "Tar_Tarbz2", [](A &a) -> bool & { return a.extract.tar.tarbz2; }, "True"),
+        b(
+            "Tar_Tbz", [](A &a) -> bool & { return a.extract.tar.tbz; }, "True"),
+        b(
+            "Tar_Tbz2", [](A &a) -> bool & { return a.extract.tar.tbz2; }, "True"),
+        b(
+            "Tar_Tarxz", [](A &a) -> bool & { return a.extract.tar.tarxz; }, "True"),
+        b(
+            "Tar_Txz", [](A &a) -> bool & { return a.extract.tar.txz; }, "True"),
+        b(
+            "Tar_Tarzst", [](A &a) -> bool & { return a.extract.tar.tarzst; }, "True"),
+        b(
+            "Tar_Tzst", [](A &a) -> bool & { return a.extract.tar.tzst; }, "True"),
+        b(
+            "Tar_Bz2", [](A &a) -> bool & { return a.extract.tar.bz2; }, "True"),
+        b(
+            "Tar_Xz", [](A &a) -> bool & { return a.extract.tar.xz; }, "True"),
+        b(
+            "Tar_Lzma", [](A &a) -> bool & { return a.extract.tar.lzma; }, "True"),
+        b(
+            "Tar_Zst", [](A &a) -> bool & { return a.extract.tar.zst; }, "True"),
+        t(
+            "7z_Opt", [](A &a) -> QString & { return a.extract.sevenZip.option; }, u"x"_qs),
+        t(
+            "Rar_Opt", [](A &a) -> QString & { return a.extract.rar.option; }, u"x"_qs),
+        t(
+            "TarTarbz2_Opt", [](A &a) -> QString & { return a.extract.tar.tarbz2Option; }, u"-xfo"_qs),
+        t(
+            "TarTbz_Opt", [](A &a) -> QString & { return a.extract.tar.tbzOption; }, u"-xfo"_qs),
+        t(
+            "TarTbz2_Opt", [](A &a) -> QString & { return a.extract.tar.tbz2Option; }, u"-xfo"_qs),
+        t(
+            "TarTarxz_Opt", [](A &a) -> QString & { return a.extract.tar.tarxzOption; }, u"-xfo"_qs),
+        t(
+            "TarTxz_Opt", [](A &a) -> QString & { return a.extract.tar.txzOption; }, u"-xfo"_qs),
+        t(
+            "TarTarzst_Opt", [](A &a) -> QString & { return a.extract.tar.tarzstOption; }, u"-xfo"_qs),
+        t(
+            "TarTzst_Opt", [](A &a) -> QString & { return a.extract.tar.tzstOption; }, u"-xfo"_qs),
+        t(
+            "TarBz2_Opt", [](A &a) -> QString & { return a.extract.tar.bz2Option; }, u"-Gxf"_qs),
+        t(
+            "TarXz_Opt", [](A &a) -> QString & { return a.extract.tar.xzOption; }, u"-Gxf"_qs),
+        t(
+            "TarLzma_Opt", [](A &a) -> QString & { return a.extract.tar.lzmaOption; }, u"-Gxf"_qs),
+        t(
+            "TarZst_Opt", [](A &a) -> QString & { return a.extract.tar.zstOption; }, u"-Gxf"_qs),
     };
 }
 
@@ -712,7 +879,7 @@ QString otherThanDefault(const BoundKey &k) {
 TEST_F(SettingsStore, EachKeyIsBoundToItsOwnField) {
     const QString current = QDir::toNativeSeparators(work.path());
     const QList<BoundKey> table = boundKeys();
-    ASSERT_EQ(table.size(), 44);
+    ASSERT_EQ(table.size(), firstRunTable(QString()).size());
     const auto defaultOf = [&](const BoundKey &k) {
         return k.byDefault.isEmpty() && k.text ? current : k.byDefault;
     };

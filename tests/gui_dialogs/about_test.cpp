@@ -56,7 +56,8 @@ TEST_F(AboutTest, LabelsColoursAndTheVersionLabelOfTheProgram) {
                 EXPECT_EQ(widget->geometry(), twipsToPixels(TwipsRect{left, top, width, height}, tpp));
             };
             EXPECT_EQ(d.windowTitle(), QStringLiteral("About"));
-            EXPECT_EQ(d.size(), QSize(twipsToPixels(3375, tpp), twipsToPixels(3390, tpp)));
+            // Two lines taller than the six libraries would make it, for UN7ZIP32 and UNRAR32.
+            EXPECT_EQ(d.size(), QSize(twipsToPixels(3375, tpp), twipsToPixels(3390 + 480, tpp)));
             EXPECT_EQ(d.minimumSize(), d.maximumSize());
             EXPECT_EQ(d.lblAboutVersion->text(), QStringLiteral("Ver.") + QString::fromLatin1(label));
             EXPECT_EQ(d.lblAboutProgName->text(), QStringLiteral("Pelimoor for Win32"));
@@ -71,21 +72,22 @@ TEST_F(AboutTest, LabelsColoursAndTheVersionLabelOfTheProgram) {
                  {Colour{d.lblAboutProgName, QColor(0, 0, 255)},
                   Colour{d.lblAboutVersion, QColor(255, 0, 255)},
                   Colour{d.lblAboutTitle, QColor(128, 64, 64)}, Colour{d.lblAboutName, QColor(255, 255, 0)},
-                  Colour{d.lblVer[0], QColor(64, 64, 0)}, Colour{d.lblVer[5], QColor(64, 64, 0)}}) {
+                  Colour{d.lblVer[0], QColor(64, 64, 0)}, Colour{d.lblVer[5], QColor(64, 64, 0)},
+                  Colour{d.lblVer[7], QColor(64, 64, 0)}}) {
                 EXPECT_EQ(l->palette().color(QPalette::WindowText), colour) << l->text().toStdString();
                 EXPECT_TRUE(l->alignment() & Qt::AlignHCenter);
                 EXPECT_EQ(l->textFormat(), Qt::PlainText); // "&" shows as it is
                 EXPECT_FALSE(l->autoFillBackground());
             }
-            at(d.pnlAbout, 0, 0, 3375, 3375);
+            at(d.pnlAbout, 0, 0, 3375, 3375 + 480);
             at(d.lblAboutProgName, 120, 120, 3255, 255);
             at(d.lblAboutVersion, 120, 360, 3135, 255);
             at(d.lblAboutTitle, 120, 600, 3135, 255);
             at(d.imgAbout, 240, 840, 480, 480);
             at(d.lblAboutName, 960, 840, 2295, 255);
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < 8; ++i)
                 at(d.lblVer[i], 120, 1320 + 240 * i, 3135, 255);
-            at(d.btnOK, 120, 2880, 3135, 375);
+            at(d.btnOK, 120, 2880 + 480, 3135, 375);
             EXPECT_FALSE(d.imgAbout->isEnabled());
             // The program's icon, not greyed although disabled.
             const QImage picture = d.imgAbout->grab().toImage();
@@ -133,11 +135,26 @@ TEST_F(AboutTest, LibraryLinesInTheFixedOrderWithThoseNotFoundLeftOut) {
           {ArchiverFamily::Tar, 0},
           {ArchiverFamily::Cab, 260}},
          {"UNLHA32.DLL  Ver.0.98", "UNZIP32.DLL  Ver.1.15", "ISH32.DLL    Ver.0.05", "UNARJ32J.DLL Ver.10.00",
-          "TAR32.DLL    Ver.0.00", "CAB32.DLL    Ver.2.60"}},
+          "TAR32.DLL    Ver.0.00", "CAB32.DLL    Ver.2.60", "", ""}},
+        {"all eight",
+         {{ArchiverFamily::Lzh, 98},
+          {ArchiverFamily::Zip, 115},
+          {ArchiverFamily::Ish, 5},
+          {ArchiverFamily::Arj, 1000},
+          {ArchiverFamily::Tar, 0},
+          {ArchiverFamily::Cab, 260},
+          {ArchiverFamily::SevenZip, 100},
+          {ArchiverFamily::Rar, 101}},
+         {"UNLHA32.DLL  Ver.0.98", "UNZIP32.DLL  Ver.1.15", "ISH32.DLL    Ver.0.05", "UNARJ32J.DLL Ver.10.00",
+          "TAR32.DLL    Ver.0.00", "CAB32.DLL    Ver.2.60", "UN7ZIP32.DLL Ver.1.00",
+          "UNRAR32.DLL  Ver.1.01"}},
         {"ARJ and CAB only",
          {{ArchiverFamily::Arj, 102}, {ArchiverFamily::Cab, 98}},
-         {"UNARJ32J.DLL Ver.1.02", "CAB32.DLL    Ver.0.98", "", "", "", ""}},
-        {"none", {}, {"", "", "", "", "", ""}},
+         {"UNARJ32J.DLL Ver.1.02", "CAB32.DLL    Ver.0.98", "", "", "", "", "", ""}},
+        {"RAR and ZIP: RAR after the six",
+         {{ArchiverFamily::Rar, 100}, {ArchiverFamily::Zip, 230}},
+         {"UNZIP32.DLL  Ver.2.30", "UNRAR32.DLL  Ver.1.00", "", "", "", "", "", ""}},
+        {"none", {}, {"", "", "", "", "", "", "", ""}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

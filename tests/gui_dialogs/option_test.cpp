@@ -121,10 +121,13 @@ TEST_F(OptionTest, TabWalksTheFormInItsOrder) {
     startWindow();
     ASSERT_TRUE(open([](frmOption &d) {
         const QList<QWidget *> expected = {
-            d.ckbLZH,     d.ckbLZH_EXE,   d.ckbLZH_X,   d.ckbLZH_LHA,  d.ckbZIP,     d.ckbZIP_EXE,
-            d.ckbARJ,     d.ckbARJ_EXE,   d.ckbISH,     d.ckbISH_LOG,  d.ckbCAB,     d.ckbTAR,
-            d.ckbTAR_TAR, d.ckbTAR_TARGZ, d.ckbTAR_TGZ, d.ckbTAR_TARZ, d.ckbTAR_TAZ, d.ckbTAR_GZ,
-            d.ckbTAR_Z,   d.obtCopy[0],   d.ckbUCase,   d.btnInit,     d.btnCancel};
+            d.ckbLZH, d.ckbLZH_EXE, d.ckbLZH_X, d.ckbLZH_LHA, d.ckbZIP, d.ckbZIP_EXE, d.ckbARJ, d.ckbARJ_EXE,
+            d.ckbISH, d.ckbISH_LOG, d.ckbCAB, d.ckbTAR, d.ckbTAR_TAR, d.ckbTAR_TARGZ, d.ckbTAR_TGZ,
+            d.ckbTAR_TARZ, d.ckbTAR_TAZ, d.ckbTAR_GZ, d.ckbTAR_Z, d.obtCopy[0], d.ckbUCase,
+            // Then the boxes after the six families, down the right column.
+            d.ckb7Z, d.ckb7Z_001, d.ckbRAR, d.ckbTAR_TARBZ2, d.ckbTAR_TBZ, d.ckbTAR_TBZ2, d.ckbTAR_TARXZ,
+            d.ckbTAR_TXZ, d.ckbTAR_TZST, d.ckbTAR_TARZST, d.ckbTAR_BZ2, d.ckbTAR_XZ, d.ckbTAR_LZMA,
+            d.ckbTAR_ZST, d.btnInit, d.btnCancel};
         d.ckbLZH->setFocus();
         QList<QWidget *> walked;
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -134,6 +137,107 @@ TEST_F(OptionTest, TabWalksTheFormInItsOrder) {
         EXPECT_EQ(walked, expected);
         d.btnCancel->click();
     }));
+}
+
+// 7z, RAR and the newer TAR forms stand in the right column's free room: the
+// form keeps its size and every control above keeps its place (the test
+// before), none of them overlaps another or leaves the form.
+TEST_F(OptionTest, TheFamiliesAfterTheSixStandBelowUCaseOverlappingNothing) {
+    startWindow();
+    ASSERT_TRUE(open([](frmOption &d) {
+        const double tpp = twipsPerPixel(&d);
+        struct Box {
+            QCheckBox *box;
+            const char *caption;
+            QWidget *panel;
+            double left, top;
+        };
+        const Box boxes[] = {
+            {d.ckb7Z, "7Z圧縮ファイル解凍対象(.7Z)", d.pnlOption, 3960, 1920},
+            {d.ckb7Z_001, ".7Z.001", d.pnl7Z, 120, 120},
+            {d.ckbRAR, "RAR圧縮ファイル解凍対象(.RAR)", d.pnlOption, 3960, 2640},
+            {d.ckbTAR_TARBZ2, ".TAR.BZ2", d.pnlTarMore, 120, 120},
+            {d.ckbTAR_TBZ, ".TBZ", d.pnlTarMore, 1320, 120},
+            {d.ckbTAR_TBZ2, ".TBZ2", d.pnlTarMore, 2520, 120},
+            {d.ckbTAR_TARXZ, ".TAR.XZ", d.pnlTarMore, 120, 360},
+            {d.ckbTAR_TXZ, ".TXZ", d.pnlTarMore, 1320, 360},
+            {d.ckbTAR_TZST, ".TZST", d.pnlTarMore, 2520, 360},
+            {d.ckbTAR_TARZST, ".TAR.ZST", d.pnlTarMore, 120, 600},
+            {d.ckbTAR_BZ2, ".BZ2", d.pnlTarMore, 1320, 600},
+            {d.ckbTAR_XZ, ".XZ", d.pnlTarMore, 2520, 600},
+            {d.ckbTAR_LZMA, ".LZMA", d.pnlTarMore, 120, 840},
+            {d.ckbTAR_ZST, ".ZST", d.pnlTarMore, 1320, 840},
+        };
+        for (const Box &b : boxes) {
+            EXPECT_EQ(b.box->text(), QString::fromUtf8(b.caption));
+            EXPECT_EQ(b.box->accessibleName(), b.box->text());
+            EXPECT_EQ(b.box->parentWidget(), b.panel) << b.caption;
+            EXPECT_EQ(b.box->geometry().topLeft(),
+                      twipsToPixels(TwipsRect{b.left, b.top, 1, 1}, tpp).topLeft())
+                << b.caption;
+            EXPECT_TRUE(b.box->isVisible()) << b.caption;
+            EXPECT_TRUE(b.box->isChecked()) << b.caption; // every one on by default
+            // The caption fits its box in the user's font.
+            EXPECT_LE(b.box->sizeHint().width(), b.box->width()) << b.caption;
+        }
+        EXPECT_EQ(d.lblTarMore->text(), QStringLiteral("TAR関係の追加形式"));
+        // The new controls stay inside the form's panel and overlap none of the
+        // controls above (among themselves they follow the form's rhythm of a
+        // box 15 twips into the panel above it).
+        const QList<QWidget *> added = {d.ckb7Z, d.pnl7Z, d.ckbRAR, d.lblTarMore, d.pnlTarMore};
+        for (QWidget *mine : added) {
+            EXPECT_TRUE(d.pnlOption->rect().contains(mine->geometry()))
+                << mine->accessibleName().toStdString();
+            for (QWidget *other : d.pnlOption->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (!added.contains(other) && !other->isHidden())
+                    EXPECT_FALSE(mine->geometry().intersects(other->geometry()))
+                        << mine->accessibleName().toStdString() << " / "
+                        << other->accessibleName().toStdString();
+        }
+        for (QCheckBox *box : d.pnlTarMore->findChildren<QCheckBox *>())
+            EXPECT_TRUE(d.pnlTarMore->rect().contains(box->geometry())) << box->text().toStdString();
+        d.btnCancel->click();
+    }));
+}
+
+// The new boxes follow their family box, are stored by "設定" under their
+// own keys and set on by "初期値"; 7z and RAR grey without their library.
+TEST_F(OptionTest, TheNewBoxesFollowTheirFamiliesAndAreStored) {
+    scriptedLibraries().rar().present = false;
+    storeWrite(QStringLiteral("Tar_Tarxz"), QStringLiteral("False"));
+    storeWrite(QStringLiteral("7z_001"), QStringLiteral("False"));
+    startFilled();
+    ASSERT_TRUE(open([](frmOption &d) {
+        EXPECT_FALSE(d.ckbTAR_TARXZ->isChecked());
+        EXPECT_FALSE(d.ckb7Z_001->isChecked());
+        EXPECT_FALSE(d.ckbRAR->isEnabled());
+        EXPECT_TRUE(d.ckbRAR->isChecked());
+        EXPECT_TRUE(d.ckb7Z->isEnabled());
+        d.ckbTAR->setChecked(false);
+        for (QCheckBox *box : {d.ckbTAR_TARBZ2, d.ckbTAR_LZMA, d.ckbTAR_ZST})
+            EXPECT_FALSE(box->isVisible()) << box->text().toStdString();
+        d.ckbTAR->setChecked(true);
+        EXPECT_TRUE(d.ckbTAR_ZST->isVisible());
+        d.ckb7Z->setChecked(false);
+        EXPECT_FALSE(d.ckb7Z_001->isVisible());
+        EXPECT_TRUE(d.ckbRAR->isVisible()); // RAR has no dependent box
+        d.ckb7Z->setChecked(true);
+        QTest::mouseClick(d.ckbTAR_ZST, Qt::LeftButton);
+        d.btnOk->click();
+    }));
+    EXPECT_FALSE(appSettings().extract.tar.zst);
+    EXPECT_FALSE(appSettings().extract.tar.tarxz);
+    EXPECT_TRUE(window_->ltbKaitouIn->count() == 0); // a change empties the queue
+    ASSERT_TRUE(open([](frmOption &d) {
+        d.btnInit->click();
+        for (QCheckBox *box : {d.ckb7Z, d.ckb7Z_001, d.ckbRAR, d.ckbTAR_TARXZ, d.ckbTAR_ZST})
+            EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+        d.btnOk->click();
+    }));
+    closeWindow();
+    for (const char *key : {"7z", "Rar", "7z_001", "Tar_Tarxz", "Tar_Zst", "Tar_Lzma"})
+        EXPECT_EQ(storeValue(QString::fromLatin1(key)), QStringLiteral("True")) << key;
+    EXPECT_EQ(storeValue(QStringLiteral("7z_Opt")), QStringLiteral("x"));
 }
 
 TEST_F(OptionTest, OpeningAndClosingWithoutAClickChangesNothing) {

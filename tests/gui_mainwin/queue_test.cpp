@@ -56,17 +56,35 @@ struct PatternCase {
 
 TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags) {
     const auto none = [](ExtractSettings &x) {
-        for (auto *f : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab})
+        for (auto *f : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab, &x.sevenZip, &x.rar})
             f->enabled = false;
         x.tar.enabled = false;
     };
     const PatternCase cases[] = {
         {"defaults", [](ExtractSettings &) {},
+         "*.LZH;*.ZIP;*.ISH;*.ARJ;*.CAB;*.TAR;*.TAR.GZ;*.TGZ;*.TAR.Z;*.TAZ;*.GZ;*.Z;*.7Z;*.7Z.001;*.RAR;"
+         "*.TAR.BZ2;*.TBZ;*.TBZ2;*.TAR.XZ;*.TXZ;*.TAR.ZST;*.TZST;*.BZ2;*.XZ;*.LZMA;*.ZST"},
+        {"the six only, as before 7z and RAR",
+         [](ExtractSettings &x) {
+             x.sevenZip.enabled = x.rar.enabled = false;
+             for (bool *form : {&x.tar.tarbz2, &x.tar.tbz, &x.tar.tbz2, &x.tar.tarxz, &x.tar.txz,
+                                &x.tar.tarzst, &x.tar.tzst, &x.tar.bz2, &x.tar.xz, &x.tar.lzma, &x.tar.zst})
+                 *form = false;
+         },
          "*.LZH;*.ZIP;*.ISH;*.ARJ;*.CAB;*.TAR;*.TAR.GZ;*.TGZ;*.TAR.Z;*.TAZ;*.GZ;*.Z"},
+        {"7z without its split sets, RAR unavailable, after the extras",
+         [none](ExtractSettings &x) {
+             none(x);
+             x.lzh.enabled = x.lzh.exe = true;
+             x.sevenZip.enabled = x.rar.enabled = true;
+             x.sevenZip.volumes = false;
+             x.rar.available = false;
+         },
+         "*.LZH;*.EXE;*.7Z"},
         {"nothing enabled", none, "abcdzyxw.___"},
         {"nothing available",
          [](ExtractSettings &x) {
-             for (auto *f : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab})
+             for (auto *f : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab, &x.sevenZip, &x.rar})
                  f->available = false;
              x.tar.available = false;
          },
@@ -107,21 +125,22 @@ TEST_F(QueueTest, PatternFollowsTheEnabledAndAvailableFamiliesAndFlags) {
              x.cab.available = false;
              x.cab.exe = true;
          },
-         "*.LZH;*.ZIP;*.ISH;*.ARJ"},
+         "*.LZH;*.ZIP;*.ISH;*.ARJ;*.7Z;*.7Z.001;*.RAR"},
         {"ISH log without ISH",
          [](ExtractSettings &x) {
              x.ish.enabled = false;
              x.ish.log = true;
              x.tar.enabled = false;
          },
-         "*.LZH;*.ZIP;*.ARJ;*.CAB"},
+         "*.LZH;*.ZIP;*.ARJ;*.CAB;*.7Z;*.7Z.001;*.RAR"},
         {"TAR sub-formats",
          [none](ExtractSettings &x) {
              none(x);
              x.tar.enabled = true;
              x.tar.tar = x.tar.tgz = x.tar.z = false;
+             x.tar.tbz = x.tar.xz = false;
          },
-         "*.TAR.GZ;*.TAR.Z;*.TAZ;*.GZ"},
+         "*.TAR.GZ;*.TAR.Z;*.TAZ;*.GZ;*.TAR.BZ2;*.TBZ2;*.TAR.XZ;*.TXZ;*.TAR.ZST;*.TZST;*.BZ2;*.LZMA;*.ZST"},
         {"TAR unavailable",
          [none](ExtractSettings &x) {
              none(x);

@@ -81,7 +81,7 @@ pictures=$(sed -n 's/.*<img src="\([^"]*\)".*/\1/p' /usr/share/pelimoor/TRIVO.ht
 for picture in $pictures; do
   [ -f "/usr/share/pelimoor/$picture" ] || fail "help picture $picture not installed"
 done
-for lib in unlha32 unzip32 ish32 unarj32j tar32 cab32; do
+for lib in unlha32 unzip32 ish32 unarj32j tar32 cab32 un7zip32 unrar32; do
   [ -f "$libdir/lib$lib.so" ] || fail "lib$lib.so not in $libdir"
 done
 case "$libdir" in /usr/lib/*/pelimoor | /usr/lib/pelimoor) ;; *) fail "library folder $libdir" ;; esac
@@ -95,6 +95,10 @@ grep -q '^text/x-ish=.*org\.pelimoor\.trivo32\.desktop' /usr/share/applications/
 ! grep -q 'org\.pelimoor\.pelimor\.desktop' /usr/share/applications/mimeinfo.cache ||
   fail "mimeinfo.cache offers pelimor as an opener"
 grep -q '^Exec=pelimor %F$' /usr/share/applications/org.pelimoor.pelimor.desktop || fail "pelimor no longer offered"
+for type in application/x-7z-compressed application/vnd.rar application/x-xz-compressed-tar application/zstd; do
+  grep -q "^$type=.*org\.pelimoor\.trivo32\.desktop" /usr/share/applications/mimeinfo.cache ||
+    fail "mimeinfo.cache does not offer trivo32 for $type"
+done
 [ -f /usr/share/mime/text/x-ish.xml ] || fail "the MIME database does not know text/x-ish"
 grep -q '\*\.ish' /usr/share/mime/globs2 || fail "the MIME globs lack *.ish"
 
@@ -135,7 +139,7 @@ start_window() {
 echo "== the installed trivo32, offscreen, up to its window"
 start_window
 found=$(grep -c ': found, version' "$work/window.log" || true)
-[ "$found" = 6 ] || fail "trivo32 found $found of the six libraries"
+[ "$found" = 8 ] || fail "trivo32 found $found of the eight libraries"
 
 echo "== a second start hands its archive to the running window and ends"
 first=$(ls "$samples" | head -n 1)
@@ -169,7 +173,7 @@ echo "== a library missing from the library folder: that family only is unavaila
 mv "$libdir/libcab32.so" "$work/libcab32.so"
 start_window
 found=$(grep -c ': found, version' "$work/window.log" || true)
-[ "$found" = 5 ] || fail "with CAB32 gone trivo32 found $found libraries"
+[ "$found" = 7 ] || fail "with CAB32 gone trivo32 found $found libraries"
 grep -q 'CAB32.DLL: not found' "$work/window.log" || fail "CAB32 not reported missing"
 rm -rf "$work/out" && mkdir "$work/out"
 status=0

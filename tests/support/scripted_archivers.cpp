@@ -6,7 +6,7 @@
 namespace pelimoor::testing {
 
 QString familyTag(ArchiverFamily family) {
-    static const char *tags[] = {"LZH", "ZIP", "ISH", "ARJ", "TAR", "CAB"};
+    static const char *tags[] = {"LZH", "ZIP", "ISH", "ARJ", "TAR", "CAB", "7Z", "RAR"};
     return QString::fromLatin1(tags[static_cast<int>(family)]);
 }
 

@@ -70,13 +70,15 @@ class ScriptedArchivers : public ArchiverLibraries {
     ScriptedLibrary &arj() { return library(ArchiverFamily::Arj); }
     ScriptedLibrary &tar() { return library(ArchiverFamily::Tar); }
     ScriptedLibrary &cab() { return library(ArchiverFamily::Cab); }
+    ScriptedLibrary &sevenZip() { return library(ArchiverFamily::SevenZip); }
+    ScriptedLibrary &rar() { return library(ArchiverFamily::Rar); }
 
     // Every check and extraction call of every family in order, as
     // "check LZH <path>" and "extract LZH <command line>".
     QStringList journal;
 
   private:
-    std::array<std::unique_ptr<ScriptedLibrary>, 6> libraries_;
+    std::array<std::unique_ptr<ScriptedLibrary>, kAllFamilies.size()> libraries_;
 };
 
 // A short family name for journals and test names: "LZH".

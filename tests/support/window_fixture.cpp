@@ -79,7 +79,7 @@ void WindowTest::dropWindow() {
 
 void WindowTest::allFamiliesAvailable() {
     auto &x = appSettings().extract;
-    for (auto *family : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab})
+    for (auto *family : {&x.lzh, &x.zip, &x.ish, &x.arj, &x.cab, &x.sevenZip, &x.rar})
         family->available = true;
     x.tar.available = true;
 }

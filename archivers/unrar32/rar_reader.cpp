@@ -1,0 +1,119 @@
+#include "archivers/unrar32/rar_reader.h"
+
+#include "archivers/core/libarchive_bridge.h"
+#include "archivers/core/name_decoder.h"
+#include "archivers/core/volume_set.h"
+#include "archivers/include/archiver_api.h"
+#include "archivers/unrar32/rar_volume_headers.h"
+#include "archivers/unrar32/rar_volume_names.h"
+
+namespace unrar32 {
+namespace {
+
+constexpr size_t kMostVolumes = 1000;
+
+struct ArchiveDeleter {
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+
+const char *const kEncryptedHeaders = "the archive's headers are encrypted (no passphrase is asked)";
+
+class RarReader final : public archcore::FamilyReader {
+  public:
+    explicit RarReader(const archcore::InputFile &file) : volumes_(file) {}
+
+    bool readHeaders(archcore::ExtractOptions &, archcore::Outcome &outcome) override {
+        const archcore::InputFile &first = volumes_.volume(0);
+        const RarVolumeInfo info = readVolumeInfo(first);
+        version_ = info.version;
+        encrypted_ = info.encryptedEntries;
+        if (info.headersEncrypted) {
+            outcome.failed(ARC_ERROR_ENCRYPTED, "", kEncryptedHeaders);
+            return false;
+        }
+        if (!info.volume)
+            return true;
+        if (info.laterVolume || partNumber(first.path()) > 1) {
+            outcome.failed(ARC_ERROR_VOLUME, "",
+                           "a later volume of a set: the set is extracted from its first volume");
+            return false;
+        }
+        // The set goes on while the volume before says that more follow.
+        bool more = info.moreFollow;
+        volumes_.collect(
+            [&](size_t index) -> std::string {
+                if (!more)
+                    return {};
+                return volumeName(first.path(), index);
+            },
+            kMostVolumes);
+        for (size_t i = 1; i < volumes_.count() && more; ++i) {
+            const RarVolumeInfo next = readVolumeInfo(volumes_.volume(i));
+            more = next.moreFollow;
+            encrypted_.insert(encrypted_.end(), next.encryptedEntries.begin(), next.encryptedEntries.end());
+        }
+        if (more) {
+            const std::string missing =
+                volumes_.missing().empty() ? volumeName(first.path(), volumes_.count()) : volumes_.missing();
+            outcome.failed(ARC_ERROR_VOLUME, "", "the volume " + missing + " of the set is missing");
+            return false;
+        }
+        return true;
+    }
+
+    void readEntries(archcore::ExtractCall &call) override {
+        archcore::ScopedUtf8Locale utf8; // Unicode names are handed on as UTF-8
+        std::unique_ptr<archive, ArchiveDeleter> a(archive_read_new());
+        archive_read_support_format_rar(a.get());
+        archive_read_support_format_rar5(a.get());
+        if (volumes_.open(a.get()) != ARCHIVE_OK) {
+            const char *text = archive_error_string(a.get());
+            call.outcome.failed(archcore::codeForLibarchiveError(a.get()), "",
+                                std::string("cannot read the RAR header: ") + (text ? text : "damaged"));
+            return;
+        }
+        // RAR 5 names are UTF-8. RAR 4 stores a Unicode name (UTF-8 here) or,
+        // without one, the bytes of the writer's code page: the core decides
+        // on the first name that is not plain ASCII.
+        archcore::NameDecoder decoder = version_ == RarVersion::Rar5
+                                            ? archcore::NameDecoder(archcore::NameCharset::Utf8)
+                                            : archcore::NameDecoder();
+        const bool observe = version_ != RarVersion::Rar5;
+        archcore::extractEntries(
+            a.get(), call.session,
+            [&](archcore::Entry &e) {
+                if (observe) {
+                    decoder.observe(e.rawName);
+                    decoder.report(call.outcome);
+                }
+                e.name = decoder.decode(e.rawName);
+                if (!e.linkTarget.empty())
+                    e.linkTarget = decoder.decode(e.linkTarget);
+            },
+            [&](const archcore::Entry &e, size_t index) {
+                if (index >= encrypted_.size() || !encrypted_[index])
+                    return true;
+                call.outcome.failed(ARC_ERROR_ENCRYPTED, decoder.decode(e.rawName),
+                                    "encrypted entry (no passphrase is asked)");
+                return false;
+            });
+    }
+
+  private:
+    archcore::VolumeSet volumes_;
+    RarVersion version_ = RarVersion::None;
+    std::vector<bool> encrypted_; // RAR 5: by entry index, the entries whose data is encrypted
+};
+
+} // namespace
+
+archcore::Bid bid(const archcore::InputFile &file) {
+    return rarVersion(file) == RarVersion::None ? archcore::Bid::No : archcore::Bid::Yes;
+}
+
+std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
+                                               const archcore::CallOptions &) {
+    return std::make_unique<RarReader>(file);
+}
+
+} // namespace unrar32

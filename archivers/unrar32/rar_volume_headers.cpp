@@ -1,0 +1,196 @@
+#include "archivers/unrar32/rar_volume_headers.h"
+
+#include "archivers/core/little_endian.h"
+
+#include <cstring>
+#include <optional>
+
+namespace unrar32 {
+namespace {
+
+constexpr unsigned char kRar4[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+constexpr unsigned char kRar5[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
+// A damaged file could claim endless tiny blocks; the walk stops long before.
+constexpr int kMostBlocks = 1 << 20;
+
+// RAR 4 block types and flags.
+constexpr uint8_t kMainHead = 0x73, kFileHead = 0x74, kEndHead = 0x7B;
+constexpr uint16_t kMainVolume = 0x0001, kMainPassword = 0x0080, kMainFirstVolume = 0x0100;
+constexpr uint16_t kFileSplitBefore = 0x0001, kFileSplitAfter = 0x0002, kFileLarge = 0x0100;
+constexpr uint16_t kLongBlock = 0x8000, kEndNextVolume = 0x0001;
+
+void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
+    uint64_t pos = sizeof kRar4;
+    bool firstFile = true, sawEnd = false, lastSplitAfter = false, firstSplitBefore = false;
+    for (int n = 0; n < kMostBlocks; ++n) {
+        uint8_t h[11] = {};
+        if (file.readAt(pos, h, 7) < 7)
+            break;
+        const uint8_t type = h[2];
+        const uint16_t flags = archcore::le16(h + 3);
+        const uint16_t size = archcore::le16(h + 5);
+        if (size < 7)
+            break;
+        uint64_t data = 0;
+        if (type == kFileHead || (flags & kLongBlock)) {
+            if (file.readAt(pos + 7, h + 7, 4) < 4)
+                break;
+            data = archcore::le32(h + 7);
+        }
+        if (type == kMainHead) {
+            info.volume = flags & kMainVolume;
+            info.headersEncrypted = flags & kMainPassword;
+            if (info.volume && !(flags & kMainFirstVolume))
+                info.laterVolume = true; // refined by the first file's header below
+            if (info.headersEncrypted)
+                return;
+        } else if (type == kFileHead) {
+            if (flags & kFileLarge) {
+                uint8_t high[4];
+                if (file.readAt(pos + 32, high, 4) < 4)
+                    break;
+                data |= static_cast<uint64_t>(archcore::le32(high)) << 32;
+            }
+            if (firstFile)
+                firstSplitBefore = flags & kFileSplitBefore;
+            firstFile = false;
+            lastSplitAfter = flags & kFileSplitAfter;
+        } else if (type == kEndHead) {
+            sawEnd = true;
+            info.moreFollow = flags & kEndNextVolume;
+            break;
+        }
+        pos += size + data;
+    }
+    if (!sawEnd)
+        info.moreFollow = info.volume && lastSplitAfter;
+    // Writers before RAR 3 set no first-volume flag: a later volume is one
+    // whose first file goes on from the volume before.
+    if (info.laterVolume && !firstFile && !firstSplitBefore)
+        info.laterVolume = false;
+}
+
+// A RAR 5 variable-length integer at pos; its byte count in used.
+std::optional<uint64_t> vint(const archcore::InputFile &file, uint64_t pos, size_t &used) {
+    uint64_t value = 0;
+    for (used = 0; used < 10; ++used) {
+        uint8_t b;
+        if (file.readAt(pos + used, &b, 1) < 1)
+            return std::nullopt;
+        value |= static_cast<uint64_t>(b & 0x7F) << (7 * used);
+        if (!(b & 0x80)) {
+            ++used;
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr uint64_t kMain5 = 1, kFile5 = 2, kCrypt5 = 4, kEnd5 = 5;
+constexpr uint64_t kHasExtra = 0x0001, kHasData = 0x0002;
+constexpr uint64_t kArchiveVolume = 0x0001, kArchiveVolumeNumber = 0x0002, kEndNotLast = 0x0001;
+constexpr uint64_t kFileSplitBefore5 = 0x0008, kFileSplitAfter5 = 0x0010;
+constexpr uint64_t kEncryptionRecord = 0x01;
+
+// Whether the extra area [at, end) of a file header holds an encryption record.
+bool hasEncryptionRecord(const archcore::InputFile &file, uint64_t at, uint64_t end) {
+    while (at < end) {
+        size_t used = 0;
+        const auto size = vint(file, at, used);
+        if (!size || *size == 0)
+            return false;
+        const uint64_t next = at + used + *size;
+        const auto type = vint(file, at + used, used);
+        if (!type)
+            return false;
+        if (*type == kEncryptionRecord)
+            return true;
+        at = next;
+    }
+    return false;
+}
+
+void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
+    uint64_t pos = sizeof kRar5;
+    bool lastSplitAfter = false, sawEnd = false;
+    for (int n = 0; n < kMostBlocks; ++n) {
+        size_t used = 0;
+        const auto headerSize = vint(file, pos + 4, used);
+        if (!headerSize || *headerSize == 0 || *headerSize > (1u << 21))
+            break;
+        const uint64_t start = pos + 4 + used; // the header's fields
+        uint64_t at = start;
+        uint64_t extra = 0;
+        const auto type = vint(file, at, used);
+        if (!type)
+            break;
+        at += used;
+        const auto flags = vint(file, at, used);
+        if (!flags)
+            break;
+        at += used;
+        if (*flags & kHasExtra) {
+            const auto e = vint(file, at, used);
+            if (!e || *e > *headerSize)
+                break;
+            extra = *e;
+            at += used;
+        }
+        uint64_t data = 0;
+        if (*flags & kHasData) {
+            const auto d = vint(file, at, used);
+            if (!d)
+                break;
+            data = *d;
+            at += used;
+        }
+        if (*type == kCrypt5) {
+            info.headersEncrypted = true;
+            return;
+        }
+        const auto specific = vint(file, at, used); // archive, file or end-of-archive flags
+        if (*type == kMain5 && specific) {
+            info.volume = *specific & kArchiveVolume;
+            info.laterVolume = *specific & kArchiveVolumeNumber;
+        } else if (*type == kFile5) {
+            lastSplitAfter = *flags & kFileSplitAfter5;
+            if (!(*flags & kFileSplitBefore5)) {
+                const uint64_t end = start + *headerSize;
+                info.encryptedEntries.push_back(extra > 0 && hasEncryptionRecord(file, end - extra, end));
+            }
+        } else if (*type == kEnd5) {
+            sawEnd = true;
+            info.moreFollow = specific && (*specific & kEndNotLast);
+            break;
+        }
+        if (data > UINT64_MAX / 2)
+            break;
+        pos = start + *headerSize + data;
+    }
+    if (!sawEnd)
+        info.moreFollow = info.volume && lastSplitAfter;
+}
+
+} // namespace
+
+RarVersion rarVersion(const archcore::InputFile &file) {
+    unsigned char magic[8] = {};
+    const size_t got = file.readAt(0, magic, sizeof magic);
+    if (got >= sizeof kRar5 && std::memcmp(magic, kRar5, sizeof kRar5) == 0)
+        return RarVersion::Rar5;
+    if (got >= sizeof kRar4 && std::memcmp(magic, kRar4, sizeof kRar4) == 0)
+        return RarVersion::Rar4;
+    return RarVersion::None;
+}
+
+RarVolumeInfo readVolumeInfo(const archcore::InputFile &file) {
+    RarVolumeInfo info;
+    info.version = rarVersion(file);
+    if (info.version == RarVersion::Rar4)
+        walkRar4(file, info);
+    else if (info.version == RarVersion::Rar5)
+        walkRar5(file, info);
+    return info;
+}
+
+} // namespace unrar32
