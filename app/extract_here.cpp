@@ -12,6 +12,7 @@
 #include "mainwin/library_worker.h"
 #include "mainwin/run_notice.h"
 #include "mainwin/run_summary.h"
+#include "mainwin/window_message_box.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,15 +34,6 @@ constexpr qsizetype kReasonLines = 3;
 class QuietLog : public LogSink {
   public:
     void AddExec(const QString &) override {}
-};
-
-class WindowMessageBox : public MessageBoxHost {
-  public:
-    explicit WindowMessageBox(QWidget *parent) : parent_(parent) {}
-    void showOkMessage(const QString &text) override { MsgBox_Ok(parent_, text); }
-
-  private:
-    QWidget *parent_;
 };
 
 class HereHooks : public BatchHooks {

@@ -183,18 +183,16 @@ class ReadingTally {
             const bool loneHalfWidth = runLength_ == 1 && halfWidth_ == 1;
             const bool loneLevelTwo = runLength_ == 1 && levelTwo_ == 1 && runTouchesLetter_;
             if (userDefined_ || loneHalfWidth || loneLevelTwo)
-                runsRead_ = false;
+                reading_.words = false;
         }
         runLength_ = 0;
         halfWidth_ = levelTwo_ = 0;
         userDefined_ = false;
         runTouchesLetter_ = false;
-        reading_.words = runsRead_;
     }
 
     bool unix_;
     Reading reading_{0, true};
-    bool runsRead_ = true;
     bool decodedAny_ = false;
     bool afterLetter_ = false;
     size_t runLength_ = 0, halfWidth_ = 0, levelTwo_ = 0;
