@@ -4,6 +4,7 @@
 #include "engine/batch_run.h"
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "engine/report_text.h"
 #include "engine/settings_store.h"
@@ -11,6 +12,7 @@
 #include "mainwin/library_worker.h"
 #include "mainwin/run_notice.h"
 #include "mainwin/run_summary.h"
+#include "mainwin/window_message_box.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,15 +34,6 @@ constexpr qsizetype kReasonLines = 3;
 class QuietLog : public LogSink {
   public:
     void AddExec(const QString &) override {}
-};
-
-class WindowMessageBox : public MessageBoxHost {
-  public:
-    explicit WindowMessageBox(QWidget *parent) : parent_(parent) {}
-    void showOkMessage(const QString &text) override { MsgBox_Ok(parent_, text); }
-
-  private:
-    QWidget *parent_;
 };
 
 class HereHooks : public BatchHooks {
@@ -139,7 +132,7 @@ int ExtractHereWindow::run(const QStringList &archives, int16_t mode) {
             lblArchive->setText(QStringLiteral("%1/%2  %3")
                                     .arg(index_ + 1)
                                     .arg(archives_)
-                                    .arg(QDir::toNativeSeparators(group.at(i))));
+                                    .arg(Path_Shown(QDir::toNativeSeparators(group.at(i)))));
             refresh();
         });
         ExtractHost host = base;
@@ -149,7 +142,7 @@ int ExtractHereWindow::run(const QStringList &archives, int16_t mode) {
             const ExtractResult &result = batch.results().at(i);
             if (result.code == 0)
                 continue;
-            QString line = QDir::toNativeSeparators(group.at(i));
+            QString line = Path_Shown(QDir::toNativeSeparators(group.at(i)));
             // The reason: the report's first lines, in the user's language.
             const QStringList reasons = Report_Text(result.report.trimmed()).split(u'\n', Qt::SkipEmptyParts);
             for (const QString &reason : reasons.mid(0, kReasonLines))
@@ -184,7 +177,7 @@ int ExtractHere_Main(const QStringList &files, int16_t mode) {
     Setting_Load(); // read only: the window's process is the one that writes
     Dll_Check();
     QStringList archives;
-    CmdLine_Queue(CommandLine_Join(files), archives, QDir::currentPath());
+    CmdLine_Queue(CommandLine_Join(files), archives, Path_CurrentFolder());
     if (archives.isEmpty()) {
         MsgBox_Ok(nullptr, QStringLiteral("解凍できる圧縮ファイルがありません"));
         return 1;

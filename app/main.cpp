@@ -9,6 +9,7 @@
 #include "controls/message_box.h"
 #include "controls/svg_icon.h"
 #include "engine/local_time_zone.h"
+#include "engine/names/file_names.h"
 #include "engine/startup_log.h"
 #include "mainwin/command_line_join.h"
 #include "mainwin/frmMain.h"
@@ -29,7 +30,9 @@ int main(int argc, char *argv[]) {
     pelimoor::keepQtDialogStateApart();
     pelimoor::installJapaneseFontFallbacks();
 
-    QStringList arguments = QApplication::arguments().mid(1);
+    // The raw argv (Qt's own options taken out): an archive named in CP932
+    // bytes stays that file.
+    QStringList arguments = pelimoor::Path_Arguments(argc, argv);
     const QString first = arguments.value(0);
     if (first == QLatin1String("--extract-here") || first == QLatin1String("--extract-here-no-folder")) {
         arguments.removeFirst();
@@ -45,7 +48,8 @@ int main(int argc, char *argv[]) {
                 nullptr, QStringLiteral("Pelimoorが起動しています。終了してからもう一度実行してください。"));
             return 0;
         }
-    } else if (handover.start(commandLine, QDir::currentPath()) == pelimoor::WindowHandover::Start::Handed) {
+    } else if (handover.start(commandLine, pelimoor::Path_CurrentFolder()) ==
+               pelimoor::WindowHandover::Start::Handed) {
         qCInfo(pelimoor::lcStartup, "archives handed to the running window");
         return 0;
     }

@@ -1,13 +1,15 @@
 // Reading the command line of pelimoor-batch.
 #include "cli/batch_options.h"
 
+#include "engine/names/file_names.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace pelimoor {
 
 namespace {
 
+// Text only: a name that is not UTF-8 is held in its lossless form.
 QString resolve(const QString &path, const QString &currentDir) {
     return QDir::cleanPath(QDir(currentDir).absoluteFilePath(path));
 }
@@ -63,7 +65,7 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
             inlineValue = true;
         }
         if (name != u"--mode" && name != u"--out" && name != u"--passphrase-file") {
-            r.error = QStringLiteral("unknown option: ") + arg;
+            r.error = QStringLiteral("unknown option: ") + Path_Shown(arg);
             return r;
         }
         if (!inlineValue) {
@@ -97,8 +99,8 @@ BatchOptionsResult parseBatchOptions(const QStringList &args, const QString &cur
         r.error = QStringLiteral("no output folder: give --out DIR");
         return r;
     }
-    if (!QFileInfo(o.outDir).isDir()) {
-        r.error = QStringLiteral("the output folder does not exist: ") + o.outDir;
+    if (!Path_IsFolder(o.outDir)) {
+        r.error = QStringLiteral("the output folder does not exist: ") + Path_Shown(o.outDir);
         return r;
     }
     if (o.archives.isEmpty())
@@ -123,9 +125,9 @@ QString batchUsage() {
         "             and the engine's own cost per archive\n"
         "  --progress show which archive of how many and how far it is on a line of\n"
         "             the terminal (nothing when standard output is not a terminal)\n"
-        "  --verbose  print to standard error the archiver library's own report of each\n"
-        "             archive that failed, and of each one that a move or delete left in\n"
-        "             place because some entry was skipped: which entry, and why\n"
+        "  --verbose  print to standard error why each archive failed, or why a move or\n"
+        "             delete left it in place: the archiver library's report (which\n"
+        "             entry, and why), or why no library took it\n"
         "  --passphrase-file FILE\n"
         "             the passphrase of encrypted ZIP and ARJ archives: the file's first\n"
         "             line, read once; a wrong one fails that archive. Without it the\n"

@@ -1,5 +1,7 @@
 #include "cli/console_passphrases.h"
 
+#include "engine/names/file_names.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -16,7 +18,7 @@ constexpr int kPollMs = 200;
 
 // The archive's name for the terminal: control characters shown as "?".
 QByteArray printableName(const QString &archive) {
-    QByteArray name = QFileInfo(archive).fileName().toLocal8Bit();
+    QByteArray name = Path_Shown(QFileInfo(archive).fileName()).toLocal8Bit();
     for (char &c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
@@ -89,10 +91,12 @@ bool ConsolePassphrases::ask(const QString &archive, bool retry, SecretText &ans
 
 bool ConsolePassphrases::prompt(const QString &archive, bool retry, SecretText &answer) {
     std::fflush(stdout);
+    // Echo off before the prompt shows: what is typed as soon as it appears is
+    // neither shown nor flushed away.
+    NoEcho quiet(STDIN_FILENO);
     std::fprintf(stderr, "%sPassphrase for %s: ", retry ? "Wrong passphrase. " : "",
                  printableName(archive).constData());
     std::fflush(stderr);
-    NoEcho quiet(STDIN_FILENO);
     answer.clear();
     char *out = answer.buffer();
     size_t length = 0;

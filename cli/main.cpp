@@ -7,6 +7,7 @@
 #include "engine/batch_run.h"
 #include "engine/dll_check.h"
 #include "engine/local_time_zone.h"
+#include "engine/names/file_names.h"
 #include "engine/report_text.h"
 #include "engine/settings_store.h"
 
@@ -51,7 +52,8 @@ class ConsoleHooks : public pelimoor::BatchHooks {
         if (line_)
             hold = line_->hold();
         std::fflush(stdout);
-        QString text = pelimoor::terminalText(archives_.value(index)) + QStringLiteral("\n");
+        QString text =
+            pelimoor::terminalText(pelimoor::Path_Shown(archives_.value(index))) + QStringLiteral("\n");
         for (const QString &reportLine : pelimoor::Report_Text(result.report).split(u'\n'))
             text += QStringLiteral("  ") + pelimoor::terminalText(reportLine) + QStringLiteral("\n");
         print(stderr, text);
@@ -104,9 +106,10 @@ class HeldPassphrases : public pelimoor::PassphraseSource {
 int main(int argc, char *argv[]) {
     pelimoor::cacheLocalTimeZone();
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    const pelimoor::BatchOptionsResult parsed = pelimoor::parseBatchOptions(args, QDir::currentPath());
+    // The raw argv: an archive named in CP932 bytes stays that file.
+    const QStringList args = pelimoor::Path_Arguments(argc, argv);
+    const pelimoor::BatchOptionsResult parsed =
+        pelimoor::parseBatchOptions(args, pelimoor::Path_CurrentFolder());
     if (parsed.options.help) {
         print(stdout, pelimoor::batchUsage());
         return 0;

@@ -1,7 +1,5 @@
 #include "controls/exec_log.h"
 
-#include "controls/focus_cue.h"
-
 namespace pelimoor {
 
 namespace {
@@ -59,7 +57,7 @@ bool ExecLogModel::publish() {
     return true;
 }
 
-ExecLog::ExecLog(QWidget *parent) : QListView(parent), model_(new ExecLogModel(this)) {
+ExecLog::ExecLog(QWidget *parent) : WithFocusCue<QListView>(parent), model_(new ExecLogModel(this)) {
     setModel(model_);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,21 +122,6 @@ void ExecLog::flush() {
 void ExecLog::scheduleFlush() {
     if (!flushTimer_.isActive())
         flushTimer_.start(static_cast<int>(qMax<qint64>(0, PaintIntervalMs - lastPaint_.elapsed())));
-}
-
-void ExecLog::paintEvent(QPaintEvent *event) {
-    QListView::paintEvent(event);
-    drawEmptyFocusCue(this);
-}
-
-void ExecLog::focusInEvent(QFocusEvent *event) {
-    QListView::focusInEvent(event);
-    viewport()->update();
-}
-
-void ExecLog::focusOutEvent(QFocusEvent *event) {
-    QListView::focusOutEvent(event);
-    viewport()->update();
 }
 
 } // namespace pelimoor

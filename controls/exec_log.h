@@ -7,6 +7,8 @@
 // log quadratic.
 #pragma once
 
+#include "controls/focus_cue.h"
+
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QListView>
@@ -42,7 +44,8 @@ class ExecLogModel : public QAbstractListModel {
     bool frontDropped_ = false; // a line was dropped since the last publish
 };
 
-class ExecLog : public QListView {
+// An empty log shows a focus cue while it has the focus.
+class ExecLog : public WithFocusCue<QListView> {
     Q_OBJECT
   public:
     // Above this current index a new line pushes the oldest one out.
@@ -64,12 +67,6 @@ class ExecLog : public QListView {
     void clear();
     // Shows every line appended so far and repaints the list now.
     void flush();
-
-  protected:
-    // An empty log shows a focus cue while it has the focus.
-    void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
   private:
     void scheduleFlush();

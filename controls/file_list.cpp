@@ -3,7 +3,6 @@
 #include "controls/folder_scan.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace pelimoor {
@@ -56,10 +55,9 @@ FileListBox::FileListBox(QWidget *parent) : QListWidget(parent) {
 }
 
 bool FileListBox::setPath(const QString &folder) {
-    const QFileInfo info(folder);
-    if (folder.isEmpty() || QDir::isRelativePath(folder) || !info.isDir() || !info.isReadable())
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !isListableFolder(folder))
         return false;
-    path_ = QDir::cleanPath(info.absoluteFilePath());
+    path_ = QDir::cleanPath(folder);
     scheduleReload();
     return true;
 }
@@ -83,7 +81,7 @@ int FileListBox::count() const {
 QString FileListBox::fileName(int index) const {
     ensureLoaded();
     const QListWidgetItem *it = item(index);
-    return it ? it->text() : QString();
+    return it ? it->data(NameRole).toString() : QString();
 }
 
 bool FileListBox::isSelected(int index) const {
@@ -150,9 +148,10 @@ void FileListBox::reload() {
         if (anyMatch(filters_, name))
             names.append(name);
     }
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    addItems(names);
+    for (const ShownName &name : shownInOrder(names)) {
+        auto *entry = new QListWidgetItem(name.shown, this);
+        entry->setData(NameRole, name.name);
+    }
 }
 
 } // namespace pelimoor

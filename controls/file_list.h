@@ -27,7 +27,10 @@ class FileListBox : public QListWidget {
     void refresh();
 
     int count() const;
+    // The entry's name as the file system holds it (engine/names/file_names.h);
+    // the list shows it decoded.
     QString fileName(int index) const;
+    static constexpr int NameRole = Qt::UserRole;
     bool isSelected(int index) const;
     void setSelected(int index, bool selected);
     QList<QListWidgetItem *> selectedItems() const;

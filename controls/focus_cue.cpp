@@ -21,19 +21,4 @@ void drawEmptyFocusCue(QAbstractItemView *view) {
     view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, view);
 }
 
-void FocusCueListWidget::paintEvent(QPaintEvent *event) {
-    QListWidget::paintEvent(event);
-    drawEmptyFocusCue(this);
-}
-
-void FocusCueListWidget::focusInEvent(QFocusEvent *event) {
-    QListWidget::focusInEvent(event);
-    viewport()->update();
-}
-
-void FocusCueListWidget::focusOutEvent(QFocusEvent *event) {
-    QListWidget::focusOutEvent(event);
-    viewport()->update();
-}
-
 } // namespace pelimoor

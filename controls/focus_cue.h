@@ -3,10 +3,11 @@
 // user sees where the keyboard is.
 #pragma once
 
+#include <QFocusEvent>
 #include <QListWidget>
+#include <QPaintEvent>
 
 class QAbstractItemView;
-class QPaintEvent;
 
 namespace pelimoor {
 
@@ -14,16 +15,26 @@ namespace pelimoor {
 // focus; for a view's paintEvent, after the view has painted.
 void drawEmptyFocusCue(QAbstractItemView *view);
 
-// A list widget with that cue.
-class FocusCueListWidget : public QListWidget {
-    Q_OBJECT
+// An item view with that cue.
+template <typename View> class WithFocusCue : public View {
   public:
-    using QListWidget::QListWidget;
+    using View::View;
 
   protected:
-    void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override {
+        View::paintEvent(event);
+        drawEmptyFocusCue(this);
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        View::focusInEvent(event);
+        this->viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent *event) override {
+        View::focusOutEvent(event);
+        this->viewport()->update();
+    }
 };
+
+using FocusCueListWidget = WithFocusCue<QListWidget>;
 
 } // namespace pelimoor

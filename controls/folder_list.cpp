@@ -4,9 +4,9 @@
 #include "controls/folder_scan.h"
 #include "controls/svg_icon.h"
 #include "controls/volumes.h"
+#include "engine/names/file_names.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -22,19 +22,29 @@ QIcon folderIcon(bool open) {
     return open ? opened : closed;
 }
 
+// The folder that holds a cleaned absolute path, from its text alone (a name
+// that is not UTF-8 is no path Qt's file classes could look up).
+QString parentOf(const QString &path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0 || QDir(path).isRoot())
+        return path;
+    const QString parent = path.left(slash);
+    if (parent.isEmpty() || (parent.size() == 2 && parent[1] == u':'))
+        return parent + u'/'; // "/" or "C:/"
+    return parent;
+}
+
 // The folder and its ancestors, root first.
 QStringList ancestorChain(const QString &path) {
-    QStringList chain;
-    QDir dir(path);
-    chain.prepend(dir.absolutePath());
-    while (!dir.isRoot() && dir.cdUp())
-        chain.prepend(dir.absolutePath());
+    QStringList chain{path};
+    for (QString up = parentOf(path); up != chain.front(); up = parentOf(up))
+        chain.prepend(up);
     return chain;
 }
 
 QString displayName(const QString &folder) {
-    const QString name = QFileInfo(folder).fileName();
-    return name.isEmpty() ? QDir::toNativeSeparators(folder) : name;
+    const QString name = folder.mid(folder.lastIndexOf(u'/') + 1);
+    return name.isEmpty() ? QDir::toNativeSeparators(folder) : Path_Shown(name);
 }
 
 constexpr int DepthRole = Qt::UserRole + 1;
@@ -77,10 +87,9 @@ DirListBox::DirListBox(QWidget *parent) : QListWidget(parent) {
 bool DirListBox::setPath(const QString &folder) {
     if (folder.isEmpty() || QDir::isRelativePath(folder))
         return false; // a folder is always named by its full path
-    const QFileInfo info(folder);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+    if (!isListableFolder(folder))
         return false;
-    const QString cleaned = QDir::cleanPath(info.absoluteFilePath());
+    const QString cleaned = QDir::cleanPath(folder);
     if (cleaned == path_)
         return true; // already open; refresh() rereads it
     path_ = cleaned;
@@ -93,11 +102,11 @@ bool DirListBox::setPath(const QString &folder) {
 void DirListBox::refresh() {
     if (path_.isEmpty())
         return;
-    if (!QFileInfo(path_).isDir()) {
+    if (!Path_IsFolder(path_)) {
         // The open folder vanished: show the nearest folder that still exists.
         QString up = path_;
-        while (!QFileInfo(up).isDir() && !QDir(up).isRoot())
-            up = QFileInfo(up).absolutePath();
+        while (!Path_IsFolder(up) && parentOf(up) != up)
+            up = parentOf(up);
         setPath(up);
         return;
     }
@@ -109,10 +118,11 @@ void DirListBox::refresh() {
 
 void DirListBox::rebuild(bool fresh) {
     chain_ = ancestorChain(path_);
-    QStringList names = readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).folders;
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    subfolders_ = names;
+    const QList<ShownName> names =
+        shownInOrder(readFolder(path_, fresh ? Reading::Fresh : Reading::MayReuse).folders);
+    subfolders_.clear();
+    for (const ShownName &name : names)
+        subfolders_.append(name.name);
 
     const QSignalBlocker blocker(this);
     clear();
@@ -122,8 +132,8 @@ void DirListBox::rebuild(bool fresh) {
         item->setData(DepthRole, i);
         addItem(item);
     }
-    for (const QString &name : subfolders_) {
-        auto *item = new QListWidgetItem(folderIcon(false), name);
+    for (const ShownName &name : names) {
+        auto *item = new QListWidgetItem(folderIcon(false), name.shown);
         item->setData(DepthRole, depth);
         addItem(item);
     }

@@ -1,14 +1,17 @@
 #include "controls/folder_scan.h"
 
+#include "engine/names/file_names.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace pelimoor {
@@ -24,7 +27,7 @@ constexpr qint64 kReuseMs = 500;
 // costs a fraction of building a QFileInfo for each.
 FolderListing scan(const QString &folder) {
     FolderListing listing;
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = Path_Encode(folder);
     DIR *dir = opendir(encoded.constData());
     if (!dir)
         return listing;
@@ -42,9 +45,9 @@ FolderListing scan(const QString &folder) {
             isFile = S_ISREG(st.st_mode);
         }
         if (isFolder)
-            listing.folders.append(QFile::decodeName(entry->d_name));
+            listing.folders.append(Path_Decode(QByteArrayView(entry->d_name)));
         else if (isFile)
-            listing.files.append(QFile::decodeName(entry->d_name));
+            listing.files.append(Path_Decode(QByteArrayView(entry->d_name)));
     }
     closedir(dir);
     return listing;
@@ -60,6 +63,17 @@ FolderListing scan(const QString &folder) {
 
 #endif
 
+QDateTime folderModified(const QString &folder) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(Path_Encode(folder).constData(), &st) != 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+#else
+    return QFileInfo(folder).lastModified();
+#endif
+}
+
 struct LastReading {
     QString folder;
     QDateTime modified;
@@ -69,9 +83,32 @@ struct LastReading {
 
 } // namespace
 
+QList<ShownName> shownInOrder(const QStringList &names) {
+    QList<ShownName> shown;
+    shown.reserve(names.size());
+    for (const QString &name : names)
+        shown.append({name, Path_Shown(name)});
+    std::sort(shown.begin(), shown.end(), [](const ShownName &a, const ShownName &b) {
+        return a.shown.compare(b.shown, Qt::CaseInsensitive) < 0;
+    });
+    return shown;
+}
+
+bool isListableFolder(const QString &folder) {
+#ifdef Q_OS_UNIX
+    const QByteArray encoded = Path_Encode(folder);
+    struct stat st;
+    return !folder.isEmpty() && ::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(encoded.constData(), R_OK | X_OK) == 0;
+#else
+    const QFileInfo info(folder);
+    return info.isDir() && info.isReadable() && info.isExecutable();
+#endif
+}
+
 FolderListing readFolder(const QString &folder, Reading reading) {
     static LastReading last;
-    const QDateTime modified = QFileInfo(folder).lastModified();
+    const QDateTime modified = folderModified(folder);
     if (reading == Reading::MayReuse && last.age.isValid() && last.folder == folder &&
         last.modified == modified && last.age.elapsed() < kReuseMs)
         return last.listing;

@@ -20,6 +20,19 @@ struct FolderListing {
 
 enum class Reading { MayReuse, Fresh };
 
+// A name as the file system holds it and as the lists show it.
+struct ShownName {
+    QString name;  // lossless: the entry's path is built from it
+    QString shown; // decoded, control characters escaped
+};
+// The names with their shown forms, in the order of the shown forms
+// (letter case aside).
+QList<ShownName> shownInOrder(const QStringList &names);
+
+// True when the path names a folder whose entries can be listed and opened.
+bool isListableFolder(const QString &folder);
+
+// Names come in the lossless form of engine/names/file_names.h.
 FolderListing readFolder(const QString &folder, Reading reading = Reading::MayReuse);
 
 } // namespace pelimoor

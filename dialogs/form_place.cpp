@@ -1,5 +1,6 @@
 #include "dialogs/form_place.h"
 
+#include "engine/settings_store.h"
 #include "engine/window_geometry.h"
 
 #include <QElapsedTimer>
@@ -278,9 +279,13 @@ QRect FormPlace::fittedToScreen(const QRect &frame, const QList<QRect> &screens)
     if (screens.isEmpty())
         return frame;
     const QRect screen = nearestScreen(frame, screens);
-    if (frame.width() <= screen.width() && frame.height() <= screen.height())
+    if (screen.contains(frame))
         return frame;
-    return QRect(frame.topLeft(), frame.size().boundedTo(screen.size()));
+    // As large as the screen at most, and moved in where it runs off.
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(screen.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), screen.left(), screen.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), screen.top(), screen.bottom() + 1 - fitted.height()));
+    return fitted;
 }
 
 void FormPlace::restore(QWidget *form) {
@@ -350,6 +355,7 @@ void FormPlace::store(const QWidget *form) const {
         if (frame.height() == placed_->height())
             out.height = read_.height;
     }
+    const Setting_WriteBatch batch; // the form's keys reach the file together
     Geometry_Write(keys_.left, float(out.left));
     Geometry_Write(keys_.top, float(out.top));
     if (hasWidth())

@@ -74,7 +74,8 @@ class FormPlace {
     // The frame rectangle of `frame` moved, where needed, so that it is at
     // least partly on one of `screens` and its top edge can be reached.
     static QRect keptOnScreen(const QRect &frame, const QList<QRect> &screens);
-    // The frame made no larger than the screen nearest to it.
+    // The frame made no larger than the screen nearest to it, and moved onto
+    // it where it runs off it.
     static QRect fittedToScreen(const QRect &frame, const QList<QRect> &screens);
 
   private:

@@ -5,6 +5,7 @@
 #include "dialogs/form_font.h"
 #include "dialogs/main_window_host.h"
 #include "dialogs/mkdir_rules.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "engine/window_geometry.h"
 
@@ -102,7 +103,7 @@ void frmMkdir::Form_Load() {
 
 void frmMkdir::Form_Activate() {
     strGenDir = Path_Normalize(mainWindow().dirOutPath());
-    lblMkdirGenDir->setText(Path_Abbreviate(strGenDir));
+    lblMkdirGenDir->setText(Path_Abbreviate(Path_Shown(strGenDir)));
     lblMkdirGenDir->setAccessibleName(lblMkdirGen->text() + strGenDir);
     tbxMkdir->clear();
     tbxMkdir->setFocus();

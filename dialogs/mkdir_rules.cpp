@@ -1,7 +1,13 @@
 #include "dialogs/mkdir_rules.h"
 
+#include "engine/names/file_names.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace pelimoor {
 
@@ -37,11 +43,17 @@ QString Mkdir_Target(const QString &genDir, const QString &name, const PathSynta
 bool Mkdir_Make(const QString &path) {
     if (path.isEmpty())
         return false;
+#ifdef Q_OS_WIN
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
         return false;
     // One level only: QDir::mkdir does not make missing parents.
     return QDir().mkdir(path);
+#else
+    // One level only, never over an existing entry or link; by the path's
+    // bytes, so that a folder named in CP932 bytes takes the new folder.
+    return ::mkdir(Path_Encode(path).constData(), 0777) == 0;
+#endif
 }
 
 } // namespace pelimoor

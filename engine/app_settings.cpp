@@ -1,6 +1,7 @@
 // The one process-wide settings record and its first-run values.
 #include "engine/app_settings.h"
 
+#include "engine/names/file_names.h"
 #include "engine/setting_text_forms.h"
 #include "engine/settings_keys.h"
 
@@ -33,7 +34,7 @@ AppSettings instance = firstRunSettings();
 } // namespace
 
 QString currentDirectoryText() {
-    return QDir::toNativeSeparators(QDir::currentPath());
+    return QDir::toNativeSeparators(Path_CurrentFolder());
 }
 
 AppSettings &appSettings() {

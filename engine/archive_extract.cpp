@@ -6,7 +6,9 @@
 #include "engine/batch_run.h"
 #include "engine/extract_command_line.h"
 #include "engine/extract_file_ops.h"
+#include "engine/extract_reasons.h"
 #include "engine/extract_routes.h"
+#include "engine/names/file_names.h"
 #include "engine/passphrase_source.h"
 #include "engine/path_rules.h"
 #include "engine/result_check.h"
@@ -47,9 +49,19 @@ QByteArray outputBytes() {
     return bytes.leftJustified(kOutputSize, ' ');
 }
 
-QString libraryReport(const QByteArray &bytes) {
+// The library names the archive and the destination by their bytes: shown
+// as the log shows them, so that a name in CP932 bytes reads decoded and a
+// newline in it does not break the report's lines.
+QString libraryReport(const QByteArray &bytes, const QString &archive, const QString &dest) {
     const qsizetype end = bytes.indexOf('\0');
-    return QString::fromLocal8Bit(bytes.left(end < 0 ? bytes.size() : end)).trimmed();
+    QByteArray report = bytes.left(end < 0 ? bytes.size() : end);
+    for (const QString &path : {archive, dest}) {
+        const QByteArray raw = Path_Encode(path);
+        const QByteArray shown = Path_Shown(path).toUtf8();
+        if (raw != shown)
+            report.replace(raw, shown);
+    }
+    return QString::fromLocal8Bit(report).trimmed();
 }
 
 // The library's passphrase callback: the archive as queued, and the run's source.
@@ -100,41 +112,67 @@ Target prepareTarget(const QString &n, const QString &outDir, int16_t mode, cons
     return t;
 }
 
+// Why the built command line cannot be handed over as it stands, or nothing.
+std::optional<ExtractReason> refusedCommand(const ExtractRoute &route, const QString &archive,
+                                            const Target &target, const QString &baseName,
+                                            const QString &cmdLine, const QByteArray &cmdLine8) {
+    if (target.escapes)
+        return ExtractReason::OutsideOutput;
+    // A single file cannot be named "", "." or ".." (from "...gz"); any other
+    // base name is the output's name byte for byte.
+    if (route.form == CommandForm::SingleFile &&
+        (baseName.isEmpty() || baseName == u"." || baseName == u".."))
+        return ExtractReason::NoOutputName;
+    // The line must name exactly this archive and this folder: no quote in a
+    // name may split it, and no character may be lost to the encoding.
+    const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
+    if (Path_Decode(cmdLine8) == cmdLine &&
+        commandLineNames(route.form, cmdLine8, Path_Encode(archive), Path_Encode(namedDest)))
+        return std::nullopt;
+    if (route.form == CommandForm::Ish)
+        return namedDest.contains(QStringLiteral(" /F=")) ? ExtractReason::SwitchInIshOutput
+                                                          : ExtractReason::UnsplittableCommand;
+    if (archive.contains(u'"'))
+        return ExtractReason::QuoteInArchive;
+    if (namedDest.contains(u'"'))
+        return ExtractReason::QuoteInOutput;
+    return ExtractReason::UnsplittableCommand;
+}
+
 // Steps of one family: check, extraction line, command line, busy query, call.
 // Returns false when the chain goes on with the next family (check refused).
+// A failure before the library extracts anything leaves its reason.
 bool runRoute(const ExtractRoute &route, const QString &archive, const Target &target,
               const QString &baseName, const ExtractHost &host, int32_t &code, QString &report) {
     const FamilyNames &names = familyNames(route.family);
     ArchiverLibrary &library = host.libraries.library(route.family);
-    const QByteArray archive8 = archive.toLocal8Bit();
+    const QByteArray archive8 = Path_Encode(archive);
     if (route.check) {
         host.log.AddExec(QString::fromUtf16(names.checkLine));
         const std::optional<int32_t> accepted =
             host.run([&library, &archive8] { return library.checkArchive(archive8, 1); });
-        if (!accepted)
-            return true; // the calls of this family cannot be made: the chain ends
+        if (!accepted) { // the calls of this family cannot be made: the chain ends
+            report = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
+            return true;
+        }
         if (*accepted != 1)
             return false;
     }
     host.log.AddExec(QString::fromUtf16(names.extractLine));
 
     const QString cmdLine = buildCommandLine(route.form, route.option, archive, target.dest, baseName);
-    const QByteArray cmdLine8 = cmdLine.toLocal8Bit();
-    const QString namedDest = route.form == CommandForm::SingleFile ? target.dest + baseName : target.dest;
-    // The line must name exactly this archive and this folder: no quote in a
-    // name may split it, and no character may be lost to the 8-bit encoding.
-    // A single file cannot be named "", "." or ".." (from "...gz"); any other
-    // base name is the output's name byte for byte.
-    const bool unnamedOutput = route.form == CommandForm::SingleFile &&
-                               (baseName.isEmpty() || baseName == u"." || baseName == u"..");
-    if (target.escapes || unnamedOutput || QString::fromLocal8Bit(cmdLine8) != cmdLine ||
-        !commandLineNames(route.form, cmdLine8, archive8, namedDest.toLocal8Bit()))
+    const QByteArray cmdLine8 = Path_Encode(cmdLine);
+    if (const std::optional<ExtractReason> refused =
+            refusedCommand(route, archive, target, baseName, cmdLine, cmdLine8)) {
+        report = ExtractReason_Text(*refused);
         return true;
+    }
 
     const std::optional<int32_t> running = library.getRunning();
     if (running && *running != 0) {
         host.messageBox.showOkMessage(busyMessage(route.family));
         code = kCodeBusy;
+        report = ExtractReason_Text(ExtractReason::LibraryBusy, libraryFileName(route.family));
         return true;
     }
 
@@ -158,8 +196,10 @@ bool runRoute(const ExtractRoute &route, const QString &archive, const Target &t
         library.setPassphrase(nullptr, nullptr);
     keepOutput(output);
     if (result) {
-        report = libraryReport(output);
+        report = libraryReport(output, archive, target.dest);
         code = *result;
+    } else {
+        report = ExtractReason_Text(ExtractReason::LibraryUnusable, libraryFileName(route.family));
     }
     return true;
 }
@@ -206,19 +246,32 @@ ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int
                               const ExtractHost &host) {
     const PathSyntax &syntax = PathSyntax::native();
     const ExtractSettings &settings = appSettings().extract;
-    const QString upper = Path_UpperCase(archive);
-    const QString &nameSource = settings.upperCaseFolders ? upper : archive;
+    // A name in CP932 or EUC-JP bytes is classified and names its folder
+    // decoded; the command lines and the post action use it as it is on disk.
+    const QString decoded = Path_Decoded(archive);
+    const QString upper = Path_UpperCase(decoded);
+    const QString &nameSource = settings.upperCaseFolders ? upper : decoded;
 
     const Target target = prepareTarget(nameSource, outDir, mode, syntax);
-    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(archive, syntax) + QStringLiteral(" ]"));
+    host.log.AddExec(QStringLiteral("[ ") + Path_Abbreviate(Path_Shown(archive), syntax) +
+                     QStringLiteral(" ]"));
 
     int32_t code = kCodeNone;
     ExtractResult result;
     const QString baseName = BaseName_Get(archive, syntax);
     const std::optional<FileIdentity> opened = fileIdentity(archive);
-    for (const ExtractRoute &route : extractRoutes(Ext_Get(upper, syntax), settings)) {
-        if (runRoute(route, archive, target, baseName, host, code, result.report))
+    const QString extension = Ext_Get(upper, syntax);
+    const QList<ExtractRoute> routes = extractRoutes(extension, settings);
+    bool ended = false;
+    for (const ExtractRoute &route : routes) {
+        if ((ended = runRoute(route, archive, target, baseName, host, code, result.report)))
             break;
+    }
+    if (routes.isEmpty()) {
+        if (const std::optional<ClosedGate> gate = closedGate(extension, settings))
+            result.report = ExtractReason_Text(gate->reason, gate->subject);
+    } else if (!ended) {
+        result.report = ExtractReason_Text(ExtractReason::NotAccepted, extension);
     }
 
     result.code = Result_Check(code, host.log);
@@ -231,10 +284,9 @@ ExtractResult Archive_Extract(const QString &archive, const QString &outDir, int
     if (result.code == 0 && !wholeOnDisk &&
         (settings.postAction == PostMove || settings.postAction == PostDelete)) {
         result.kept = true;
-        result.report = QStringLiteral("kept: %1 %2 not on disk, so the archive was not removed\n")
-                            .arg(code)
-                            .arg(code == 1 ? QStringLiteral("entry is") : QStringLiteral("entries are")) +
-                        result.report;
+        result.report = (code == 1 ? ExtractReason_Text(ExtractReason::KeptOneEntry)
+                                   : ExtractReason_Text(ExtractReason::KeptEntries, QString::number(code))) +
+                        u'\n' + result.report;
     }
     if (result.code != 0) {
         if (target.made)

@@ -25,7 +25,9 @@ enum ExtractMode : int16_t { ModeTrivo = 0, ModeNormal = 1, ModeDigitCut = 2, Mo
 struct ExtractResult {
     int16_t code = 1; // 0 extracted, 1 this archive failed, -1 stop the batch
     QString report;   // what the library left in its output area (which entry
-                      // failed and why), trimmed; empty when no library was called
+                      // failed and why), trimmed; or, when the engine failed the
+                      // archive before a library extracted it, the reason
+                      // (engine/extract_reasons.h)
     // Extracted, but the move or delete asked for was not done: some entry
     // (named in the report) was skipped and exists only in the archive.
     bool kept = false;

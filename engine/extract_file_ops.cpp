@@ -2,6 +2,7 @@
 #include "engine/extract_file_ops.h"
 
 #include "archivers/include/file_commit.h"
+#include "engine/names/file_names.h"
 
 #include <QFile>
 #include <filesystem>
@@ -28,7 +29,7 @@ fs::path toFsPath(const QString &path) {
 #if defined(Q_OS_WIN)
     return fs::path(path.toStdWString());
 #else
-    return fs::path(QFile::encodeName(path).toStdString());
+    return fs::path(Path_Encode(path).toStdString());
 #endif
 }
 
@@ -95,7 +96,7 @@ void removeFolderIfEmpty(const QString &path) {
 std::optional<FileIdentity> fileIdentity(const QString &path) {
 #if defined(Q_OS_UNIX)
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(Path_Encode(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return identityOf(st);
 #else
@@ -113,14 +114,14 @@ std::optional<FileIdentity> fileIdentity(const QString &path) {
 CopyOutcome copyFileKeepingExisting(const QString &from, const QString &to,
                                     const std::optional<FileIdentity> &expected) {
 #if defined(Q_OS_UNIX)
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray target = Path_Encode(to);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     const QByteArray leaf = slash < 0 ? target : target.mid(slash + 1);
     if (leaf.isEmpty())
         return CopyOutcome::Failed;
 
-    Fd source(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd source(::open(Path_Encode(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (source.get() < 0 || ::fstat(source.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return CopyOutcome::Failed;

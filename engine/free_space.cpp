@@ -1,4 +1,5 @@
 // FreeSpace_Make: the free-space suffix of a drive label, in 64-bit arithmetic.
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 
 #include <QFile>
@@ -49,7 +50,7 @@ std::optional<FreeSpaceFigures> queryFreeSpace(const QString &root) {
 // user (f_bavail) stand for the clusters, one "sector" of f_frsize bytes each.
 std::optional<FreeSpaceFigures> queryFreeSpace(const QString &root) {
     struct statvfs info {};
-    if (statvfs(QFile::encodeName(root).constData(), &info) != 0)
+    if (statvfs(Path_Encode(root).constData(), &info) != 0)
         return std::nullopt;
     const uint64_t blockSize = info.f_frsize ? info.f_frsize : info.f_bsize;
     return FreeSpaceFigures{1, blockSize, static_cast<uint64_t>(info.f_bavail)};

@@ -1,5 +1,6 @@
 // The platform's lookup of the one entry a full path names, returning the
 // entry's name as the file system spells it.
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 
 #include <QFile>
@@ -67,14 +68,14 @@ std::optional<QByteArray> listedSpelling(const QByteArray &folder, const QByteAr
             others.append(listed);
     }
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
-    const QString wanted = QFile::decodeName(name);
+    const QString wanted = Path_Decode(name);
     std::optional<QByteArray> alike;
     int alikeCount = 0;
     for (const QByteArray &listed : others) {
         struct stat candidate {};
         if (lstat((prefix + listed).constData(), &candidate) == 0 && sameEntry(candidate, target))
             return listed;
-        if (QFile::decodeName(listed).compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (Path_Decode(listed).compare(wanted, Qt::CaseInsensitive) == 0) {
             alike = listed;
             ++alikeCount;
         }
@@ -96,7 +97,7 @@ std::optional<QString> lookupEntry(const QString &path) {
     if (name.isEmpty() || name == u"."_qs || name == u".."_qs || path.contains(QChar(0)))
         return std::nullopt;
     struct stat target {};
-    if (lstat(QFile::encodeName(path).constData(), &target) != 0)
+    if (lstat(Path_Encode(path).constData(), &target) != 0)
         return std::nullopt;
 
     const QString swapped = caseSwapped(name);
@@ -104,11 +105,10 @@ std::optional<QString> lookupEntry(const QString &path) {
     const QString folder = slash == 0 ? u"/"_qs : path.left(slash);
     // The probe names another entry only where case is told apart and both
     // spellings exist; the listing then holds the name itself.
-    if (swapped == name || lstat(QFile::encodeName(folder + u'/' + swapped).constData(), &probe) != 0)
+    if (swapped == name || lstat(Path_Encode(folder + u'/' + swapped).constData(), &probe) != 0)
         return name;
-    const std::optional<QByteArray> listed =
-        listedSpelling(QFile::encodeName(folder), QFile::encodeName(name), target);
-    return listed ? QFile::decodeName(*listed) : name; // an unlistable folder keeps the name given
+    const std::optional<QByteArray> listed = listedSpelling(Path_Encode(folder), Path_Encode(name), target);
+    return listed ? Path_Decode(*listed) : name; // an unlistable folder keeps the name given
 }
 
 #endif

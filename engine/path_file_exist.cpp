@@ -1,4 +1,5 @@
 // File_Exist: the path can be opened for reading as a file.
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ bool File_Exist(const QString &path) {
 #else
     // Non-blocking, so that a FIFO cannot hang the caller; a folder opens on
     // POSIX but is not a file.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(Path_Encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};

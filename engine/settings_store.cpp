@@ -3,14 +3,19 @@
 #include "engine/settings_store.h"
 
 #include "engine/app_settings.h"
+#include "engine/names/file_names.h"
 #include "engine/setting_text_forms.h"
 #include "engine/settings_ini_text.h"
 #include "engine/settings_keys.h"
+#include "engine/window_geometry.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
+#include <memory>
 
 #if defined(Q_OS_UNIX)
 #include <cerrno>
@@ -53,25 +58,47 @@ bool storeUsable() {
 #endif
 }
 
-// The key as the section spells it: exactly, or else the first key that
-// differs only in letter case (the platform's own store ignores case).
-QString storedKey(const QSettings &store, const QString &key) {
-    if (store.contains(key))
-        return key;
-    for (const QString &stored : store.childKeys())
-        if (stored.compare(key, Qt::CaseInsensitive) == 0)
-            return stored;
-    return key;
-}
+// The keys of the section by their letter-case folding, each with the
+// spellings the section holds (in the order of childKeys()): a key read or
+// written is found among half a million others without a walk over them all.
+class KeyIndex {
+  public:
+    explicit KeyIndex(const QSettings &store) {
+        const QStringList keys = store.childKeys();
+        spellings_.reserve(keys.size());
+        for (const QString &key : keys)
+            spellings_[key.toLower()].append(key);
+    }
+    // The key as the section spells it: exactly, or else the first key that
+    // differs only in letter case (the platform's own store ignores case).
+    QString spelled(const QSettings &store, const QString &key) const {
+        if (store.contains(key))
+            return key;
+        const auto it = spellings_.constFind(key.toLower());
+        return it == spellings_.constEnd() || it->isEmpty() ? key : it->first();
+    }
+    // The other spellings of key, which a write of key replaces.
+    QStringList others(const QString &key) const {
+        QStringList list = spellings_.value(key.toLower());
+        list.removeAll(key);
+        return list;
+    }
+    void written(const QString &key) { spellings_[key.toLower()] = QStringList{key}; }
+
+  private:
+    QHash<QString, QStringList> spellings_;
+};
 
 // The stored text of a key, or nothing when it is absent or holds no text. A
 // value with unquoted commas, written by hand, reads as a list: its items are
 // joined again with ",".
-std::optional<QString> storedText(const QSettings &store, const QString &key) {
-    const QString spelled = storedKey(store, key);
+std::optional<QString> storedText(const QSettings &store, const KeyIndex &index, const QString &key) {
+    const QString spelled = index.spelled(store, key);
     if (!store.contains(spelled))
         return std::nullopt;
     const QVariant value = store.value(spelled);
+    if (value.typeId() == QMetaType::QByteArray)
+        return Path_Decode(value.toByteArray()); // a folder whose name is not UTF-8 (putText)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(u',');
     if (!value.isValid() || !value.canConvert<QString>())
@@ -79,33 +106,166 @@ std::optional<QString> storedText(const QSettings &store, const QString &key) {
     return value.toString();
 }
 
-// A text value as the user wrote it when the line does not use the INI
-// syntax (quotes, escapes, typed values), so that "-x, -y", "x -+ ;note" and
-// surrounding spaces stay as they are; otherwise as QSettings reads it.
-std::optional<QString> storedPlainText(const QSettings &store, const IniSectionText &lines,
-                                       const QString &key) {
-    if (const std::optional<QString> line = lines.value(storedKey(store, key)); line && !usesIniSyntax(*line))
-        return line;
-    return storedText(store, key);
-}
-
 // Writes a key's text. A spelling of the key in other letter case, written
 // by hand, would stand beside the written one: the written one replaces it.
-void putText(QSettings &store, const QString &key, const QString &value) {
-    for (const QString &stored : store.childKeys())
-        if (stored != key && stored.compare(key, Qt::CaseInsensitive) == 0)
-            store.remove(stored);
-    store.setValue(key, value);
+// A text holding bytes that are not UTF-8 (a folder named in CP932 bytes) is
+// written as those bytes, "@ByteArray(...)" with escapes, which reads back
+// as the same path; every other text is written as text.
+void putText(QSettings &store, KeyIndex &index, const QString &key, const QString &value) {
+    for (const QString &other : index.others(key))
+        store.remove(other);
+    if (Path_HasRawBytes(value))
+        store.setValue(key, Path_Encode(value));
+    else
+        store.setValue(key, value);
+    index.written(key);
 }
 
-struct LoadVisitor {
-    const QSettings *store; // null: nothing stored can be read, every key gives its default
-    const IniSectionText *lines;
+// The program's keys: those of AppSettings and the window places.
+const QSet<QByteArray> &programKeys() {
+    static const QSet<QByteArray> keys = [] {
+        QSet<QByteArray> set;
+        for (const QString &key : Setting_Keys())
+            set.insert(key.toLower().toLatin1());
+        using namespace GeometryKey;
+        for (const QString &key : {MainLeft, MainTop, MainWidth, MainHeight, AboutLeft, AboutTop, OptionLeft,
+                                   OptionTop, DefaultLeft, DefaultTop, DefaultWidth, DefaultHeight, MkdirLeft,
+                                   MkdirTop, MkdirWidth, MainWindowState})
+            set.insert(key.toLower().toLatin1());
+        return set;
+    }();
+    return keys;
+}
 
-    QString read(const char *key, QStringView fallback) const {
-        if (!store)
+// How a read takes a value that a hand edit may have written without the
+// INI syntax.
+enum class Form {
+    Text,  // as written unless the line uses the INI syntax (Setting_Load's text keys)
+    Value, // as QSettings reads it (booleans, numbers, the window places)
+};
+
+// The section, open. Reads take the program's keys from the file's lines,
+// read in one pass over its bytes; QSettings parses the section (every key
+// in it) only for a value in its own syntax or a key of no form of ours, and
+// for writes. Both are kept for the reads and writes that follow while the
+// file stays as this process left it (its size, times and inode unchanged).
+// Writes wait until sync(); a batch of writes (Setting_WriteBatch) syncs once
+// at its end.
+class OpenSection {
+  public:
+    // The section of the store at its current place; nothing when the
+    // store's file is not usable.
+    static OpenSection *get() {
+        if (!storeUsable()) {
+            drop();
+            return nullptr;
+        }
+        std::unique_ptr<OpenSection> &open = held();
+        const QString path = storePath();
+        if (!open || open->path_ != path || (!open->dirty_ && open->stamp_ != FileStamp::of(path)))
+            open.reset(new OpenSection(path));
+        return open.get();
+    }
+    static void drop() { held().reset(); }
+
+    // The stored text of key, or nothing when it is absent or holds no text.
+    std::optional<QString> text(const QString &key, Form form) {
+        if (!written_ && programKeys().contains(key.toLower().toLatin1())) {
+            if (!lines_)
+                lines_ = IniSectionText::read(path_, storeSection, programKeys());
+            const std::optional<QString> spelled = lines_->spelled(key);
+            if (!spelled)
+                return std::nullopt;
+            const QString raw = *lines_->value(*spelled);
+            if (form == Form::Text && !usesIniSyntax(raw))
+                return raw;
+            if (form == Form::Value && readsAsTrimmedText(raw))
+                return raw.trimmed();
+        }
+        return storedText(settings(), index(), key);
+    }
+    void put(const QString &key, const QString &value) {
+        putText(settings(), index(), key, value);
+        dirty_ = written_ = true;
+    }
+    QString fileName() const { return path_; }
+    // Writes what waits. NoError also when nothing waited.
+    QSettings::Status sync() {
+        if (!dirty_)
+            return QSettings::NoError;
+        dirty_ = false;
+        settings().sync();
+        stamp_ = FileStamp::of(path_);
+        return settings_->status();
+    }
+
+  private:
+    // What tells a file changed since it was read: its identity, size and times.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = 0, mtime = 0, ctime = 0;
+        quint64 inode = 0, device = 0;
+        bool operator==(const FileStamp &) const = default;
+        static FileStamp of(const QString &path) {
+            FileStamp stamp;
+#if defined(Q_OS_UNIX)
+            struct stat st;
+            if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+                return stamp;
+            stamp.exists = true;
+            stamp.size = st.st_size;
+            stamp.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            stamp.ctime = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+            stamp.inode = quint64(st.st_ino);
+            stamp.device = quint64(st.st_dev);
+#else
+            const QFileInfo info(path);
+            stamp.exists = info.exists();
+            stamp.size = info.size();
+            stamp.mtime = info.lastModified().toMSecsSinceEpoch();
+            stamp.ctime = info.metadataChangeTime().toMSecsSinceEpoch();
+#endif
+            return stamp;
+        }
+    };
+
+    explicit OpenSection(const QString &path) : path_(path), stamp_(FileStamp::of(path)) {}
+
+    QSettings &settings() {
+        if (!settings_) {
+            settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                    QStringLiteral("TRIVO"));
+            settings_->beginGroup(storeSection);
+        }
+        return *settings_;
+    }
+    KeyIndex &index() {
+        if (!index_)
+            index_.emplace(settings());
+        return *index_;
+    }
+
+    static std::unique_ptr<OpenSection> &held() {
+        static std::unique_ptr<OpenSection> open;
+        return open;
+    }
+
+    QString path_;
+    FileStamp stamp_;
+    std::optional<IniSectionText> lines_;
+    std::unique_ptr<QSettings> settings_;
+    std::optional<KeyIndex> index_;
+    bool dirty_ = false;   // writes wait for sync()
+    bool written_ = false; // the lines read are older than what QSettings holds
+};
+
+struct LoadVisitor {
+    OpenSection *section; // null: nothing stored can be read, every key gives its default
+
+    QString read(const char *key, QStringView fallback, Form form = Form::Value) const {
+        if (!section)
             return fallback.toString();
-        return storedText(*store, QString::fromLatin1(key)).value_or(fallback.toString());
+        return section->text(QString::fromLatin1(key), form).value_or(fallback.toString());
     }
     void boolean(const char *key, bool &field, QStringView fallback) const {
         const bool byDefault = textToBool(fallback.toString()).value_or(false);
@@ -116,22 +276,23 @@ struct LoadVisitor {
         const std::optional<int16_t> value = textToInt16(read(key, fallback));
         field = value && *value >= min && *value <= max ? *value : byDefault;
     }
+    // A text as the user wrote it when the line does not use the INI syntax
+    // (quotes, escapes, typed values), so that "-x, -y", "x -+ ;note" and
+    // surrounding spaces stay as they are; otherwise as QSettings reads it.
     void text(const char *key, QString &field, QStringView fallback) const {
-        field = store
-                    ? storedPlainText(*store, *lines, QString::fromLatin1(key)).value_or(fallback.toString())
-                    : fallback.toString();
+        field = read(key, fallback, Form::Text);
     }
 };
 
 struct SaveVisitor {
-    QSettings &store;
+    OpenSection &section;
 
     void boolean(const char *key, bool &field, QStringView) { put(key, boolToText(field)); }
     void integer(const char *key, int16_t &field, QStringView, int, int) { put(key, int16ToText(field)); }
     // QSettings quotes a text where the INI syntax needs it (a comma, ";",
     // "=", surrounding spaces) and escapes quotes and backslashes.
     void text(const char *key, QString &field, QStringView) { put(key, field); }
-    void put(const char *key, const QString &value) { putText(store, QString::fromLatin1(key), value); }
+    void put(const char *key, const QString &value) { section.put(QString::fromLatin1(key), value); }
 };
 
 struct KeyListVisitor {
@@ -160,44 +321,36 @@ QSettings::Status rewriteSection() {
     return store.status();
 }
 
-// Sets values in the section and writes the file; true when it was written.
-template <typename Fill> bool writeStore(Fill fill) {
-    if (!storeUsable())
-        return false;
-    QSettings::Status status;
-    {
-        QSettings store = openStore();
-        store.beginGroup(storeSection);
-        fill(store);
-        store.endGroup();
-        store.sync();
-        status = store.status();
-    }
-    if (status == QSettings::FormatError)
+// Writes what waits in the open section; true when the file was written.
+// A refused write drops the section (the next use reads the file again).
+bool syncSection(OpenSection &section) {
+    QSettings::Status status = section.sync();
+    if (status == QSettings::FormatError) {
+        OpenSection::drop();
         status = rewriteSection();
+    }
+    if (status != QSettings::NoError)
+        OpenSection::drop();
     return status == QSettings::NoError;
 }
+
+// Writes of single keys that wait for the outermost Setting_WriteBatch.
+int batchDepth = 0;
 
 } // namespace
 
 void Setting_Load() {
-    if (!storeUsable()) {
-        const LoadVisitor visitor{nullptr, nullptr};
-        forEachSettingKey(appSettings(), visitor, currentDirectoryText());
-        return;
-    }
-    QSettings store = openStore();
-    const IniSectionText lines = IniSectionText::read(store.fileName(), storeSection);
-    store.beginGroup(storeSection);
-    const LoadVisitor visitor{&store, &lines};
+    const LoadVisitor visitor{OpenSection::get()};
     forEachSettingKey(appSettings(), visitor, currentDirectoryText());
 }
 
 bool Setting_Save() {
-    return writeStore([](QSettings &store) {
-        SaveVisitor visitor{store};
-        forEachSettingKey(appSettings(), visitor, QString());
-    });
+    OpenSection *section = OpenSection::get();
+    if (!section)
+        return false;
+    SaveVisitor visitor{*section};
+    forEachSettingKey(appSettings(), visitor, QString());
+    return syncSection(*section);
 }
 
 bool Setting_DeleteAll() {
@@ -205,6 +358,7 @@ bool Setting_DeleteAll() {
     QSettings::Status status;
     if (!storeUsable())
         return false;
+    OpenSection::drop();
     {
         QSettings store = openStore();
         path = store.fileName();
@@ -232,15 +386,28 @@ QStringList Setting_Keys() {
 }
 
 QString Setting_ReadText(const QString &key, const QString &fallback) {
-    if (!storeUsable())
+    OpenSection *section = OpenSection::get();
+    if (!section)
         return fallback;
-    QSettings store = openStore();
-    store.beginGroup(storeSection);
-    return storedText(store, key).value_or(fallback);
+    return section->text(key, Form::Value).value_or(fallback);
 }
 
 bool Setting_WriteText(const QString &key, const QString &value) {
-    return writeStore([&](QSettings &store) { putText(store, key, value); });
+    OpenSection *section = OpenSection::get();
+    if (!section)
+        return false;
+    section->put(key, value);
+    return batchDepth > 0 || syncSection(*section);
+}
+
+Setting_WriteBatch::Setting_WriteBatch() {
+    ++batchDepth;
+}
+
+Setting_WriteBatch::~Setting_WriteBatch() {
+    if (--batchDepth == 0)
+        if (OpenSection *section = OpenSection::get())
+            syncSection(*section);
 }
 
 } // namespace pelimoor

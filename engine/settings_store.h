@@ -38,7 +38,21 @@ QStringList Setting_Keys();
 // One key of the section as stored text, or `fallback` when it is absent
 // (a value that is no text, such as a hand-written list, is read as its text).
 QString Setting_ReadText(const QString &key, const QString &fallback);
-// Writes one key as text; false when the platform refused the write.
+// Writes one key as text; false when the platform refused the write. While
+// a Setting_WriteBatch lives the key waits (true) and is written with the
+// others when the outermost batch ends, or by Setting_Save.
 bool Setting_WriteText(const QString &key, const QString &value);
+
+// A scope whose single-key writes reach the file together, once: a form's
+// place keys, or everything the shut-down writes. The file is parsed once
+// and kept open between calls while nothing else changes it, so that a
+// section with many keys that are none of the program's costs one pass.
+class Setting_WriteBatch {
+  public:
+    Setting_WriteBatch();
+    ~Setting_WriteBatch(); // writes what waits; a refused write is not reported
+    Setting_WriteBatch(const Setting_WriteBatch &) = delete;
+    Setting_WriteBatch &operator=(const Setting_WriteBatch &) = delete;
+};
 
 } // namespace pelimoor

@@ -11,6 +11,7 @@
 #include "engine/app_settings.h"
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "engine/settings_store.h"
 #include "engine/tar_forms.h"
@@ -25,7 +26,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -255,7 +255,7 @@ bool frmMain::Form_Load(const QString &commandLine) {
 
     // 15
     if (!commandLine.isEmpty())
-        commandLineQueue(commandLine, QDir::currentPath());
+        commandLineQueue(commandLine, Path_CurrentFolder());
     // The first focus on the input folder list, where a stray key changes
     // nothing (not on a button that moves a folder).
     dlbDirIn->setFocus(Qt::OtherFocusReason);
@@ -267,7 +267,8 @@ void frmMain::commandLineQueue(const QString &commandLine, const QString &folder
     const qsizetype before = queue.size();
     CmdLine_Queue(commandLine, queue, folder);
     ltbKaitouIn->clear();
-    ltbKaitouIn->addItems(queue);
+    for (const QString &path : queue)
+        queueAppend(path);
     RunButton_Check();
     // Opened with archives: they are extracted next to the first one.
     if (queue.size() > before) {
@@ -287,6 +288,8 @@ void frmMain::CommandLine_Receive(const QString &commandLine, const QString &fol
         commandLineQueue(commandLine, folder);
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        show();
     raise();
     activateWindow();
 }
@@ -299,7 +302,7 @@ void frmMain::paneOpen(DriveListBox *drive, DirListBox *dir, const QString &fold
 }
 
 void frmMain::paneToCurrentDirectory(DriveListBox *drive, DirListBox *dir) {
-    const QString current = QDir::currentPath();
+    const QString current = Path_CurrentFolder();
     drive->setDrive(current);
     dir->setPath(current);
 }
@@ -338,6 +341,9 @@ void frmMain::closeEvent(QCloseEvent *event) {
     }
     if (!closing_) {
         closing_ = true;
+        // The dialogs' places, the window's and every setting reach the file
+        // together, in Setting_Save's one write.
+        const Setting_WriteBatch batch;
         emit shuttingDown();
         dialogs_.unloadAll();
         geometryWrite();
@@ -360,6 +366,7 @@ int16_t frmMain::windowStateNumber() const {
 }
 
 void frmMain::mnuExit_Click() {
+    const Setting_WriteBatch batch; // one write for the dialogs' places and the shut-down
     dialogs_.unloadAll();
     close();
 }
@@ -564,20 +571,33 @@ void frmMain::Pattern_Make() {
 
 // ---- queue -------------------------------------------------------------------
 
+QString frmMain::queuePath(int index) const {
+    const QListWidgetItem *entry = ltbKaitouIn->item(index);
+    if (!entry)
+        return {};
+    const QVariant path = entry->data(QueuePathRole);
+    return path.isValid() ? path.toString() : entry->text(); // an entry added as bare text
+}
+
 QStringList frmMain::queueEntries() const {
     QStringList entries;
     entries.reserve(ltbKaitouIn->count());
     for (int i = 0; i < ltbKaitouIn->count(); ++i)
-        entries.append(ltbKaitouIn->item(i)->text());
+        entries.append(queuePath(i));
     return entries;
+}
+
+void frmMain::queueAppend(const QString &path) {
+    auto *entry = new QListWidgetItem(Path_Shown(path), ltbKaitouIn);
+    entry->setData(QueuePathRole, path);
 }
 
 void frmMain::Queue_Add(const QString &path) {
     for (int i = 0; i < ltbKaitouIn->count(); ++i) {
-        if (sameQueueEntry(ltbKaitouIn->item(i)->text(), path))
+        if (sameQueueEntry(queuePath(i), path))
             return;
     }
-    ltbKaitouIn->addItem(path);
+    queueAppend(path);
 }
 
 void frmMain::btnOneAdd_Click() {
@@ -602,9 +622,8 @@ void frmMain::addFiles(bool selectedOnly) {
 void frmMain::Files_Queue(const QStringList &paths) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (const QString &path : paths) {
-        const QFileInfo file(path);
-        if (!file.isFile() || file.isHidden())
-            continue; // gone since it was listed
+        if (!Path_IsFile(path) || FileName_Get(path, PathSyntax::native()).startsWith(u'.'))
+            continue; // gone since it was listed, or hidden
         const QString normalized = Path_Normalize(nativePath(path));
         if (normalized.isEmpty())
             continue;
@@ -681,8 +700,7 @@ void frmMain::btnDirInCopy_Click() {
 void frmMain::btnDirCopy_Click() {
     if (ltbKaitouIn->count() == 0)
         return;
-    const QListWidgetItem *current = ltbKaitouIn->currentItem();
-    const QString folder = Parent_Get(current ? current->text() : QString());
+    const QString folder = Parent_Get(queuePath(ltbKaitouIn->currentRow()));
     dlbDriveIn->setDrive(folder);
     dlbDirIn->setPath(folder);
 }

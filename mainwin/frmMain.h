@@ -147,8 +147,11 @@ class frmMain : public QMainWindow, public MainWindowHost {
     double clientWidthTwips() const;
     double clientHeightTwips() const;
 
-    // The queue entries in order.
+    // The queue entries in order, each the archive's path as the file system
+    // holds it (engine/names/file_names.h); the queue shows it decoded.
     QStringList queueEntries() const;
+    QString queuePath(int index) const;
+    static constexpr int QueuePathRole = Qt::UserRole;
 
   signals:
     // The shut-down has begun: from here on the window takes no hand-over.
@@ -160,6 +163,7 @@ class frmMain : public QMainWindow, public MainWindowHost {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
+    void queueAppend(const QString &path);
     void buildControls();
     void buildMenu();
     void connectHandlers();

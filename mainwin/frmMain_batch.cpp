@@ -10,6 +10,7 @@
 #include "mainwin/run_notice.h"
 #include "mainwin/run_progress.h"
 #include "mainwin/run_summary.h"
+#include "mainwin/window_message_box.h"
 #include "mainwin/window_passphrases.h"
 
 #include <QAction>
@@ -38,15 +39,6 @@ class WindowLog : public LogSink {
 
   private:
     ExecLog *log_;
-};
-
-class WindowMessageBox : public MessageBoxHost {
-  public:
-    explicit WindowMessageBox(QWidget *parent) : parent_(parent) {}
-    void showOkMessage(const QString &text) override { MsgBox_Ok(parent_, text); }
-
-  private:
-    QWidget *parent_;
 };
 
 // The queue's selection marks record the run's progress: selected entries
@@ -205,7 +197,7 @@ void frmMain::btnTrivo_Click(int index) {
     QStringList archives;
     archives.reserve(ltbKaitouIn->count());
     for (int i = 0; i < ltbKaitouIn->count(); ++i)
-        archives.append(ltbKaitouIn->item(i)->text());
+        archives.append(queuePath(i));
 
     WindowLog log(lstExec);
     WindowMessageBox messageBox(this);

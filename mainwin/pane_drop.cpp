@@ -1,19 +1,29 @@
 #include "mainwin/pane_drop.h"
 
 #include "controls/file_list.h"
+#include "engine/names/file_names.h"
 #include "mainwin/frmMain.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
 namespace pelimoor {
 
 namespace {
+
+// The file a local URL names. On POSIX its bytes as the URL carries them, so
+// that a name that is not UTF-8 stays that name.
+QString localPath(const QUrl &url) {
+#ifdef Q_OS_WIN
+    return url.toLocalFile();
+#else
+    return Path_Decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
+}
 
 // As the folder copy buttons do: the drive first, then the folder, each
 // firing its list's own change handling.
@@ -50,11 +60,11 @@ PaneDrop::Dropped PaneDrop::localItems(const QMimeData *data) {
     for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir())
-            items.folders.append(info.absoluteFilePath());
+        const QString path = localPath(url);
+        if (Path_IsFolder(path))
+            items.folders.append(QDir::cleanPath(path));
         else
-            items.files.append(info.absoluteFilePath()); // a vanished file is skipped by the add rules
+            items.files.append(QDir::cleanPath(path)); // a vanished file is skipped by the add rules
     }
     return items;
 }
@@ -79,7 +89,7 @@ bool PaneDrop::drop(Pane pane, const QMimeData *data) {
         QStringList archives;
         const QString pattern = form_.flbFileIn->pattern();
         for (const QString &file : items.files) {
-            if (FileListBox::matches(pattern, QFileInfo(file).fileName()))
+            if (FileListBox::matches(pattern, file.mid(file.lastIndexOf(u'/') + 1)))
                 archives.append(file);
         }
         if (!archives.isEmpty())

@@ -1,5 +1,7 @@
 #include "mainwin/window_passphrases.h"
 
+#include "engine/names/file_names.h"
+
 #include "dialogs/frmPassword.h"
 #include "engine/batch_run.h"
 
@@ -29,7 +31,7 @@ bool WindowPassphrases::askHere(const QString &archive, bool retry, SecretText &
         return true;
     }
     frmPassword dialog(
-        QFileInfo(archive).fileName(), retry, [this] { return run_.stopRequested(); }, parent_);
+        Path_Shown(QFileInfo(archive).fileName()), retry, [this] { return run_.stopRequested(); }, parent_);
     switch (dialog.ask(answer)) {
     case frmPassword::Answer::Given:
         if (dialog.sameForRun())

@@ -23,6 +23,8 @@ const char *describe(ReadStatus status) {
         return "header CRC error";
     case ReadStatus::Truncated:
         return "archive is truncated";
+    case ReadStatus::DataAfterEnd:
+        return "an entry follows the end marker: a header before it is damaged";
     }
     return "unknown";
 }
@@ -34,6 +36,26 @@ bool ArchiveReader::readExact(uint64_t offset, uint8_t *buffer, size_t size) {
     if (offset > source_.size() || size > source_.size() - offset)
         return false;
     return source_.readAt(offset, buffer, size) == size;
+}
+
+bool ArchiveReader::entryFollows(uint64_t offset) {
+    constexpr size_t kWindow = 64 * 1024;
+    std::vector<uint8_t> buffer(kWindow + 4);
+    uint8_t basic[kMaxBasicSize + 4];
+    for (uint64_t base = offset; base < source_.size(); base += kWindow) {
+        const size_t got = source_.readAt(base, buffer.data(), buffer.size());
+        for (size_t i = 0; i + 4 <= got && i < kWindow; ++i) {
+            if (buffer[i] != 0x60 || buffer[i + 1] != 0xEA)
+                continue;
+            const size_t basicSize = readU16(buffer.data() + i + 2);
+            if (basicSize < kMinBasicSize || basicSize > kMaxBasicSize ||
+                !readExact(base + i + 4, basic, basicSize + 4))
+                continue;
+            if (basic[6] != kTypeMain && crc32Update(0, basic, basicSize) == readU32(basic + basicSize))
+                return true;
+        }
+    }
+    return false;
 }
 
 // `candidate` points at pos and holds `available` bytes (at least 4).
@@ -102,7 +124,7 @@ ReadStatus ArchiveReader::readBlock(std::vector<uint8_t> &basic, LocalHeader *lo
     const size_t basicSize = readU16(prefix + 2);
     if (basicSize == 0) {
         pos_ += 4;
-        return ReadStatus::End;
+        return entryFollows(pos_) ? ReadStatus::DataAfterEnd : ReadStatus::End;
     }
     if (basicSize < kMinBasicSize || basicSize > kMaxBasicSize)
         return ReadStatus::BadHeader;

@@ -21,6 +21,9 @@ enum class ReadStatus {
     BadHeader,  // a header block where none is valid
     HeaderCrc,  // a header's CRC does not match
     Truncated,  // a header or an entry's data runs past the end of the file
+    // A valid local header follows the end marker: a header whose size was
+    // damaged to zero reads as the end, with more entries behind it.
+    DataAfterEnd,
 };
 
 const char *describe(ReadStatus status);
@@ -49,6 +52,10 @@ class ArchiveReader {
 
   private:
     bool readExact(uint64_t offset, uint8_t *buffer, size_t size);
+    // Whether a local header whose CRC checks out lies between offset and
+    // the end of the file (other bytes there, such as recovery data or a mail
+    // footer, are no entry).
+    bool entryFollows(uint64_t offset);
     bool isMainHeaderAt(uint64_t pos, const uint8_t *candidate, size_t available);
     // Reads the block at pos_: basic header, then the extended-header chain.
     ReadStatus readBlock(std::vector<uint8_t> &basic, LocalHeader *local);

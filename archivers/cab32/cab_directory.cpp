@@ -110,17 +110,17 @@ ReadStatus readCabinet(const InputFile &file, uint64_t offset, Cabinet &out) {
     return ReadStatus::Ok;
 }
 
-std::optional<uint64_t> locateCabinet(const InputFile &file) {
+std::optional<uint64_t> locateCabinet(const InputFile &file, uint64_t scanLimit) {
     Cabinet cab;
     if (readCabinet(file, 0, cab) != ReadStatus::NotCabinet)
         return 0;
     uint8_t magic[2] = {};
     if (file.readAt(0, magic, 2) != 2 || magic[0] != 'M' || magic[1] != 'Z')
         return std::nullopt;
-    const size_t window = static_cast<size_t>(std::min<uint64_t>(file.size(), kStubScanLimit + 4));
+    const size_t window = static_cast<size_t>(std::min<uint64_t>(file.size(), scanLimit + kFixedHeader));
     std::vector<uint8_t> buf(window);
     const size_t got = file.readAt(0, buf.data(), buf.size());
-    for (size_t p = 2; p + kFixedHeader <= got; ++p) {
+    for (size_t p = 2; p < scanLimit && p + kFixedHeader <= got; ++p) {
         if (buf[p] != 'M' || std::memcmp(buf.data() + p, "MSCF", 4) != 0)
             continue;
         if (readCabinet(file, p, cab) == ReadStatus::Ok && cab.offset + cab.totalSize <= file.size())

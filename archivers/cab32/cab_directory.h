@@ -70,8 +70,8 @@ enum class ReadStatus { Ok, NotCabinet, Truncated };
 // Reads and checks the header and every folder and file record at offset.
 ReadStatus readCabinet(const InputFile &file, uint64_t offset, Cabinet &out);
 
-// A cabinet at offset 0, or the first valid one behind an "MZ" stub within
-// kStubScanLimit bytes (one that also fits inside the file).
-std::optional<uint64_t> locateCabinet(const InputFile &file);
+// A cabinet at offset 0, or the first valid one behind an "MZ" stub that
+// starts within scanLimit bytes (one that also fits inside the file).
+std::optional<uint64_t> locateCabinet(const InputFile &file, uint64_t scanLimit = kStubScanLimit);
 
 } // namespace archcore::cab

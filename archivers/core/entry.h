@@ -40,6 +40,9 @@ struct Entry {
     std::optional<uint32_t> mode;          // POSIX permission bits when stored (set-uid/gid dropped)
     std::optional<uint32_t> dosAttributes; // kDos* bits when stored (read-only is honoured)
     size_t index = 0;                      // position in the archive, counted from 0 by the reader
+    // "\" in name and linkTarget separates folders, as in names from DOS and
+    // Windows hosts; a name from a Unix host keeps it as a character.
+    bool backslashSeparates = true;
 };
 
 } // namespace archcore

@@ -31,7 +31,11 @@ std::pair<std::string, std::string> splitParent(const std::string &rel) {
     return {rel.substr(0, slash), rel.substr(slash + 1)};
 }
 
-std::optional<std::string> safeRelativePath(std::string_view name, std::string *why, bool *dropped) {
+std::optional<std::string> safeRelativePath(std::string_view name, std::string *why, bool *dropped,
+                                            bool backslashSeparates) {
+#ifdef _WIN32
+    backslashSeparates = true;
+#endif
     auto refuse = [why](const char *text) -> std::optional<std::string> {
         if (why)
             *why = text;
@@ -46,14 +50,16 @@ std::optional<std::string> safeRelativePath(std::string_view name, std::string *
     for (;;) {
         if (name.size() >= 2 && isDriveLetter(name[0]) && name[1] == ':')
             name.remove_prefix(2);
-        else if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        else if (!name.empty() && (name[0] == '/' || (name[0] == '\\' && backslashSeparates)))
             name.remove_prefix(1);
         else
             break;
     }
-    // Names arrive decoded, so a "\\" left here is a separator too.
+    // Names arrive decoded, so a "\\" left here is a separator too (when it
+    // is one).
     std::string unified(name);
-    std::replace(unified.begin(), unified.end(), '\\', '/');
+    if (backslashSeparates)
+        std::replace(unified.begin(), unified.end(), '\\', '/');
     std::string out;
     for (std::string_view part : splitPath(unified)) {
         if (part.empty() || part == ".")

@@ -14,8 +14,11 @@ namespace archcore {
 // refused; why then says so ("empty name" for a name that is only separators).
 // ".." parts are dropped, so that an entry stored from a sibling folder
 // ("../shared/lib.c") is placed inside ("shared/lib.c"); dropped then says so.
+// backslashSeparates: "\" is a separator too (names from DOS and Windows);
+// otherwise it is a character of the name, except on Windows, where it is
+// always a separator.
 std::optional<std::string> safeRelativePath(std::string_view name, std::string *why = nullptr,
-                                            bool *dropped = nullptr);
+                                            bool *dropped = nullptr, bool backslashSeparates = true);
 
 // Whether a symbolic link at linkPath (a safe relative path) whose text is
 // target resolves inside the destination: the target is relative, its leading

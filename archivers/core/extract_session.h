@@ -117,6 +117,13 @@ class ExtractSession {
     // Restores folder timestamps and releases handles; pending files that were
     // never committed are removed. Call once after the last entry.
     void finish();
+    // After finish(), on the session of a whole call (not a worker's): when
+    // the call failed and what it extracted is folders only (an archive whose
+    // every file is encrypted or damaged), removes the folders it made,
+    // deepest first and the destination itself when the call made it, and
+    // takes those that were entries out of the count. Folders that were
+    // there before, or that hold anything, stay.
+    void removeFoldersOfAFailedCall();
 
     // A full disk or an unwritable destination: stop reading entries.
     bool stopped() const { return outcome_.fatal(); }

@@ -16,14 +16,30 @@ namespace {
 
 constexpr size_t kWindowBuffer = 1 << 20;
 
+// The UTF-8 locale libarchive converts names in: made at the first call, freed
+// when the library is unloaded.
+class Utf8Locale {
+  public:
+    Utf8Locale() {
+        loc_ = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (!loc_)
+            loc_ = newlocale(LC_ALL_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    }
+    ~Utf8Locale() {
+        if (loc_)
+            freelocale(loc_);
+    }
+    Utf8Locale(const Utf8Locale &) = delete;
+    Utf8Locale &operator=(const Utf8Locale &) = delete;
+    locale_t get() const { return loc_; }
+
+  private:
+    locale_t loc_;
+};
+
 locale_t utf8Locale() {
-    static locale_t loc = [] {
-        locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        if (!l)
-            l = newlocale(LC_ALL_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-        return l;
-    }();
-    return loc;
+    static const Utf8Locale loc;
+    return loc.get();
 }
 
 la_ssize_t windowRead(archive *, void *data, const void **buffer) {

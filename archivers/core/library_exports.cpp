@@ -110,6 +110,7 @@ void extractWith(const ArchiveFamily &family, const CommandLine &line, Outcome &
     ExtractCall call{input, line.archive, *destination, options->extract, session, outcome};
     reader->readEntries(call);
     session.finish();
+    session.removeFoldersOfAFailedCall();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "archivers/core/name_charset.h"
 
+#include "archivers/include/utf8_sequence.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -9,39 +11,6 @@ namespace archcore {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-// Length of the valid UTF-8 sequence at p (1 for ASCII), 0 when the bytes
-// there are not one (stray continuation, overlong, surrogate, cut short).
-size_t utf8SequenceAt(const unsigned char *p, const unsigned char *end) {
-    const unsigned char c = *p;
-    size_t n;
-    uint32_t cp;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 3;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (static_cast<size_t>(end - p) <= n)
-        return 0;
-    for (size_t i = 1; i <= n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n + 1;
-}
 
 // EUC-JP's byte structure: ASCII, two bytes of A1-FE, SS2 (8E) with a
 // half-width kana A1-DF, SS3 (8F) with two bytes of A1-FE. iconv lets the
@@ -155,11 +124,14 @@ Converter &converter(NameCharset charset, bool vendorRows = false) {
     thread_local Converter eucJp("EUC-JP");
     thread_local Converter eucJpMs("EUC-JP-MS");
     thread_local Converter iso2022("ISO-2022-JP-2");
+    thread_local Converter cp1252("CP1252");
     switch (charset) {
     case NameCharset::Cp932:
         return cp932;
     case NameCharset::EucJp:
         return vendorRows ? eucJpMs : eucJp;
+    case NameCharset::Cp1252:
+        return cp1252;
     default:
         return iso2022;
     }
@@ -225,6 +197,8 @@ std::string_view charsetName(NameCharset charset) {
         return "EUC-JP";
     case NameCharset::Iso2022Jp:
         return "ISO-2022-JP";
+    case NameCharset::Cp1252:
+        return "CP1252";
     }
     return "UTF-8";
 }

@@ -7,6 +7,10 @@
 //     row 13, IBM extensions) is read through "EUC-JP-MS".
 //   - ISO-2022-JP through "ISO-2022-JP-2" (it also knows ESC ( I half-width
 //     kana and ESC $ ( D JIS X 0212).
+//   - CP1252 (Western European, a superset of ISO-8859-1's letters) through
+//     "CP1252": Latin-1 names from Unix hosts; only ever an archive's
+//     charset, never a candidate for a single name, since it decodes almost
+//     any bytes.
 // A byte that the charset cannot decode is written as "%XX" (two upper-case
 // hex digits); in such a name a literal "%" becomes "%25", so the escape can
 // be undone. Nothing is ever replaced by U+FFFD or a private-use character.
@@ -19,9 +23,9 @@
 
 namespace archcore {
 
-enum class NameCharset { Utf8, Cp932, EucJp, Iso2022Jp };
+enum class NameCharset { Utf8, Cp932, EucJp, Iso2022Jp, Cp1252 };
 
-// "UTF-8", "CP932", "EUC-JP", "ISO-2022-JP".
+// "UTF-8", "CP932", "EUC-JP", "ISO-2022-JP", "CP1252".
 std::string_view charsetName(NameCharset charset);
 
 bool isAscii(std::string_view text);

@@ -115,8 +115,17 @@ void NameCommit::finalize(int dirFd, StagedFile staged, const std::string &leaf,
         rc = linkOpenFile(staged.fd, dirFd, leaf.c_str());
         error = rc == 0 ? 0 : errno;
     } else {
+        // Volumes that can only rename (fusefat) may give the renamed file
+        // the time of the rename: its own time is put back after it.
+        struct stat before;
+        const bool keepTime = staging_.namedMethod() == CommitMethod::CheckRename && !isSymlink &&
+                              ::fstatat(dirFd, staged.tempName.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0;
         error = commitNoReplace(staging_.namedMethod(), dirFd, staged.tempName.c_str(), leaf.c_str());
         rc = error == 0 ? 0 : -1;
+        if (rc == 0 && keepTime) {
+            const struct timespec ts[2] = {before.st_atim, before.st_mtim};
+            ::utimensat(dirFd, leaf.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+        }
     }
     if (rc == 0) {
         const uint64_t inode =

@@ -10,8 +10,9 @@
 namespace archcore {
 namespace {
 
-std::string toSeparators(std::string text) {
-    std::replace(text.begin(), text.end(), '\\', '/');
+std::string toSeparators(std::string text, bool backslashSeparates) {
+    if (backslashSeparates)
+        std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
 
@@ -88,16 +89,16 @@ std::string NameDecoder::read(std::string_view raw) const {
     return std::move(best.text);
 }
 
-std::string NameDecoder::decode(std::string_view rawName) const {
+std::string NameDecoder::decode(std::string_view rawName, bool backslashSeparates) const {
     if (isAscii(rawName) && !hasEscape(rawName))
-        return toSeparators(std::string(rawName));
-    return toSeparators(composedForm(read(rawName)));
+        return toSeparators(std::string(rawName), backslashSeparates);
+    return toSeparators(composedForm(read(rawName)), backslashSeparates);
 }
 
-std::string NameDecoder::decodeUtf8Flagged(std::string_view rawName) const {
+std::string NameDecoder::decodeUtf8Flagged(std::string_view rawName, bool backslashSeparates) const {
     if (isValidUtf8(rawName))
-        return toSeparators(composedForm(rawName));
-    return decode(rawName);
+        return toSeparators(composedForm(rawName), backslashSeparates);
+    return decode(rawName, backslashSeparates);
 }
 
 void NameDecoder::report(Outcome &outcome) const {

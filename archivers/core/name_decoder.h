@@ -13,7 +13,8 @@
 //   - else the candidate that leaves the fewest bytes undecodable, those
 //     bytes written as %XX (name_charset.h).
 // Only after decoding is "\" read as a separator (0x5C is also the second
-// byte of ソ, 表, 能 and many more CP932 characters). The result is in Unicode
+// byte of ソ, 表, 能 and many more CP932 characters), and only in names from
+// DOS and Windows hosts: a Unix name keeps it as a character. The result is in Unicode
 // normalisation form C: names stored decomposed (Macs write データ as テ,
 // U+3099, ータ) come out composed, and two entries whose names differ only in
 // their normalisation meet in one file as entries of the same name do.
@@ -48,11 +49,12 @@ class NameDecoder {
 
     NameCharset charset() const { return charset_; }
 
-    // The name as written to disk: UTF-8, NFC, "/" separators.
-    std::string decode(std::string_view rawName) const;
+    // The name as written to disk: UTF-8, NFC, "/" separators ("\" one too
+    // when backslashSeparates).
+    std::string decode(std::string_view rawName, bool backslashSeparates = true) const;
     // A name flagged as UTF-8 by its archive (read like decode when its
     // bytes are not UTF-8: some tools set the flag on CP932 names).
-    std::string decodeUtf8Flagged(std::string_view rawName) const;
+    std::string decodeUtf8Flagged(std::string_view rawName, bool backslashSeparates = true) const;
 
     // Names the chosen charset in the outcome's report when it is neither
     // UTF-8 nor CP932, so that the user sees what was decided.

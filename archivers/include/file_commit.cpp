@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #ifndef RENAME_NOREPLACE
@@ -21,6 +22,26 @@ namespace {
 bool procFdAvailable() {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
     return available;
+}
+
+// Local file systems that have had unnamed files and hard links as long as
+// O_TMPFILE exists, and keep letter case apart: ext2/3/4, XFS, Btrfs, tmpfs,
+// F2FS. On them no probe file is made (a batch of small archives makes a
+// folder per archive).
+bool knownLocal(int dirFd) {
+    struct statfs fs;
+    if (::fstatfs(dirFd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // XFS
+    case 0x9123683E: // Btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // F2FS
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Whether the volume finds the probe file name under its upper-case spelling
@@ -64,6 +85,10 @@ int linkOpenFile(int fd, int dirFd, const char *name) {
 FolderCommit probeFolderCommit(int dirFd, const std::string &probe, const std::string &probe2, int *error) {
     FolderCommit result;
     *error = 0;
+    if ((procFdAvailable() || ::geteuid() == 0) && knownLocal(dirFd)) {
+        result.method = CommitMethod::UnnamedLink;
+        return result;
+    }
     int fd = ::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const bool linked = linkOpenFile(fd, dirFd, probe.c_str()) == 0;

@@ -28,8 +28,9 @@ struct FolderCommit {
 };
 
 // Finds the first method that works in dirFd, making and removing probe files
-// under the two temporary names given (neither may exist). When not even a
-// named file can be made there, *error is set (and CheckRename returned).
+// under the two temporary names given (neither may exist); the common local
+// file systems are known without a probe. When not even a named file can be
+// made there, *error is set (and CheckRename returned).
 FolderCommit probeFolderCommit(int dirFd, const std::string &probe, const std::string &probe2, int *error);
 
 // Gives the file under tempName in dirFd the name leaf, never replacing a

@@ -7,8 +7,12 @@
 namespace ish32 {
 namespace {
 
+bool fromUnix(uint8_t os) {
+    return os == 0x30 || os == 0x31;
+}
+
 bool fromUnixOrMac(uint8_t os) {
-    return os == 0x30 || os == 0x31 || os == 0x40 || os == 0x41;
+    return fromUnix(os) || os == 0x40 || os == 0x41;
 }
 
 int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
@@ -28,7 +32,8 @@ std::string fileNameOf(const ish::Entry &entry, archcore::Outcome *outcome) {
     archcore::NameDecoder decoder(archcore::NameCharset::Cp932);
     if (fromUnixOrMac(entry.os)) {
         decoder = archcore::NameDecoder();
-        decoder.observe(entry.name);
+        decoder.observe(entry.name,
+                        fromUnix(entry.os) ? archcore::NameOrigin::Unix : archcore::NameOrigin::Unknown);
     }
     if (outcome)
         decoder.report(*outcome);

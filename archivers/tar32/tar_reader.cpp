@@ -6,9 +6,11 @@
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
+#include "archivers/tar32/tar_volume.h"
 #include "archivers/tar32/xz_stream.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -309,7 +311,7 @@ class TarReader final : public archcore::FamilyReader {
     bool readHeaders(archcore::ExtractOptions &options, archcore::Outcome &outcome) override {
         compression_ = detectCompression(file_);
         if (compression_ == Compression::None) {
-            decoder_.decideFrom(headerNames(file_));
+            decoder_.decideFrom(headerNames(file_), archcore::NameOrigin::Unix);
             streaming_ = false;
         }
         const bool filtered = compression_ != Compression::None && compression_ != Compression::Gzip &&
@@ -380,43 +382,49 @@ class TarReader final : public archcore::FamilyReader {
         constexpr size_t kCheckFrom = 64;
         std::unique_ptr<StreamCheck> check;
         bool deferring = (gzip_ || filter_) && call.options.deferCommit;
-        const bool readToEnd = archcore::extractEntries(a_.get(), session, [&](Entry &e) {
-            if (deferring && !check && session.pendingCount() >= kCheckFrom) {
-                if (gzip_)
-                    check = std::make_unique<GzipCheck>(file);
-                else
-                    check = std::make_unique<FilteredCheck>(file, compression_);
-            }
-            if (check && check->verified()) {
-                session.endDeferral();
-                check.reset();
-                deferring = false;
-            }
-            if (streaming && moderate && !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
-                // The first name that needs a decision: a moderate stream that
-                // verifies decides from all of its names, as a plain tar does.
-                const uint64_t declared = *moderate;
-                moderate.reset();
-                if (auto names = verifiedGzipNames(file, declared)) {
-                    decoder.decideFrom(*names);
-                    decoder.report(outcome);
-                    streaming = false;
-                    if (deferring) {
-                        // That pass verified the stream too: nothing need wait.
-                        session.endDeferral();
-                        check.reset();
-                        deferring = false;
+        const bool readToEnd = archcore::extractEntries(
+            a_.get(), session,
+            [&](Entry &e) {
+                if (deferring && !check && session.pendingCount() >= kCheckFrom) {
+                    if (gzip_)
+                        check = std::make_unique<GzipCheck>(file);
+                    else
+                        check = std::make_unique<FilteredCheck>(file, compression_);
+                }
+                if (check && check->verified()) {
+                    session.endDeferral();
+                    check.reset();
+                    deferring = false;
+                }
+                if (streaming && moderate &&
+                    !(archcore::isAscii(e.rawName) && archcore::isAscii(e.linkTarget))) {
+                    // The first name that needs a decision: a moderate stream that
+                    // verifies decides from all of its names, as a plain tar does.
+                    const uint64_t declared = *moderate;
+                    moderate.reset();
+                    if (auto names = verifiedGzipNames(file, declared)) {
+                        decoder.decideFrom(*names, archcore::NameOrigin::Unix);
+                        decoder.report(outcome);
+                        streaming = false;
+                        if (deferring) {
+                            // That pass verified the stream too: nothing need wait.
+                            session.endDeferral();
+                            check.reset();
+                            deferring = false;
+                        }
                     }
                 }
-            }
-            if (streaming) {
-                decoder.observe(e.rawName);
-                decoder.report(outcome);
-            }
-            e.name = decoder.decode(e.rawName);
-            if (!e.linkTarget.empty())
-                e.linkTarget = decoder.decode(e.linkTarget);
-        });
+                if (streaming) {
+                    decoder.observe(e.rawName, archcore::NameOrigin::Unix);
+                    decoder.report(outcome);
+                }
+                // Tar is a Unix format: "\" is a character of a name.
+                e.backslashSeparates = false;
+                e.name = decoder.decode(e.rawName, false);
+                if (!e.linkTarget.empty())
+                    e.linkTarget = decoder.decode(e.linkTarget, false);
+            },
+            volumeParts(outcome));
         if (gzip_)
             endGzip(session, outcome, readToEnd);
         else if (filter_)
@@ -424,6 +432,24 @@ class TarReader final : public archcore::FamilyReader {
     }
 
   private:
+    // A plain tar's entries that are only part of a file split across the
+    // volumes of a multi-volume archive fail as such and are not written.
+    std::function<bool(const Entry &, size_t)> volumeParts(archcore::Outcome &outcome) {
+        if (compression_ != Compression::None)
+            return {};
+        return [this, &outcome](const Entry &e, size_t index) {
+            const la_int64_t at = archive_read_header_position(a_.get());
+            if (at < 0 || e.kind != archcore::EntryKind::File)
+                return true;
+            const std::optional<std::string> why =
+                volumePartOf(file_, static_cast<uint64_t>(at), e.size.value_or(0), index == 0);
+            if (!why)
+                return true;
+            outcome.failed(ARC_ERROR_VOLUME, decoder_.decode(e.rawName, false), *why);
+            return false;
+        };
+    }
+
     // The end of a bzip2, xz, lzma or zstd stream: the files stay when the
     // stream decoded whole to its end (damage in the tar itself was recorded
     // by the loop), or when the caller stopped the call and the stream was
@@ -580,19 +606,30 @@ class SingleFileReader final : public archcore::FamilyReader {
     void readFiltered(Entry &entry, ExtractSession &session) {
         ArchivePtr a(archive_read_new());
         archive_read_support_format_raw(a.get());
+        // What compress writes for an empty input (its header alone)
+        // decompresses to nothing, which the raw format does not take.
+        archive_read_support_format_empty(a.get());
         supportStreamFilters(a.get());
         std::unique_ptr<archcore::FileWindow> window;
-        if (archcore::openFileWindow(a.get(), file_.fd(), 0, file_.size(), window) != ARCHIVE_OK) {
-            openFailedAsNotArchive(a.get(), session.outcome());
+        const int rc = archcore::openFileWindow(a.get(), file_.fd(), 0, file_.size(), window);
+        // Without a decompressing filter (a header cut short) the raw format
+        // would hand out the file's own bytes.
+        if (rc != ARCHIVE_OK || !decompressing(a.get())) {
+            const char *text = rc != ARCHIVE_OK ? archive_error_string(a.get()) : nullptr;
+            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name,
+                                     std::string("the compressed data cannot be read") +
+                                         (text ? std::string(": ") + text : std::string()));
             return;
         }
         archive_entry *ae;
-        if (archive_read_next_header(a.get(), &ae) != ARCHIVE_OK) {
-            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, "the compressed data cannot be read");
+        const int header = archive_read_next_header(a.get(), &ae);
+        if (header == ARCHIVE_EOF) {
+            if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
+                session.endEntry(0);
             return;
         }
-        if (!decompressing(a.get())) {
-            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, kHeaderUnknown);
+        if (header != ARCHIVE_OK) {
+            session.outcome().failed(ARC_ERROR_DAMAGED, entry.name, "the compressed data cannot be read");
             return;
         }
         if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {

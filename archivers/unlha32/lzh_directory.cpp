@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archivers/core/little_endian.h"
+#include "archivers/unlha32/lzh_outer_archives.h"
 
 namespace archcore::lzh {
 namespace {
@@ -132,6 +133,9 @@ std::optional<ArchiveStart> locateArchive(const InputFile &input) {
     // Where the sizes of header-shaped bytes that do not validate lead: a
     // damaged first header points at the second.
     std::unordered_set<uint64_t> damagedLeadTo;
+    // A ZIP, ARJ or CAB self-extractor may ship an .lzh file: headers inside
+    // that archive are not this one's.
+    OuterArchives outer(input);
     for (size_t p = 2; p + 22 <= got; ++p) {
         const uint8_t *b = buf.data() + p;
         if (b[2] != '-' && b[6] != '-')
@@ -140,6 +144,10 @@ std::optional<ArchiveStart> locateArchive(const InputFile &input) {
         if (b[2] == '-' && b[6] == '-' && b[20] <= 3 && b[0] != 0 &&
             readHeader(file, p, h) == HeaderStatus::Ok && knownMethod(h.method) &&
             h.endOffset() <= file.size()) {
+            if (const std::optional<uint64_t> end = outer.endOfArchiveHolding(p)) {
+                p = static_cast<size_t>(*end - 1); // a member's content: go on past that archive
+                continue;
+            }
             if (followedByArchive(file, h)) {
                 if (beforeDamage)
                     return ArchiveStart{*beforeDamage, false};

@@ -22,8 +22,10 @@ struct ArchiveStart {
 };
 
 // Where the first header is: 0 for a plain archive, or behind a stub the
-// first header that validates, has a known method and is followed by another
-// valid header or the end of the archive. A validated header followed by one
+// first header that validates, has a known method, lies in no ZIP, ARJ or
+// CAB archive that starts before it (a self-extractor of another family
+// shipping an .lzh file) and is followed by another valid header or the end
+// of the archive. A validated header followed by one
 // that keeps a header's shape but does not validate is taken before any later
 // one: that is an archive whose second header is damaged, not stub bytes.
 std::optional<ArchiveStart> locateArchive(const InputFile &file);

@@ -14,6 +14,7 @@ Entry entryFor(const Header &h, const NameDecoder &decoder) {
     Entry e;
     e.rawName = rawEntryPath(h);
     e.name = entryPath(h, decoder);
+    e.backslashSeparates = backslashSeparates(h);
     e.kind = h.isDirectory() ? EntryKind::Directory : EntryKind::File;
     if (!h.isDirectory())
         e.size = h.originalSize;

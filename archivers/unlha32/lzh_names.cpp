@@ -13,9 +13,10 @@ bool fromWindows(const Header &h) {
 
 NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
     std::vector<std::string> raw;
-    bool windows = !entries.empty();
+    bool windows = !entries.empty(), fromUnix = !entries.empty();
     for (const Header &h : entries) {
         windows = windows && fromWindows(h);
+        fromUnix = fromUnix && h.osId == 'U';
         if (h.codePage == 65001u)
             return NameDecoder(NameCharset::Utf8);
         if (h.codePage == 932u)
@@ -25,20 +26,27 @@ NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
         raw.push_back(h.rawName);
     }
     NameDecoder decoder;
-    decoder.decideFrom(raw, windows ? NameOrigin::Windows : NameOrigin::Unknown);
+    decoder.decideFrom(raw, windows    ? NameOrigin::Windows
+                            : fromUnix ? NameOrigin::Unix
+                                       : NameOrigin::Unknown);
     return decoder;
 }
 
+bool backslashSeparates(const Header &h) {
+    return h.osId != 'U' || h.level == 0;
+}
+
 std::string entryPath(const Header &h, const NameDecoder &decoder) {
+    const bool separates = backslashSeparates(h);
     std::string path;
     for (size_t i = 0; i < h.rawFolder.size(); ++i) {
         if (i > 0)
             path += '/';
-        path += decoder.decode(h.rawFolder[i]);
+        path += decoder.decode(h.rawFolder[i], separates);
     }
     if (!h.rawFolder.empty() && !h.rawName.empty())
         path += '/';
-    path += decoder.decode(h.rawName);
+    path += decoder.decode(h.rawName, separates);
     return path;
 }
 

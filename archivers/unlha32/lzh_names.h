@@ -15,6 +15,11 @@ namespace archcore::lzh {
 // MS-DOS or Windows as evidence for CP932 over EUC-JP.
 NameDecoder nameDecoderFor(const std::vector<Header> &entries);
 
+// Whether "\" separates folders in the header's names: not in a UNIX
+// header of level 1 to 3, whose folders come in their own extended header
+// and whose names may hold the character.
+bool backslashSeparates(const Header &h);
+
 // The entry's path as UTF-8 with "/" separators. The folder header's 0xFF
 // separators are split before decoding and "\" is read only after, so the
 // 0x5C trail byte of a CP932 character is never taken for a separator. A

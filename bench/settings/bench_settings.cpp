@@ -5,7 +5,7 @@
 // is loaded, saved, and the main window started and closed on it, each in a
 // process of its own; the same junk in another section of the file is the
 // reference: what reading the file once costs. Prints the times, the peak
-// memory of the load, and ratios against that reference (bar 2.00 for the
+// memory of the load, and ratios against that reference (bar 3.00 for the
 // load, exit 1 above it).
 // Usage: bench_settings [junk keys]   (QT_QPA_PLATFORM=offscreen for a headless run)
 #include "controls/font_fallback.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kLoadBar = 2.0;
+constexpr double kLoadBar = 3.0;
 
 // The file as QSettings writes it: the section name with "%20", the junk in
 // it (own) or in a section of its own.

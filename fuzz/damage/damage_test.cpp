@@ -266,8 +266,10 @@ class Runner {
             std::multiset<uint64_t> got;
             for (const auto &[rel, hash] : o.tree.files)
                 got.insert(hash);
+            // Missing: neither under its name (a changed content there is
+            // "undetected") nor under another name.
             for (const auto &[rel, hash] : ref.files)
-                if (!got.count(hash)) {
+                if (!got.count(hash) && !o.tree.files.count(rel)) {
                     o.findings.push_back({"silent-loss", "code 0 but " + rel + " is missing"});
                     break;
                 }

@@ -151,9 +151,13 @@ TEST_F(ArjLibrary, EveryFixtureExtractsToItsTreeOrFailsWithItsCode) {
                 EXPECT_FALSE(QFileInfo::exists(path)) << e.path.toStdString();
             }
         }
-        // Nothing else: no temporary files, no partial output of refused or damaged entries.
+        // Nothing else: no temporary files, no partial output of refused or
+        // damaged entries; a failed call that wrote nothing leaves not even
+        // the destination it made.
         EXPECT_EQ(treeOf(dest), want);
         EXPECT_EQ(treeOf(dir.path()), [&] {
+            if (want.isEmpty() && run.code > 0x8000)
+                return QSet<QString>{};
             QSet<QString> all{"out/"};
             for (const QString &p : want)
                 all.insert("out/" + p);
@@ -396,7 +400,17 @@ TEST_F(ArjLibrary, BrokenFramingKeepsTheEntriesBeforeIt) {
     flipped[head.size() + 20] ^= 0x01; // inside the second basic header: its CRC fails
     std::string wrongId = whole;
     wrongId[head.size()] = 'X';
+    // The second header's size zeroed reads as the end marker, yet a whole
+    // entry follows it: damage, not the end (trailing bytes that hold no
+    // header, such as recovery data, stay no damage).
+    BuiltEntry third;
+    third.name = "third.txt";
+    third.data = "the third entry";
+    std::string sizeZeroed =
+        head + secondBlock + second.data + arjLocalBlock(third) + third.data + arjEndMarker();
+    sizeZeroed[head.size() + 2] = sizeZeroed[head.size() + 3] = '\0';
     const Case cases[] = {
+        {"a header's size zeroed before another entry", sizeZeroed, ARC_ERROR_DAMAGED, false},
         {"intact", whole, 0, true},
         {"bytes after the end marker", whole + "recovery data or a mail footer", 0, true},
         {"header CRC error", flipped, ARC_ERROR_DAMAGED, false},

@@ -21,10 +21,6 @@ struct LibraryRow {
     const char *options;
     const char *otherFamily; // a good archive of another family
     bool singleFile = false; // TAR32's single-file form: the destination names the output file
-    // The family decides only while it reads its entries whether a text is
-    // one of its archives (ISH32 reads the whole text, however far its
-    // first header stands): the destination is made before that.
-    bool destinationFirst = false;
 };
 
 void PrintTo(const LibraryRow &row, std::ostream *os) {
@@ -34,8 +30,7 @@ void PrintTo(const LibraryRow &row, std::ostream *os) {
 const LibraryRow kRows[] = {
     {"libunlha32.so", "UnlhaCheckArchive", "Unlha", true, "lzh/h1_tree.lzh", "x -+", "zip/tree_deflate.zip"},
     {"libunzip32.so", "UnZipCheckArchive", "UnZip", true, "zip/tree_deflate.zip", "-x", "cab/tree_mszip.cab"},
-    {"libish32.so", "IshCheckArchive", "IshEx", false, "ish/readme_jis7.ish", "/m", "lzh/h1_tree.lzh", false,
-     true},
+    {"libish32.so", "IshCheckArchive", "IshEx", false, "ish/readme_jis7.ish", "/m", "lzh/h1_tree.lzh"},
     {"libunarj32j.so", "UnarjCheckArchive", "Unarj", true, "arj/tree_unix.arj", "x -+", "lzh/h1_tree.lzh"},
     {"libtar32.so", nullptr, "Tar", true, "tar/tree.tgz", "-xfo", "cab/tree_mszip.cab"},
     {"libtar32.so", nullptr, "Tar", true, "tar/readme.txt.gz", "-Gxf", "tar/evil_abs.tar", true},
@@ -122,10 +117,9 @@ TEST_P(InputAnswers, InputsThatAreNoArchiveOfTheFamily) {
         const CallResult r = extract(c.archive, dest);
         EXPECT_EQ(r.code, c.code) << r.output;
         EXPECT_FALSE(r.output.empty());
-        if (c.read && GetParam().destinationFirst)
-            EXPECT_TRUE(fs::is_empty(dest));
-        else
-            EXPECT_FALSE(fs::exists(dest));
+        // A family that made the destination before reading (ISH32) removes
+        // it again: a failed call that wrote nothing leaves nothing.
+        EXPECT_FALSE(fs::exists(dest));
         fs::remove_all(dest);
         if (check)
             EXPECT_EQ(checked(c.archive), 0);

@@ -81,6 +81,7 @@ TEST(NameDecoder, Utf8FlagWinsAndStreamingDecidesOnFirstName) {
 TEST(NameDetection, ChoosesTheCharsetOfTheWholeSet) {
     const std::string eucNihongo = "\xc6\xfc\xcb\xdc\xb8\xec.txt"; // 日本語 in EUC-JP (not CP932)
     const std::string eucTesuto = "\xa5\xc6\xa5\xb9\xa5\xc8.txt"; // テスト in EUC-JP (CP932: ･ﾆ･ｹ･ﾈ)
+    const std::string eucShashin = "\xbc\xcc\xbf\xbf.txt";        // 写真 in EUC-JP (CP932: ｼﾌｿｿ)
     const std::string eucKanaSs2 = "\x8e\xc3\x8e\xbd\x8e\xc4\xbb\xf1\xce\xc1"; // ﾃｽﾄ資料 (SS2)
     const std::string sjisTesu = "\xc3\xbd\xc3\xbd.txt";     // ﾃｽﾃｽ: also "ýý" and EUC-JP
     const std::string sjisKatakana = "\xb6\xc0\xb6\xc5.txt"; // ｶﾀｶﾅ: also EUC-JP
@@ -128,6 +129,42 @@ TEST(NameDetection, ChoosesTheCharsetOfTheWholeSet) {
          {sjisHyou, "\x95\x5c\xff"},
          NameOrigin::Unknown,
          NameCharset::Cp932},
+        // From a Unix host a run of CP932 half-width kana is a weak reading,
+        // EUC-JP level-1 kanji a strong one; from Windows CP932 stays.
+        {"EUC-JP 写真 from Unix (CP932: ｼﾌｿｿ)", {eucShashin}, NameOrigin::Unix, NameCharset::EucJp},
+        {"the same bytes from Windows", {eucShashin}, NameOrigin::Windows, NameCharset::Cp932},
+        {"CP932 ﾃｽﾄ from Unix: EUC-JP cannot read it",
+         {"\xc3\xbd\xc4.txt"},
+         NameOrigin::Unix,
+         NameCharset::Cp932},
+        {"EUC-JP half-width kana (8E xx) from Unix", {eucKanaSs2}, NameOrigin::Unix, NameCharset::EucJp},
+        // A lone Latin letter beside an ASCII word is weaker than a Japanese
+        // reading; inside a word, or alone, it is UTF-8.
+        {"EUC-JP 表 is UTF-8 ɽ.txt", {"\xc9\xbd.txt"}, NameOrigin::Unix, NameCharset::EucJp},
+        {"CP932 ﾉｽ from Windows is UTF-8 ɽ.txt", {"\xc9\xbd.txt"}, NameOrigin::Windows, NameCharset::Cp932},
+        {"the accent of café.txt stays UTF-8", {"caf\xc3\xa9.txt"}, NameOrigin::Unix, NameCharset::Utf8},
+        // Latin-1 from a host that is not DOS or Windows, where no Japanese
+        // reading reads as words: CP1252.
+        {"café in Latin-1", {"caf\xe9.txt"}, NameOrigin::Unix, NameCharset::Cp1252},
+        {"Ægir: CP932 reads a lone ﾆ", {"\xc6gir.txt"}, NameOrigin::Unix, NameCharset::Cp1252},
+        {"cafés: CP932 reads a lone kanji of E9 73",
+         {"caf\xe9s.txt"},
+         NameOrigin::Unknown,
+         NameCharset::Cp1252},
+        {"größe: CP932 reads a user-defined character",
+         {"gr\xf6\xdf"
+          "e.txt"},
+         NameOrigin::Unix,
+         NameCharset::Cp1252},
+        {"Latin-1 from Windows is not read as CP1252",
+         {"caf\xe9.txt"},
+         NameOrigin::Windows,
+         NameCharset::Cp932},
+        {"a Japanese name beside it keeps the Japanese reading",
+         {"caf\xe9.txt", eucNihongo},
+         NameOrigin::Unix,
+         NameCharset::EucJp},
+        {"a CP932 circled one is a word", {"\x87\x40.txt"}, NameOrigin::Unix, NameCharset::Cp932},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rule);

@@ -193,7 +193,10 @@ TEST_F(IshLibrary, StoredNamesStayInsideTheDestination) {
         const Result run = extract("/m", root / "evil.ish", out);
         EXPECT_EQ(run.code, c.code) << run.output;
         EXPECT_EQ(filesIn(out), c.files);
-        std::vector<std::string> above = {"inner"};
+        // A failed call that wrote nothing leaves not even the destination it made.
+        std::vector<std::string> above;
+        if (c.code < 0x8000)
+            above.push_back("inner");
         for (const auto &f : c.files)
             above.push_back("inner/" + f);
         EXPECT_EQ(filesIn(root / "out"), above);
@@ -216,7 +219,7 @@ TEST_F(IshLibrary, NamesFromUnixAndMacEncoders) {
         {0x30, "\x8e\xc3\x8e\xbd\x8e\xc4", "TXT", "ﾃｽﾄ.TXT", true}, // EUC-JP half-width kana
         {0x40, "\x93\xfa\x96\x7b", "TXT", "日本.TXT", false},       // CP932 from a Mac
         {0x30, "\xe6\x97\xa5", "TXT", "日.TXT", false},             // UTF-8
-        {0x30, "A\xff", "TXT", "A%FF.TXT", false},                  // no candidate decodes 0xFF
+        {0x30, "A\xff", "TXT", "Aÿ.TXT", false},                    // no Japanese reading: Latin-1 from Unix
     };
     int i = 0;
     for (const Case &c : cases) {

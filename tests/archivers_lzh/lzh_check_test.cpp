@@ -1,5 +1,6 @@
 // UnlhaCheckArchive: 1 for LZH archives only, also behind a DOS ("MZ") or
-// X68000 ("HU") program stub far into the file; never for other families.
+// X68000 ("HU") program stub far into the file; never for other families,
+// not even for their self-extractors that ship an .lzh file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,11 +33,27 @@ TEST(LzhCheck, AnswersOneOnlyForLzhArchives) {
         const char *path;
         int32_t expected;
     } cases[] = {
-        {"lzh/h0_tree.lzh", 1},         {"lzh/h1_tree.lzh", 1},      {"lzh/h2_tree.lzh", 1},
-        {"lzh/SFX_MZ.EXE", 1},          {"lzh/sfx_hu.x", 1},         {"lzh/lh1.lzh", 1},
-        {"lzh/lh2_unsupported.lzh", 1}, {"lzh/corrupt_crc.lzh", 1},  {"lzh/truncated.lzh", 1},
-        {"lzh/empty.lzh", 0},           {"lzh/MANIFEST.tsv", 0},     {"cab/sfx_mz.exe", 0},
-        {"cab/tree_mszip.cab", 0},      {"lzh/no such file.lzh", 0}, {"lzh/expected", 0},
+        {"lzh/h0_tree.lzh", 1},
+        {"lzh/h1_tree.lzh", 1},
+        {"lzh/h2_tree.lzh", 1},
+        {"lzh/SFX_MZ.EXE", 1},
+        {"lzh/sfx_hu.x", 1},
+        {"lzh/lh1.lzh", 1},
+        {"lzh/lh2_unsupported.lzh", 1},
+        {"lzh/corrupt_crc.lzh", 1},
+        {"lzh/truncated.lzh", 1},
+        {"lzh/empty.lzh", 0},
+        {"lzh/MANIFEST.tsv", 0},
+        {"cab/sfx_mz.exe", 0},
+        {"cab/tree_mszip.cab", 0},
+        {"lzh/no such file.lzh", 0},
+        {"lzh/expected", 0},
+        // Self-extractors of other families shipping payload/inner.lzh, and
+        // an LZH one shipping payload/inner.zip.
+        {"engine/zip_sfx_inner_lzh.exe", 0},
+        {"engine/arj_sfx_inner_lzh.exe", 0},
+        {"engine/cab_sfx_inner_lzh.exe", 0},
+        {"engine/lzh_sfx_inner_zip.exe", 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(lib.check((kData / c.path).string()), c.expected) << c.path;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -76,9 +78,11 @@ TEST(FamilyNames, EveryFamilyWritesComposedJapaneseNames) {
         // Twenty ASCII names and one EUC-JP name.
         {&kTar, "euc_jp_one_name.tar", asciiAnd("説明書.txt"), euc},
         {&kLzh, "euc_jp_one_name.lzh", asciiAnd("説明書.txt"), euc},
-        // CP932 half-width kana that are also valid UTF-8 ("ýý") and EUC-JP.
+        // CP932 half-width kana that are also valid UTF-8 ("ýý") and EUC-JP:
+        // CP932 from MS-DOS hosts; a tar is a Unix host's, where half-width
+        // kana are a weak reading and EUC-JP level-1 kanji (箪箪) a strong one.
         {&kZip, "cp932_tesu.zip", {"ﾃｽﾃｽ.txt"}, nullptr},
-        {&kTar, "cp932_tesu.tar", {"ﾃｽﾃｽ.txt"}, nullptr},
+        {&kTar, "cp932_tesu.tar", {"箪箪.txt"}, euc},
         {&kLzh, "cp932_tesu.lzh", {"ﾃｽﾃｽ.txt"}, nullptr},
         // A short name valid in CP932 and EUC-JP: the other name decides.
         {&kZip, "cp932_ambiguous.zip", {"ｶﾀｶﾅ.txt", "表.txt"}, nullptr},
@@ -127,6 +131,59 @@ TEST(FamilyNames, NamesThatDifferInNormalisationMeetInOneFile) {
     EXPECT_EQ(pair.code, same.code) << pair.output << same.output;
     EXPECT_EQ(actualTree(pairDir.path() / "out"), actualTree(sameDir.path() / "out"));
     EXPECT_EQ(pathsOf(actualTree(pairDir.path() / "out")), std::set<std::string>{"データ.txt"});
+}
+
+// "\" is a character of a name from Unix (a tar, a ZIP made on Unix, an LZH
+// header with the UNIX OS byte) and a separator in names from MS-DOS.
+TEST(FamilyNames, ABackslashSeparatesOnlyInNamesFromDos) {
+    const NameCase cases[] = {
+        {&kTar, "backslash_unix.tar", {"back\\slash.txt"}, nullptr},
+        {&kZip, "backslash_unix.zip", {"back\\slash.txt"}, nullptr},
+        {&kLzh, "backslash_unix.lzh", {"back\\slash.txt"}, nullptr},
+        {&kZip, "backslash_dos.zip", {"back/", "back/slash.txt"}, nullptr},
+        {&kLzh, "backslash_dos.lzh", {"back/", "back/slash.txt"}, nullptr},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchDir scratch;
+        const CallResult r = extract(*c.family, c.fixture, scratch.path() / "out");
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(pathsOf(actualTree(scratch.path() / "out")), c.paths)
+            << describe(actualTree(scratch.path() / "out"));
+    }
+}
+
+// One-name archives as the tools of Unix and Windows systems write them
+// (one_name/make_one_name.py): EUC-JP from Unix in tar, ZIP and LZH, CP932
+// from DOS and Windows tools and in tar, Latin-1 and UTF-8 from Unix. Every
+// file comes out under the name its system gave it.
+TEST(FamilyNames, OneNameArchivesComeOutAsTheirSystemNamedThem) {
+    std::ifstream manifest(kData / "one_name/MANIFEST.tsv");
+    ASSERT_TRUE(manifest.is_open());
+    std::string line;
+    std::getline(manifest, line);
+    while (std::getline(manifest, line)) {
+        const size_t tab = line.find('\t'), tab2 = line.find('\t', tab + 1);
+        const std::string fixture = line.substr(0, tab), files = line.substr(tab + 1, tab2 - tab - 1);
+        SCOPED_TRACE(fixture + ": " + line.substr(tab2 + 1));
+        const std::string extension = fixture.substr(fixture.rfind('.'));
+        const Family &family = extension == ".tar" ? kTar : extension == ".zip" ? kZip : kLzh;
+        std::set<std::string> expected;
+        for (size_t at = 0; at <= files.size();) {
+            const size_t bar = std::min(files.find('|', at), files.size());
+            expected.insert(files.substr(at, bar - at));
+            at = bar + 1;
+        }
+        ScratchDir scratch;
+        const fs::path dest = scratch.path() / "out";
+        const CallResult r = extract(family, "one_name/" + fixture, dest);
+        EXPECT_EQ(r.code, 0) << r.output;
+        std::set<std::string> got;
+        for (const std::string &path : pathsOf(actualTree(dest)))
+            if (path.back() != '/')
+                got.insert(path);
+        EXPECT_EQ(got, expected) << describe(actualTree(dest));
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #   killed_tgz_test.sh BIN_DIR
 set -u
 batch=$1/pelimoor-batch
+# A build of the libraries' tests alone (the ThreadSanitizer pass) has no program.
+[ -x "$batch" ] || { echo "SKIPPED: $batch is not built"; exit 77; }
 command -v python3 >/dev/null || { echo "SKIPPED: python3 is missing"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelimoor-killed.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -28,6 +30,17 @@ with tarfile.open(os.path.join(sys.argv[1], "many.tar.gz")) as tf:
 EOF
 export XDG_CONFIG_HOME=$work/config
 failures=0
+# Handles short before the share for waiting files is reached: the caller
+# holds 90 of 128 (inherited), and the waiting files make room.
+mkdir "$work/crowded"
+(
+    ulimit -n 128
+    for fd in $(seq 10 99); do eval "exec $fd<\"\$work/many.tar.gz\""; done
+    "$batch" --mode 1 --out "$work/crowded" "$work/many.tar.gz" >/dev/null
+) || { echo "FAIL: a run with 90 of 128 handles taken"; failures=$((failures + 1)); }
+diff -r "$work/ref" "$work/crowded" >/dev/null ||
+    { echo "FAIL: a run with 90 of 128 handles taken does not give the archive's files"; failures=$((failures + 1)); }
+
 for handles in 4096 128; do
     mkdir "$work/whole$handles"
     start=$(date +%s%N)

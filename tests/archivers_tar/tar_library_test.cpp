@@ -142,6 +142,20 @@ TEST_F(TarLibrary, ANameOfThirtyTwoThousandFoldersFailsAlone) {
     EXPECT_FALSE(fs::exists(scratch.path() / "d"));
 }
 
+// The single-file form decompresses one file: a refusal names what it
+// expected, never a tar archive.
+TEST_F(TarLibrary, SingleFileReasonsDoNotSpeakOfTar) {
+    for (const std::string fixture : {"text.gz", "zero.gz", "header_cut.Z", "text.tar"}) {
+        SCOPED_TRACE(fixture);
+        ScratchDir scratch;
+        const CallResult r =
+            callExtract(tar(), singleFileCommand("-Gxf", kData / fixture, scratch.path() / "out"));
+        EXPECT_GT(r.code, 0x8000) << r.output;
+        EXPECT_EQ(r.output.find("tar archive"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(scratch.path() / "out"));
+    }
+}
+
 TEST_F(TarLibrary, ExportsAndIdleState) {
     EXPECT_EQ(library->get<ArchiverVersionFn>("TarGetVersion")(), 100);
     EXPECT_EQ(library->get<ArchiverRunningFn>("TarGetRunning")(), 0);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -53,7 +55,8 @@ class PelimoorBatch : public ::testing::Test {
         EXPECT_TRUE(QFile::copy(data(fixture), target)) << fixture.toStdString();
         return target;
     }
-    BatchRun run(const QStringList &args, const QString &cwd = {}) {
+    BatchRun run(const QStringList &args, const QString &cwd = {},
+                 const QString &program = QStringLiteral(PELIMOOR_BATCH)) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
@@ -63,7 +66,7 @@ class PelimoorBatch : public ::testing::Test {
         }
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(cwd.isEmpty() ? root.path() : cwd);
-        p.start(QStringLiteral(PELIMOOR_BATCH), args);
+        p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(60000));
         BatchRun r;
         r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -338,6 +341,62 @@ TEST_F(PelimoorBatch, VerbosePrintsTheLibraryReportOfAFailedArchive) {
     ASSERT_GE(jaErr.size(), 2) << japanese.err.toStdString();
     EXPECT_TRUE(jaErr[1].startsWith(QStringLiteral("  失敗 (32786, この形式の圧縮ファイルではありません)")))
         << jaErr[1].toStdString();
+}
+
+// Archives named in CP932 bytes, handed over by a shell's glob as the raw
+// argv: each is extracted into a folder with the decoded name, the log shows
+// the names decoded, and a failure before any library names its reason.
+TEST_F(PelimoorBatch, ArchivesNamedInCp932BytesFromTheShell) {
+    const QByteArray testo = "\x83\x65\x83\x58\x83\x67"; // テスト
+    struct Sample {
+        QString fixture;
+        ArchiverFamily family;
+        QByteArray extension;
+    };
+    const Sample samples[] = {{"h1_tree.lzh", ArchiverFamily::Lzh, ".lzh"},
+                              {"tree_deflate.zip", ArchiverFamily::Zip, ".zip"},
+                              {"tree.tgz", ArchiverFamily::Tar, ".tgz"},
+                              {"tree_mszip.cab", ArchiverFamily::Cab, ".cab"}};
+    QStringList expectedFolders;
+    for (const Sample &sample : samples) {
+        if (!built(sample.family))
+            continue;
+        const QByteArray raw = QFile::encodeName(in) + testo + sample.extension;
+        std::error_code ec;
+        ASSERT_TRUE(std::filesystem::copy_file(QFile::encodeName(data(sample.fixture)).toStdString(),
+                                               raw.toStdString(), ec));
+        expectedFolders.append(QStringLiteral("テスト") + QString::fromLatin1(sample.extension));
+    }
+    if (expectedFolders.isEmpty())
+        GTEST_SKIP() << "no archiver library is built";
+    for (const QByteArray &name : {testo + ".arc", QByteArray("line\nbreak.arc")}) {
+        std::FILE *file = std::fopen((QFile::encodeName(in) + name).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not an archive", file);
+        std::fclose(file);
+    }
+
+    // Mode 3: each archive gets a folder of its own whole (decoded) name, in
+    // capitals as the stored settings say by default.
+    const BatchRun r = run({"-c", "exec \"$0\" --verbose --mode 3 --out \"$1\" \"$2\"/*", PELIMOOR_BATCH, out,
+                            root.path() + QStringLiteral("/in")},
+                           QString(), QStringLiteral("/bin/sh"));
+    std::error_code ec;
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    for (const QString &folder : expectedFolders) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_TRUE(QFileInfo(out + folder.toUpper()).isDir());
+        EXPECT_FALSE(QDir(out + folder.toUpper()).isEmpty());
+        EXPECT_TRUE(r.out.contains(QStringLiteral("[ /tmp/.../in/テスト") + folder.mid(3) + u" ]"_qs))
+            << r.out.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(r.out.filter(kOk).size(), expectedFolders.size());
+    const QStringList err = r.err.split(u'\n', Qt::SkipEmptyParts);
+    const QString unknown = QStringLiteral("  no archive format is known for files ending in .ARC");
+    EXPECT_EQ(err, (QStringList{root.path() + u"/in/line%0Abreak.arc"_qs, unknown,
+                                root.path() + u"/in/テスト.arc"_qs, unknown}))
+        << r.err.toStdString();
+    std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ec);
 }
 
 // An archive that the delete action leaves in place because an entry was

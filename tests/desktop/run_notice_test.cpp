@@ -93,6 +93,13 @@ class RunNoticeTest : public WindowTest {
         w.RunButton_Check();
         w.btnTrivo_Click(0);
     }
+    // The user at another window: one of the test's own becomes the active one.
+    bool activateElsewhere() {
+        elsewhere_.show();
+        elsewhere_.activateWindow();
+        return QTest::qWaitForWindowActive(&elsewhere_);
+    }
+    QWidget elsewhere_;
     static inline QProcess *bus_ = nullptr;
     static inline QByteArray address_;
     QProcess recorder_;
@@ -103,10 +110,7 @@ TEST_F(RunNoticeTest, AnInactiveWindowTellsTheCountsOnTheDesktop) {
     startRecorder();
     scriptedLibraries();
     frmMain &w = startWindow();
-    QWidget elsewhere;
-    elsewhere.show();
-    elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(activateElsewhere());
     ASSERT_FALSE(w.isActiveWindow());
     runThree(w);
     roundTrip();
@@ -127,10 +131,7 @@ TEST_F(RunNoticeTest, AnActiveWindowSendsNothing) {
 TEST_F(RunNoticeTest, WithoutANotificationServerTheRunEndsAsUsual) {
     scriptedLibraries();
     frmMain &w = startWindow();
-    QWidget elsewhere;
-    elsewhere.show();
-    elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(activateElsewhere());
     runThree(w);
     EXPECT_EQ(w.lstExec->line(w.lstExec->count() - 1), QStringLiteral("全て終了しました"));
     EXPECT_EQ(w.queueEntries().size(), 1);

@@ -550,10 +550,10 @@ TEST_F(EngineFixture, OutputAreaIs256CharactersOfWhatTheLibraryLeft) {
     // The area handed in carries what the previous call left.
     EXPECT_TRUE(libs.lzh().lastOutputIn.startsWith(QByteArray("展開しました: 3 files")));
 
-    // No library called: no report, whatever the area still holds.
+    // No library called: the engine's reason, nothing of what the area still holds.
     const ExtractResult none = Archive_Extract(makeArchive(QStringLiteral("data.xyz")), outDir, 0, host());
     EXPECT_EQ(none.code, 1);
-    EXPECT_TRUE(none.report.isEmpty());
+    EXPECT_EQ(none.report, QStringLiteral("no archive format is known for files ending in .XYZ"));
 }
 
 // The ISH form names its destination after the last " /F=": an output folder

@@ -88,8 +88,9 @@ TEST_F(BatchRunTest, EachArchiveKeepsItsOwnReport) {
     ASSERT_EQ(run.results().size(), 3);
     EXPECT_EQ(run.results()[0].report, QString());
     EXPECT_EQ(run.results()[1].report, QStringLiteral("b: 2 files skipped"));
-    EXPECT_EQ(run.results()[2].report, QString()); // no library was called
-    EXPECT_EQ(hooks.reports, QStringList({"", "b: 2 files skipped", ""}));
+    const QString unknown = QStringLiteral("no archive format is known for files ending in .SIT");
+    EXPECT_EQ(run.results()[2].report, unknown); // no library was called: the engine's reason
+    EXPECT_EQ(hooks.reports, QStringList({"", "b: 2 files skipped", unknown}));
     EXPECT_EQ(codes(), QList<int16_t>({0, 0, 1}));
 }
 

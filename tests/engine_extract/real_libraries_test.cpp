@@ -9,12 +9,15 @@
 #include "engine_fixture.h"
 #include "tests/support/fat_volume.h"
 
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <filesystem>
 
 #include <functional>
 #include <sys/stat.h>
@@ -335,6 +338,20 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
     EXPECT_EQ(treeOf(outDir + QStringLiteral("h1_tree")).filter(QStringLiteral("readme.txt")).size(), 1);
 }
 
+// An archive whose every file is encrypted fails and leaves no folder: the
+// library removes the folders it made, and the target folder, empty then,
+// goes as every failed archive's does.
+TEST_F(RealLibraries, AnArchiveOfEncryptedFilesOnlyLeavesNoFolder) {
+    if (!built(ArchiverFamily::Zip))
+        GTEST_SKIP() << "libunzip32.so is not built";
+    ASSERT_TRUE(copyIn(QStringLiteral("encrypted_tree.zip")));
+    const QString archive = inDir + QStringLiteral("encrypted_tree.zip");
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, realHost()).code, 1);
+    EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
+    EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(archive));
+}
+
 // A target folder whose name a plain file holds (mode 0 beside a file of the
 // base name; mode 3 into the archive's own folder, where the target is the
 // archive itself) fails that archive alone: the run goes on with the next.
@@ -428,6 +445,128 @@ TEST_F(RealLibraries, AnArchiveInTheRootIsExtracted) {
 
 namespace pelimoor::testing {
 namespace {
+
+const QByteArray kTestoCp932 = "\x83\x65\x83\x58\x83\x67"; // テスト in CP932 bytes
+
+// Copies a test archive to a path given as bytes (a name Qt's file classes
+// cannot make).
+bool copyToBytes(const QString &from, const QByteArray &to) {
+    std::error_code ec;
+    return std::filesystem::copy_file(QFile::encodeName(from).toStdString(), to.toStdString(), ec) && !ec;
+}
+
+// Removes the test's folder by its bytes: Qt's own removal cannot name them.
+struct RemovedByBytes {
+    QString folder;
+    ~RemovedByBytes() {
+        std::error_code ec;
+        std::filesystem::remove_all(QFile::encodeName(folder).toStdString(), ec);
+    }
+};
+
+bool existsAsBytes(const QByteArray &path, off_t size = -1) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && (size < 0 || st.st_size == size);
+}
+
+// An archive whose own name is in CP932 bytes, of each family: extracted into
+// a folder with the decoded name, shown decoded in the log, and moved into
+// that folder under its own bytes.
+TEST_F(RealLibraries, ArchivesNamedInCp932BytesExtractIntoTheDecodedFolder) {
+    const RemovedByBytes cleanup{root.path()};
+    struct Sample {
+        QString fixture;
+        ArchiverFamily family;
+        QByteArray extension;
+        QString expected; // the expected tree, or empty for the single file
+    };
+    const Sample samples[] = {
+        {"h1_tree.lzh", ArchiverFamily::Lzh, ".lzh", "expected/h1_tree.lzh.tsv"},
+        {"tree_deflate.zip", ArchiverFamily::Zip, ".zip", "expected/tree_deflate.zip.tsv"},
+        {"tree.tar.gz", ArchiverFamily::Tar, ".tar.gz", "expected/tree.tar.gz.tsv"},
+        {"readme.txt.gz", ArchiverFamily::Tar, ".gz", ""},
+        {"tree_mszip.cab", ArchiverFamily::Cab, ".cab", "expected/tree_mszip.cab.tsv"},
+        {"m1.arj", ArchiverFamily::Arj, ".arj", "expected/m1.arj.tsv"},
+        {"one_sjis.ish", ArchiverFamily::Ish, ".ish", "expected/one_sjis.ish.tsv"},
+    };
+    int ran = 0;
+    for (const Sample &sample : samples) {
+        if (!built(sample.family))
+            continue;
+        ++ran;
+        SCOPED_TRACE(sample.fixture.toStdString());
+        QDir(outDir).removeRecursively();
+        QDir().mkpath(outDir);
+        log.lines.clear();
+        const QByteArray raw = QFile::encodeName(inDir) + kTestoCp932 + sample.extension;
+        ASSERT_TRUE(copyToBytes(dataDir() + sample.fixture, raw));
+        appSettings().extract.postAction = PostMove;
+        const QString archive = Path_Decode(raw);
+        ASSERT_TRUE(File_Exist(archive));
+
+        const ExtractResult result = Archive_Extract(archive, outDir, 0, realHost());
+        EXPECT_EQ(result.code, 0) << (log.lines.join(u'\n') + u'\n' + result.report).toStdString();
+        const QString folder = outDir + QStringLiteral("テスト");
+        if (sample.expected.isEmpty())
+            EXPECT_TRUE(existsAsBytes(QFile::encodeName(folder) + '/' + kTestoCp932, 3360))
+                << "the single file is named with the archive's own bytes";
+        else
+            EXPECT_EQ(treeOf(folder).filter(QRegularExpression(QStringLiteral("^(?!テスト)"))),
+                      expectedTree(sample.expected));
+        EXPECT_EQ(log.lines.first(),
+                  QStringLiteral("[ /tmp/.../in/テスト") + QString::fromLatin1(sample.extension) + u" ]"_qs);
+        EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍正常終了しました"));
+        EXPECT_FALSE(existsAsBytes(raw)) << "moved";
+        EXPECT_TRUE(existsAsBytes(QFile::encodeName(folder) + '/' + kTestoCp932 + sample.extension));
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no archiver library is built yet";
+}
+
+TEST_F(RealLibraries, TheFolderOfEachModeIsTheDecodedName) {
+    const RemovedByBytes cleanup{root.path()};
+    if (!built(ArchiverFamily::Lzh))
+        GTEST_SKIP() << "the LZH library is not built";
+    struct Case {
+        int16_t mode;
+        bool upper;
+        QString folder;
+    };
+    const Case cases[] = {{0, false, u"テスト12"_qs},
+                          {2, false, u"テスト"_qs},
+                          {3, false, u"テスト12.lzh"_qs},
+                          {3, true, u"テスト12.LZH"_qs}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        QDir(outDir).removeRecursively();
+        QDir().mkpath(outDir);
+        const QByteArray raw = QFile::encodeName(inDir) + kTestoCp932 + "12.lzh";
+        ::unlink(raw.constData());
+        ASSERT_TRUE(copyToBytes(dataDir() + QStringLiteral("h1_tree.lzh"), raw));
+        appSettings().extract.upperCaseFolders = c.upper;
+        EXPECT_EQ(Archive_Extract(Path_Decode(raw), outDir, c.mode, realHost()).code, 0);
+        EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{c.folder});
+        EXPECT_EQ(treeOf(outDir + c.folder), expectedTree(QStringLiteral("expected/h1_tree.lzh.tsv")));
+    }
+}
+
+TEST_F(RealLibraries, AnArchiveInAFolderNamedInCp932BytesIsFound) {
+    const RemovedByBytes cleanup{root.path()};
+    if (!built(ArchiverFamily::Zip))
+        GTEST_SKIP() << "the ZIP library is not built";
+    const QByteArray folder = QFile::encodeName(inDir) + kTestoCp932;
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_TRUE(copyToBytes(dataDir() + QStringLiteral("tree_deflate.zip"), folder + "/data.zip"));
+    appSettings().extract.postAction = PostCopy;
+    const QString archive = Path_Decode(folder + "/data.zip");
+    const ExtractResult result = Archive_Extract(archive, outDir, 0, realHost());
+    EXPECT_EQ(result.code, 0) << result.report.toStdString();
+    EXPECT_EQ(log.lines.first(), u"[ /tmp/.../テスト/data.zip ]"_qs);
+    EXPECT_EQ(
+        treeOf(outDir + QStringLiteral("data")).filter(QRegularExpression(QStringLiteral("^(?!data.zip)"))),
+        expectedTree(QStringLiteral("expected/tree_deflate.zip.tsv")));
+    EXPECT_TRUE(existsAsBytes(folder + "/data.zip")) << "copied, not moved";
+}
 
 QString fileText(const QString &path) {
     QFile f(path);

@@ -1,5 +1,6 @@
 // The settings store against a real INI file in a private XDG_CONFIG_HOME.
 #include "engine/app_settings.h"
+#include "engine/names/file_names.h"
 #include "engine/setting_text_forms.h"
 #include "engine/settings_keys.h"
 #include "engine/settings_store.h"
@@ -306,6 +307,32 @@ TEST_F(SettingsStore, RoundTripOfEveryField) {
     EXPECT_EQ(readRaw(), first);
 }
 
+// Folders named in CP932 bytes: the file holds their bytes, a fresh read
+// gives the same paths, and the plain text an earlier save wrote still reads.
+TEST_F(SettingsStore, FoldersThatAreNotUtf8KeepTheirBytes) {
+    AppSettings &a = appSettings();
+    a.lastDirIn = Path_Decode("/media/u/\x83\x65\x83\x58\x83\x67");
+    a.lastDirOut = Path_Decode("/home/u/\x95\x5c \"x\",y");
+    a.dirIn = u"/home/ユーザー/書庫"_qs;
+    const QMap<QString, QString> saved = fieldsAsText(a);
+    ASSERT_TRUE(Setting_Save());
+    const QByteArray written = readRaw();
+    EXPECT_TRUE(written.contains("OldDir_In=@ByteArray(/media/u/\\x83\\x65\\x83X\\x83g)"))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("Dir_In=/home/ユーザー/書庫")) << written.toStdString();
+
+    writeRaw(written); // read anew from the file, not from QSettings' cache
+    scramble(a);
+    Setting_Load();
+    EXPECT_EQ(fieldsAsText(a), saved);
+    EXPECT_EQ(Path_Encode(a.lastDirOut), QByteArray("/home/u/\x95\x5c \"x\",y"));
+
+    writeSection({"OldDir_In=/home/u/テスト", "OldDir_Out=/tmp/a,b"});
+    Setting_Load();
+    EXPECT_EQ(a.lastDirIn, u"/home/u/テスト"_qs);
+    EXPECT_EQ(a.lastDirOut, u"/tmp/a,b"_qs);
+}
+
 TEST_F(SettingsStore, HandEditedValues) {
     const QString current = QDir::toNativeSeparators(work.path());
     const struct {
@@ -397,6 +424,59 @@ TEST_F(SettingsStore, HandEditedTextsSurviveASave) {
     EXPECT_EQ(appSettings().extract.arj.option, u"x -+ ;note"_qs);
     EXPECT_EQ(appSettings().extract.lzh.option, u" x -+ "_qs);
     EXPECT_TRUE(appSettings().extract.zip.exe);
+}
+
+// A section full of keys that are none of the program's: its own keys are
+// found in any letter case among them, the others are kept (each once) by a
+// save, and writes in a batch reach the file together at its end.
+TEST_F(SettingsStore, ForeignKeysAreKeptAndWritesOfABatchComeTogether) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.append("Junk_" + QByteArray::number(i) + "=value " + QByteArray::number(i));
+        if (i == 1000)
+            lines.append("LZH=False");
+        if (i == 2000)
+            lines += {"zip_opt=-x, -y", "main_left=300", "Font_Size = 14 "};
+    }
+    writeSection(lines);
+    scramble(appSettings());
+    Setting_Load();
+    EXPECT_FALSE(appSettings().extract.lzh.enabled);
+    EXPECT_EQ(appSettings().extract.zip.option, u"-x, -y"_qs);
+    EXPECT_EQ(appSettings().fontSize, 14);
+    EXPECT_EQ(Geometry_Read(GeometryKey::MainLeft), 300);
+    EXPECT_EQ(Setting_ReadText(u"Junk_17"_qs, u"-"_qs), u"value 17"_qs); // a key of no form of ours
+
+    const QByteArray before = readRaw();
+    {
+        const Setting_WriteBatch batch;
+        EXPECT_TRUE(Geometry_Write(GeometryKey::AboutLeft, 111));
+        EXPECT_TRUE(Geometry_Write(GeometryKey::AboutTop, 222));
+        EXPECT_EQ(Geometry_Read(GeometryKey::AboutLeft), 111); // read back before it is written
+        EXPECT_EQ(readRaw(), before);
+    }
+    QMap<QString, QString> stored = parseRaw().sections.value(u"Pelimoor%20Win32"_qs);
+    EXPECT_EQ(stored.value(GeometryKey::AboutLeft), u"111"_qs);
+    EXPECT_EQ(stored.value(GeometryKey::AboutTop), u"222"_qs);
+
+    {
+        // Setting_Save writes at once, batch or not.
+        const Setting_WriteBatch batch;
+        ASSERT_TRUE(Setting_Save());
+        EXPECT_NE(readRaw(), before);
+    }
+    const ParsedIni ini = parseRaw();
+    stored = ini.sections.value(u"Pelimoor%20Win32"_qs);
+    int junk = 0;
+    for (const auto &[key, value] : stored.asKeyValueRange())
+        if (key.startsWith(u"Junk_"))
+            junk += value == u"value "_qs + key.mid(5);
+    EXPECT_EQ(junk, 3000);
+    EXPECT_EQ(stored.size(),
+              3000 + Setting_Keys().size() + 3); // the junk, the record, Main_Left and About's two
+    EXPECT_FALSE(stored.contains(u"LZH"_qs));
+    EXPECT_EQ(stored.value(u"Lzh"_qs), u"False"_qs);
+    EXPECT_EQ(readRaw().count("Junk_1234="), 1);
 }
 
 TEST_F(SettingsStore, SaveOverwritesValuesEditedMeanwhile) {

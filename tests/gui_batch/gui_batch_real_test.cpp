@@ -2,6 +2,7 @@
 // families, in each of the four modes, through the real main window (offscreen).
 #include "engine/app_settings.h"
 #include "engine/archiver_library.h"
+#include "engine/names/file_names.h"
 #include "engine/path_rules.h"
 #include "mainwin/frmMain.h"
 #include "tests/support/main_window_start.h"
@@ -10,11 +11,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pelimoor;
@@ -91,6 +96,15 @@ QByteArray sha256Of(const QString &path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return hash.result().toHex();
+}
+
+// A program on the path or in the system folders, or empty.
+QString tool(const char *name) {
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return found.isEmpty()
+               ? QStandardPaths::findExecutable(QString::fromLatin1(name),
+                                                {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+               : found;
 }
 
 // The folder a mode extracts an archive into, as the run names it.
@@ -174,6 +188,70 @@ class RealLibrariesTest : public QObject {
         QCOMPARE(win.btnTrivo[0]->isEnabled(), !failing.isEmpty());
     }
 
+    // A folder and archives named in CP932 bytes, through the real panes,
+    // the add button and a run button: the panes, the queue and the log show
+    // them decoded, and each archive lands in a folder of its decoded name.
+    void cp932Names() {
+        QTemporaryDir root;
+        const QByteArray testo = "\x83\x65\x83\x58\x83\x67"; // テスト
+        const QByteArray rawFolder = QFile::encodeName(root.path()) + "/in/" + testo;
+        const QString out = root.path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/in")) && QDir().mkpath(out));
+        QVERIFY(::mkdir(rawFolder.constData(), 0700) == 0);
+        const auto removeByBytes = qScopeGuard([&root] {
+            std::error_code ec;
+            std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ec);
+        });
+        QDir::setCurrent(root.path());
+        resetAppSettings();
+        setArchiverLibraries(nullptr);
+        const std::unique_ptr<frmMain> started = startMainWindow();
+        QVERIFY(started);
+        frmMain &win = *started;
+        if (!appSettings().extract.lzh.available || !appSettings().extract.zip.available)
+            QSKIP("the LZH and ZIP libraries are not built");
+        for (const auto &[fixture, ext] :
+             {std::pair{"lzh/h1_tree.lzh", ".lzh"}, std::pair{"zip/tree_deflate.zip", ".zip"}}) {
+            std::error_code ec;
+            QVERIFY(std::filesystem::copy_file(QFile::encodeName(dataPath(fixture)).toStdString(),
+                                               (rawFolder + '/' + testo + ext).toStdString(), ec));
+        }
+        QVERIFY(win.dlbDirOut->setPath(out));
+
+        // The input pane opens the folder by its entry, as Enter on it does.
+        QVERIFY(win.dlbDirIn->setPath(root.path() + QStringLiteral("/in")));
+        QCOMPARE(win.dlbDirIn->listCount(), 1);
+        QCOMPARE(win.dlbDirIn->item(win.dlbDirIn->ancestorCount())->text(), QStringLiteral("テスト"));
+        win.dlbDirIn->setFocus();
+        win.dlbDirIn->setListIndex(0);
+        QTest::keyClick(win.dlbDirIn, Qt::Key_Return);
+        QCOMPARE(Path_Encode(win.dlbDirIn->path()), rawFolder);
+        QCOMPARE(win.dlbDirIn->item(win.dlbDirIn->ancestorCount() - 1)->text(), QStringLiteral("テスト"));
+        QCOMPARE(win.flbFileIn->count(), 2);
+        QCOMPARE(win.flbFileIn->item(0)->text(), QStringLiteral("テスト.lzh"));
+        QCOMPARE(win.flbFileIn->item(1)->text(), QStringLiteral("テスト.zip"));
+
+        QTest::mouseClick(win.btnAllAdd, Qt::LeftButton);
+        QCOMPARE(win.ltbKaitouIn->count(), 2);
+        QCOMPARE(win.ltbKaitouIn->item(0)->text(), root.path() + QStringLiteral("/in/テスト/テスト.lzh"));
+        QCOMPARE(Path_Encode(win.queuePath(0)), rawFolder + '/' + testo + ".lzh");
+
+        QTest::mouseClick(win.btnTrivo[3], Qt::LeftButton);
+        const QStringList log = win.lstExec->lines();
+        QVERIFY2(log.contains(QStringLiteral("[ /tmp/.../テスト/テスト.lzh ]")), qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("[ /tmp/.../テスト/テスト.zip ]")), qPrintable(log.join(u'\n')));
+        QCOMPARE(log.last(), kAllDone);
+        QCOMPARE(win.ltbKaitouIn->count(), 0);
+        for (const auto &[folder, listing] : {std::pair{"テスト.LZH", "lzh/expected/h1_tree.lzh.tsv"},
+                                              std::pair{"テスト.ZIP", "zip/expected/tree_deflate.zip.tsv"}}) {
+            for (const ExpectedFile &file : expectedFiles(dataPath(listing))) {
+                const QString path = out + u'/' + QString::fromUtf8(folder) + u'/' + file.path;
+                QVERIFY2(QFileInfo(path).isFile(), qPrintable(path + u'\n' + log.join(u'\n')));
+                QCOMPARE(sha256Of(path), file.sha256);
+            }
+        }
+    }
+
     // Input or output that went bad before the archive's turn: the archive is
     // never lost (extracted, or still queued), the run ends with its last line
     // and the window is unlocked.
@@ -252,6 +330,72 @@ class RealLibrariesTest : public QObject {
         QVERIFY(mayExtract || !extracted);
         QCOMPARE(win.queueEntries(), extracted ? QStringList{} : QStringList{archive});
         QCOMPARE(win.btnTrivo[0]->isEnabled(), !extracted);
+    }
+
+    // The run button onto a FAT32 stick (an image through fusefat): the
+    // samples extract, an archive with a symbolic link fails alone and stays
+    // queued, and the run goes on to the end.
+    void fatVolume() {
+        if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            QSKIP("mounting a FUSE volume needs root and /dev/fuse");
+        const QString fusefat = tool("fusefat"), mkfs = tool("mkfs.vfat"), fusermount = tool("fusermount");
+        if (fusefat.isEmpty() || mkfs.isEmpty() || fusermount.isEmpty())
+            QSKIP("fusefat, mkfs.vfat (dosfstools) or fusermount is missing");
+        QTemporaryDir top;
+        const QString in = top.path() + QStringLiteral("/in");
+        const QString out = top.path() + QStringLiteral("/fat");
+        const QString image = top.path() + QStringLiteral("/fat.img");
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+        QFile img(image);
+        QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(64 << 20));
+        img.close();
+        QCOMPARE(QProcess::execute(mkfs, {QStringLiteral("-F"), QStringLiteral("32"), image}), 0);
+        if (QProcess::execute(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, out}) != 0)
+            QSKIP("fusefat cannot mount here");
+        auto unmount = qScopeGuard([&] { QProcess::execute(fusermount, {QStringLiteral("-u"), out}); });
+        QDir::setCurrent(top.path());
+        resetAppSettings();
+        setArchiverLibraries(nullptr);
+        const std::unique_ptr<frmMain> started = startMainWindow();
+        QVERIFY(started);
+        frmMain &win = *started;
+        QVERIFY(win.dlbDirOut->setPath(out));
+        QList<const Sample *> used;
+        for (const Sample &sample : kSamples) {
+            if (!sample.expected || !familyAvailable(sample.family))
+                continue;
+            const QString copy = in + u'/' + QFileInfo(dataPath(sample.file)).fileName();
+            QVERIFY(QFile::copy(dataPath(sample.file), copy));
+            win.ltbKaitouIn->addItem(copy);
+            used.append(&sample);
+            if (sample.family == Lzh) {
+                // The archive of links comes in the middle of the run.
+                const QString links = in + QStringLiteral("/links.tar");
+                QVERIFY(QFile::copy(dataPath("volumes/links.tar"), links));
+                if (appSettings().extract.tar.available)
+                    win.ltbKaitouIn->addItem(links);
+            }
+        }
+        if (used.size() < 2)
+            QSKIP("fewer than two archiver libraries with test archives are built");
+        win.RunButton_Check();
+        QTest::mouseClick(win.btnTrivo[0], Qt::LeftButton);
+
+        const QStringList log = win.lstExec->lines();
+        QVERIFY2(log.last() == kAllDone, qPrintable(log.join(u'\n')));
+        for (const Sample *sample : used) {
+            const QString target =
+                targetFolder(out, in + u'/' + QFileInfo(dataPath(sample->file)).fileName(), 0);
+            for (const ExpectedFile &file : expectedFiles(dataPath(sample->expected))) {
+                const QString path = target + u'/' + file.path;
+                QVERIFY2(QFileInfo(path).isFile(), qPrintable(path + u'\n' + log.join(u'\n')));
+                QCOMPARE(sha256Of(path), file.sha256);
+            }
+        }
+        const QStringList kept = appSettings().extract.tar.available
+                                     ? QStringList{in + QStringLiteral("/links.tar")}
+                                     : QStringList{};
+        QCOMPARE(win.queueEntries(), kept);
     }
 };
 

@@ -196,16 +196,18 @@ class PassphraseWindowTest : public QObject {
     void sameForTheRun() {
         queue({"zipcrypto.zip", "garbled.arj", "aes128.zip"});
         int questions = 0;
+        QPointer<QObject> secondQuestion;
         onNextModal([&](QWidget *modal) {
             ++questions;
             answer(modal, QStringLiteral("sesame"), true, "ok");
-            onNextModal([&](QWidget *later) {
+            secondQuestion = onNextModal([&](QWidget *later) {
                 ++questions;
                 later->close();
             });
         });
         QTest::mouseClick(win_->btnTrivo[0], Qt::LeftButton);
         QTest::qWait(50);
+        delete secondQuestion.data(); // no second question came: the guard ends with the run
         QCOMPARE(questions, 1);
         QCOMPARE(win_->lstExec->lines().last(), kAllDone);
         QVERIFY(win_->queueEntries().isEmpty());

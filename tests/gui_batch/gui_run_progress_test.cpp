@@ -201,8 +201,9 @@ class RunProgressTest : public QObject {
         QCOMPARE(win.windowTitle(), kCaption);
     }
 
-    // A failed archive stays queued and shows the library's report when
-    // hovered; the log lines are those of the run as before.
+    // A failed archive stays queued and shows the library's report, or the
+    // engine's reason when no library was called, when hovered; the log lines
+    // are those of the run as before.
     void failedArchiveShowsTheLibraryReport() {
         const std::unique_ptr<frmMain> started = startWindow();
         if (!started)
@@ -228,7 +229,9 @@ class RunProgressTest : public QObject {
         const QString report = win.ltbKaitouIn->item(0)->toolTip();
         QVERIFY2(report.startsWith(QStringLiteral("failed (32787, damaged data)")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("CRC")), qPrintable(report));
-        QVERIFY(win.ltbKaitouIn->item(1)->toolTip().isEmpty()); // no library was called
+        // No library was called: the engine's own reason.
+        QCOMPARE(win.ltbKaitouIn->item(1)->toolTip(),
+                 QStringLiteral("no archive format is known for files ending in .XYZ"));
         const QStringList lines = logLines(win);
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.mid(4, 2), (QStringList{QStringLiteral("　ＬＺＨ解凍中です"), kFail}));

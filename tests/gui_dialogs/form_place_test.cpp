@@ -44,16 +44,17 @@ TEST(FormPlaceScreens, AFormLargerThanItsScreenIsMadeToFit) {
     struct Case {
         const char *what;
         QRect frame;
-        QSize expected;
+        QRect expected;
     };
     const Case cases[] = {
-        {"fits", QRect(100, 100, 400, 300), QSize(400, 300)},
-        {"too tall for the small screen", QRect(1300, 10, 500, 460), QSize(500, 384)},
-        {"too wide and too tall", QRect(1400, 0, 900, 900), QSize(512, 384)},
-        {"too tall for the large one", QRect(0, 0, 800, 1100), QSize(800, 1024)},
+        {"fits", QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},
+        {"too tall for the small screen", QRect(1290, 10, 500, 460), QRect(1290, 0, 500, 384)},
+        {"too wide and too tall", QRect(1400, 0, 900, 900), QRect(1280, 0, 512, 384)},
+        {"too tall for the large one", QRect(0, 7, 800, 1100), QRect(0, 0, 800, 1024)},
+        {"fits but runs off the bottom", QRect(1300, 10, 400, 380), QRect(1300, 4, 400, 380)},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FormPlace::fittedToScreen(c.frame, screens).size(), c.expected) << c.what;
+        EXPECT_EQ(FormPlace::fittedToScreen(c.frame, screens), c.expected) << c.what;
     EXPECT_EQ(FormPlace::fittedToScreen(QRect(7, 7, 10, 10), {}), QRect(7, 7, 10, 10));
 }
 

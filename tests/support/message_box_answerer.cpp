@@ -32,7 +32,7 @@ MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : ans
 
 MessageBoxAnswerer::~MessageBoxAnswerer() = default;
 
-void onNextModal(std::function<void(QWidget *)> action) {
+QObject *onNextModal(std::function<void(QWidget *)> action) {
     auto *timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
@@ -53,6 +53,7 @@ void onNextModal(std::function<void(QWidget *)> action) {
         }
     });
     timer->start();
+    return timer;
 }
 
 void enterFileName(QFileDialog *dialog, const QString &path) {

@@ -36,7 +36,9 @@ class MessageBoxAnswerer {
 
 // Runs `action` on the interface thread as soon as a modal widget is open (a
 // message box, a dialog, the save dialog), while the code under test waits in it.
-void onNextModal(std::function<void(QWidget *)> action);
+// Returns the watch: deleting it before a modal came ends it (a modal that a
+// test only guards against must not be taken by a later test).
+QObject *onNextModal(std::function<void(QWidget *)> action);
 
 // Puts `path` into a file dialog as a user would: its folder opened and its
 // name typed into the name box.

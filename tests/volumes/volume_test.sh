@@ -39,13 +39,12 @@ trap cleanup EXIT
 # Makes the volume and mounts it on $mnt; the FAT family folds case, keeps no
 # links and no time before 1980.
 fat_like=no links=yes
-mount_volume() {
+make_volume() {
     case $kind in
     fat32)
         need fusefat fusefat
         need mkfs.vfat dosfstools
         truncate -s 96M "$work/volume.img" && mkfs.vfat -F 32 "$work/volume.img" >/dev/null || return 1
-        fusefat -o rw+ "$work/volume.img" "$mnt" >/dev/null 2>&1
         fat_like=yes links=no
         ;;
     exfat)
@@ -53,25 +52,33 @@ mount_volume() {
         need mkfs.exfat exfatprogs
         need losetup util-linux
         truncate -s 96M "$work/volume.img" && mkfs.exfat "$work/volume.img" >/dev/null || return 1
-        loop=$(losetup -f --show "$work/volume.img") || skip "no loop device"
-        mount.exfat-fuse "$loop" "$mnt" >/dev/null 2>&1
         fat_like=yes links=no
         ;;
     ntfs)
         need ntfs-3g ntfs-3g
         need mkfs.ntfs ntfs-3g
         truncate -s 96M "$work/volume.img" && mkfs.ntfs -F -Q "$work/volume.img" >/dev/null 2>&1 || return 1
-        ntfs-3g "$work/volume.img" "$mnt"
         ;;
     refuse-*)
         need fusermount3 fuse3
         [ -x "$refusing" ] || skip "the passthrough was not built (libfuse3-dev missing)"
         mkdir -p "$work/lower"
-        "$refusing" "${kind#refuse-}" "$work/lower" "$mnt"
         ;;
     esac
 }
-mount_volume || skip "the $kind volume could not be made"
+mount_volume() {
+    case $kind in
+    fat32) fusefat -o rw+ "$work/volume.img" "$mnt" >/dev/null 2>&1 ;;
+    exfat)
+        loop=$(losetup -f --show "$work/volume.img") || skip "no loop device"
+        mount.exfat-fuse "$loop" "$mnt" >/dev/null 2>&1
+        ;;
+    ntfs) ntfs-3g "$work/volume.img" "$mnt" ;;
+    refuse-*) "$refusing" "${kind#refuse-}" "$work/lower" "$mnt" ;;
+    esac
+}
+make_volume || skip "the $kind volume could not be made"
+mount_volume || skip "the $kind volume could not be mounted"
 mountpoint -q "$mnt" || skip "the $kind volume could not be mounted"
 
 failures=0
@@ -155,6 +162,10 @@ for fixture in links.tar names.zip old_times.tar; do
         fi
         ;;
     old_times.tar)
+        # What the volume keeps, not what the kernel remembers: mounted again.
+        unmount
+        mount_volume && mountpoint -q "$mnt" || fail "the $kind volume does not mount again"
+        [ "$(stat -c %Y "$out/old/2010.txt")" = 1262304000 ] || fail "old_times.tar: 2010.txt lost its time"
         if [ $fat_like = yes ]; then
             grep -q "before 1980" "$work/log" || fail "old_times.tar: the clamped time is not reported"
             [ "$(stat -c %Y "$out/old/1975.txt")" -ge 315500000 ] || fail "old_times.tar: the time was not clamped"

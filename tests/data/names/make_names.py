@@ -211,6 +211,22 @@ def main():
     # ISO-2022-JP (本 is 4B 5C in JIS: the 0x5C is no separator).
     write_lzh(out("iso2022jp.lzh"), ["日本.txt".encode("iso2022_jp"), "ﾃｽﾄ.txt".encode("iso2022_jp_ext")])
 
+    backslash()
+
+
+def backslash():
+    """A "\\" in a name: a character on Unix, a separator from DOS and Windows."""
+    out = lambda name: os.path.join(HERE, name)
+    write_tar(out("backslash_unix.tar"), [b"back\\slash.txt"], "gnu")
+    with tempfile.TemporaryDirectory() as tmp:
+        populate(tmp, [b"back\\slash.txt"])
+        if os.path.exists(out("backslash_unix.zip")):
+            os.remove(out("backslash_unix.zip"))
+        subprocess.run(["zip", "-q", "-X", out("backslash_unix.zip"), "back\\slash.txt"], check=True, cwd=tmp)
+    write_lzh(out("backslash_unix.lzh"), [b"back\\slash.txt"], b"U")
+    write_zip(out("backslash_dos.zip"), [(b"back\\slash.txt", False, 0, b"dos\n")])
+    write_lzh(out("backslash_dos.lzh"), [b"back\\slash.txt"], b"M")
+
 
 if __name__ == "__main__":
     main()

@@ -265,3 +265,20 @@ def named_as_folder(name):
 for fixture, name in (("dot_file.tar", "./"), ("slash_file.tar", "/"), ("subdot_file.tar", "sub/./")):
     write(fixture, named_as_folder(name))
 write("dot_file.tar.gz", gz(named_as_folder("./")))
+
+# What compress writes for an empty input (its header alone): an empty file;
+# and the magic of small.Z without the flags byte that follows it.
+subprocess.run(["sh", "-c", f"compress -f -c < /dev/null > '{HERE}/empty.Z'"], check=True)
+write("header_cut.Z", open(os.path.join(HERE, "small.Z"), "rb").read()[:2])
+
+# GNU tar -M: first.txt and split.bin, which goes on from the first 20 KB
+# volume into the second (that starts with its rest, a header of type M).
+with tempfile.TemporaryDirectory() as tmp:
+    split = bytes((i * 7919) % 251 for i in range(30000))
+    for name, data in (("first.txt", b"first\n"), ("split.bin", split)):
+        with open(os.path.join(tmp, name), "wb") as f:
+            f.write(data)
+        os.utime(os.path.join(tmp, name), (MTIME, MTIME))
+    subprocess.run(["tar", "--format=gnu", "--owner=0", "--group=0", "--numeric-owner", "-C", tmp, "-M", "-L", "20",
+                    "-cf", os.path.join(HERE, "volume1.tar"), "-f", os.path.join(HERE, "volume2.tar"),
+                    "first.txt", "split.bin"], check=True)

@@ -398,3 +398,18 @@ import warnings
 with warnings.catch_warnings():
     warnings.simplefilter("ignore")  # zipfile warns of the repeated name
     write("duplicate_names.zip", small_zip([("a.txt", b"old\n"), ("b.txt", b"b\n"), ("a.txt", b"newer copy\n")]))
+
+# Every file of a tree encrypted, its folders stored as entries: ZipCrypto
+# (zip -e) and AES-256 (7z). The call fails and leaves no folder it made.
+with tempfile.TemporaryDirectory() as tmp:
+    for rel in ("docs/a.txt", "docs/inner/b.txt", "notes/c.txt"):
+        os.makedirs(os.path.join(tmp, os.path.dirname(rel)), exist_ok=True)
+        with open(os.path.join(tmp, rel), "wb") as f:
+            f.write(b"secret " + rel.encode() + b"\n")
+    for name in ("encrypted_tree.zip", "aes_tree.zip"):
+        if os.path.exists(os.path.join(HERE, name)):
+            os.remove(os.path.join(HERE, name))
+    subprocess.run(["zip", "-q", "-r", "-X", "-P", "secret", os.path.join(HERE, "encrypted_tree.zip"), "docs", "notes"],
+                   cwd=tmp, check=True)
+    subprocess.run(["7z", "a", "-bd", "-tzip", "-psecret", "-mem=AES256", os.path.join(HERE, "aes_tree.zip"), "docs",
+                    "notes"], cwd=tmp, check=True, stdout=subprocess.DEVNULL)
