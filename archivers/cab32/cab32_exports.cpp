@@ -16,5 +16,4 @@ constexpr archcore::ArchiveFamily kCab{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kCab, Standard, CabGetVersion, CabSetBackGroundMode, CabGetRunning, Cab,
-                        CabSetProgress, CabCheckArchive)
+ARCHCORE_EXPORT_LIBRARY(kCab, Standard, ARCHIVER_EXPORTS_CAB32)

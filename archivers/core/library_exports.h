@@ -4,17 +4,17 @@
 // answer what the core answers, run the family's reader in a session, write
 // the report into the output area, never throw.
 //
-// A front-end describes its family and exports its functions with one macro:
+// A front-end describes its family and exports its functions with one macro,
+// under the names its list in archivers/include/archiver_exports.h gives:
 //
 //   constexpr archcore::ArchiveFamily kZip{.kind = "a ZIP archive",
 //       .form = archcore::CommandForm::Standard, .version = 100,
 //       .options = options, .bid = bid, .reader = reader};
-//   ARCHCORE_EXPORT_LIBRARY(kZip, Standard, UnZipGetVersion, UnZipSetBackGroundMode,
-//                           UnZipGetRunning, UnZip, UnZipSetProgress, UnZipCheckArchive)
+//   ARCHCORE_EXPORT_LIBRARY(kZip, Standard, ARCHIVER_EXPORTS_UNZIP32)
 //
 // The second argument is the family's command form, which also decides the
-// extraction export's signature (Ish: no owner window); the check export is
-// the last argument and is left out by a family without one (TAR32).
+// extraction export's signature (Ish: no owner window); a family without a
+// check export (TAR32) has none in its list.
 //
 // Each library links its own copy of the core with hidden symbols, so the
 // busy flag is per library.
@@ -24,6 +24,7 @@
 #include "archivers/core/outcome.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
+#include "archivers/include/archiver_exports.h"
 #include "archivers/include/command_line.h"
 
 #include <atomic>
@@ -59,8 +60,10 @@ int32_t runFamilyCheck(const ArchiveFamily &family, const char *path, int32_t mo
 
 } // namespace archcore
 
-#define ARCHCORE_EXPORT_LIBRARY(family, Form, VersionName, BackgroundName, RunningName, ExtractName,         \
-                                ProgressName, ...)                                                           \
+#define ARCHCORE_EXPORT_LIBRARY(family, Form, Exports) Exports(ARCHCORE_EXPORT_FUNCTIONS_, family, Form)
+
+#define ARCHCORE_EXPORT_FUNCTIONS_(family, Form, VersionName, BackgroundName, RunningName, ExtractName,      \
+                                   ProgressName, ...)                                                        \
     static_assert((family).form == archcore::CommandForm::Form, "the family's command form");                \
     extern "C" ARCHIVER_EXPORT uint16_t ARCHIVER_CALL VersionName(void) {                                    \
         return (family).version;                                                                             \

@@ -42,5 +42,4 @@ constexpr archcore::ArchiveFamily kIsh{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kIsh, Ish, IshGetVersion, IshSetBackGroundMode, IshGetRunning, IshEx, IshSetProgress,
-                        IshCheckArchive)
+ARCHCORE_EXPORT_LIBRARY(kIsh, Ish, ARCHIVER_EXPORTS_ISH32)

@@ -50,5 +50,4 @@ constexpr archcore::ArchiveFamily kTar{
 } // namespace
 
 // No check export: the program does not ask TAR32 before extracting.
-ARCHCORE_EXPORT_LIBRARY(kTar, Standard, TarGetVersion, TarSetBackGroundMode, TarGetRunning, Tar,
-                        TarSetProgress)
+ARCHCORE_EXPORT_LIBRARY(kTar, Standard, ARCHIVER_EXPORTS_TAR32)

@@ -23,5 +23,4 @@ constexpr archcore::ArchiveFamily kSevenZip{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kSevenZip, Standard, Un7ZipGetVersion, Un7ZipSetBackGroundMode, Un7ZipGetRunning,
-                        Un7Zip, Un7ZipSetProgress, Un7ZipCheckArchive)
+ARCHCORE_EXPORT_LIBRARY(kSevenZip, Standard, ARCHIVER_EXPORTS_UN7ZIP32)

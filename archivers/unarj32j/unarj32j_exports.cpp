@@ -18,6 +18,5 @@ constexpr archcore::ArchiveFamily kArj{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kArj, Standard, UnarjGetVersion, UnarjSetBackGroundMode, UnarjGetRunning, Unarj,
-                        UnarjSetProgress, UnarjCheckArchive)
-ARCHCORE_EXPORT_PASSPHRASE(UnarjSetPassphraseCallback)
+ARCHCORE_EXPORT_LIBRARY(kArj, Standard, ARCHIVER_EXPORTS_UNARJ32J)
+ARCHCORE_EXPORT_PASSPHRASE(ARCHIVER_PASSPHRASE_UNARJ32J)

@@ -17,5 +17,4 @@ constexpr archcore::ArchiveFamily kLzh{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kLzh, Standard, UnlhaGetVersion, UnlhaSetBackGroundMode, UnLhaGetRunning, Unlha,
-                        UnlhaSetProgress, UnlhaCheckArchive)
+ARCHCORE_EXPORT_LIBRARY(kLzh, Standard, ARCHIVER_EXPORTS_UNLHA32)

@@ -24,5 +24,4 @@ constexpr archcore::ArchiveFamily kRar{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kRar, Standard, UnrarGetVersion, UnrarSetBackGroundMode, UnrarGetRunning, Unrar,
-                        UnrarSetProgress, UnrarCheckArchive)
+ARCHCORE_EXPORT_LIBRARY(kRar, Standard, ARCHIVER_EXPORTS_UNRAR32)

@@ -42,6 +42,5 @@ constexpr archcore::ArchiveFamily kZip{
 
 } // namespace
 
-ARCHCORE_EXPORT_LIBRARY(kZip, Standard, UnZipGetVersion, UnZipSetBackGroundMode, UnZipGetRunning, UnZip,
-                        UnZipSetProgress, UnZipCheckArchive)
-ARCHCORE_EXPORT_PASSPHRASE(UnZipSetPassphraseCallback)
+ARCHCORE_EXPORT_LIBRARY(kZip, Standard, ARCHIVER_EXPORTS_UNZIP32)
+ARCHCORE_EXPORT_PASSPHRASE(ARCHIVER_PASSPHRASE_UNZIP32)
