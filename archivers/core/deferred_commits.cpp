@@ -96,6 +96,7 @@ StagedFile ExtractSession::Impl::unspill(int dirFd, const Spilled &spilled, cons
 
 void ExtractSession::commitPending() {
     Impl &d = *impl_;
+    d.takeBack();
     std::vector<Impl::PendingOp> ops;
     ops.swap(d.pending);
     std::unordered_set<std::string> committed;
@@ -163,6 +164,7 @@ void ExtractSession::endDeferral() {
 
 void ExtractSession::discardPending(int32_t code, std::string_view why) {
     Impl &d = *impl_;
+    d.takeBack();
     const bool any = !d.pending.empty() || !d.createdLinks.empty();
     // Finished entries that do not stay: files waiting for their names, and
     // links made already (counted as extracted, so no longer counted).

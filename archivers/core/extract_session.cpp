@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -22,6 +23,14 @@ namespace {
 constexpr size_t kWriteBuffer = 128 << 10;
 // Chunks at least this large go to the file without being copied first.
 constexpr size_t kDirectWrite = 64 << 10;
+// Files up to this size may be named in the background (they stay whole in
+// the write buffer) ...
+constexpr uint64_t kQueuedFile = 64 << 10;
+// ... from this many on (fewer do not pay for starting threads) ...
+constexpr size_t kQueueFrom = 16;
+// ... with at most this many out at a time (their data waits in memory).
+constexpr size_t kMaxQueued = 512;
+constexpr unsigned kMaxWriters = 4;
 // Waiting files from which on the spill file is kept open.
 constexpr size_t kSpillAfter = 16;
 // Longest path the system can name, destination included.
@@ -40,6 +49,20 @@ int32_t destinationCode(int error) {
         return ARC_ERROR_NOT_HELD; // the volume refuses the folder's name
     const int32_t code = codeForErrno(error);
     return code == ARC_ERROR_INTERNAL ? ARC_ERROR_CANNOT_WRITE : code;
+}
+
+// The code of a failure to create or write a file (a name in the way cannot
+// be why here).
+int32_t writeCode(int error) {
+    const int32_t code = codeForErrno(error);
+    return code == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : code;
+}
+
+// Writers for the pipeline: a processor is left to the decoding thread.
+unsigned writerCount() {
+    static const unsigned count =
+        std::min(kMaxWriters, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    return count;
 }
 
 // The entry's time as the volume can hold it: on FAT and exFAT a time
@@ -85,18 +108,40 @@ struct ExtractSession::Place {
 };
 
 ExtractSession::Impl::~Impl() {
+    takeBack();
+    if (pipeline) {
+        outcome.setBeforeNote(nullptr);
+        folders.setBeforeClose(nullptr);
+        pipeline.reset();
+    }
     abandonCurrent();
     removePendingFiles();
+}
+
+bool ExtractSession::Impl::makeCurrent() {
+    if (!current.unmade)
+        return true;
+    current.unmade = false;
+    OpenFolder folder = folders.open(current.parentRel, false);
+    int error = folder.fd < 0 ? (folder.error ? folder.error : ENOENT) : 0;
+    if (folder.fd >= 0)
+        current.staged = staging.create(folder.fd, current.mode, &error);
+    if (current.staged.fd < 0) {
+        giveUpCurrent(writeCode(error), "cannot create the file: " + errnoText(error));
+        return false;
+    }
+    return true;
 }
 
 bool ExtractSession::Impl::flush() {
     if (buffered == 0)
         return true;
+    if (!makeCurrent())
+        return false;
     int error = 0;
     if (!writeAll(current.staged.fd, buffer.get(), buffered, &error)) {
         buffered = 0;
-        giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL : codeForErrno(error),
-                      "cannot write: " + errnoText(error));
+        giveUpCurrent(writeCode(error), "cannot write: " + errnoText(error));
         return false;
     }
     current.written += buffered;
@@ -125,6 +170,133 @@ void ExtractSession::Impl::giveUpCurrent(int32_t code, const std::string &why) {
     const std::string display = current.display;
     abandonCurrent();
     outcome.failed(code, display, why);
+}
+
+void ExtractSession::Impl::nameFinished(int dirFd, StagedFile staged, const std::string &leaf,
+                                        const std::string &rel, const std::string &display, uint64_t stored) {
+    if (!staged.unnamed()) {
+        // Close before the file gets its name: a late ENOSPC or EIO shows
+        // here. An unnamed file stays open until it is linked.
+        const int rc = ::close(staged.fd);
+        staged.fd = -1;
+        if (rc != 0 && errno != EINTR) {
+            const int error = errno;
+            ::unlinkat(dirFd, staged.tempName.c_str(), 0);
+            outcome.failed(codeForErrno(error), display, "cannot write: " + errnoText(error));
+            return;
+        }
+    }
+    names.finalize(dirFd, staged, leaf, rel, display, stored);
+}
+
+bool ExtractSession::Impl::mayQueue(const Entry &entry) {
+    // Only where a file's commit is a plain link that never replaces, and
+    // its time needs no change for the volume.
+    if (!pipelineAllowed || options.deferCommit || options.overwrite || options.junkPaths ||
+        (entry.size && *entry.size > kQueuedFile) || writerCount() == 0 || !staging.unnamedFiles() ||
+        staging.volume(folders.root()).dosTimes)
+        return false;
+    return ++smallFiles > kQueueFrom;
+}
+
+bool ExtractSession::Impl::queueCurrent() {
+    // A name this call wrote before is replaced here, in order.
+    if (files.find(current.rel))
+        return false;
+    OpenFolder folder = folders.open(current.parentRel, false); // open already: no system call
+    if (folder.fd < 0)
+        return false;
+    if (!pipeline) {
+        pipeline = std::make_unique<WritePipeline>(writerCount());
+        outcome.setBeforeNote([this] { takeBack(); });
+        folders.setBeforeClose([this] { takeBack(); });
+    }
+    takeBack(kMaxQueued - 1);
+    auto job = std::make_unique<WriteJob>();
+    job->dirFd = folder.fd;
+    job->leaf = current.leaf;
+    job->mode = current.mode;
+    if (current.mtime) {
+        job->hasTime = true;
+        job->time = toTimespec(*current.mtime);
+    }
+    job->data.assign(buffer ? buffer.get() : "", buffered);
+    job->wantInode = !options.namesOnce;
+    job->parentRel = current.parentRel;
+    job->rel = current.rel;
+    job->display = current.display;
+    job->stored = current.stored;
+    job->key = files.key(current.rel);
+    const uint64_t key = job->key;
+    if (!pipeline->submit(job))
+        return false;
+    outstanding.insert(key);
+    current = CurrentFile();
+    buffered = 0;
+    return true;
+}
+
+void ExtractSession::Impl::takeBack(size_t leave) {
+    if (!pipeline || takingBack)
+        return;
+    takingBack = true;
+    while (std::unique_ptr<WriteJob> job = pipeline->takeBack(pipeline->outstanding() > leave)) {
+        outstanding.erase(job->key);
+        if (job->result == WriteJob::Result::Named) {
+            // On disk, complete: it counts, even after a stop.
+            if (job->wantInode)
+                files.set(job->rel, FileState::Written, job->inode, job->stored);
+            outcome.extracted(job->display);
+            continue;
+        }
+        // Committed here as any file is, with no worker naming files meanwhile.
+        pipeline->waitIdle();
+        if (!outcome.fatal())
+            commitJob(*job);
+        if (outcome.fatal())
+            pipeline->stop();
+    }
+    takingBack = false;
+}
+
+void ExtractSession::Impl::commitJob(WriteJob &job) {
+    int error = 0;
+    StagedFile staged = staging.create(job.dirFd, job.mode, &error);
+    if (staged.fd < 0) {
+        outcome.failed(writeCode(error), job.display, "cannot create the file: " + errnoText(error));
+        return;
+    }
+    if (!writeAll(staged.fd, job.data.data(), job.data.size(), &error)) {
+        if (!staged.unnamed())
+            ::unlinkat(job.dirFd, staged.tempName.c_str(), 0);
+        staging.release(staged);
+        outcome.failed(writeCode(error), job.display, "cannot write: " + errnoText(error));
+        return;
+    }
+    if (job.hasTime) {
+        const struct timespec ts[2] = {job.time, job.time};
+        ::futimens(staged.fd, ts);
+    }
+    nameFinished(job.dirFd, staged, job.leaf, job.rel, job.display, job.stored);
+}
+
+void ExtractSession::Impl::settleFor(const std::string &rel, const std::string &parentRel, EntryKind kind) {
+    if (outstanding.empty())
+        return;
+    // A link's target, the entry's own name, or a folder on its way may be
+    // a file still out. A folder checked before is on disk as a folder.
+    bool meets =
+        kind == EntryKind::Symlink || kind == EntryKind::Hardlink || outstanding.count(files.key(rel));
+    if (!meets && parentRel != settledParent) {
+        for (size_t slash = parentRel.find('/'); !meets; slash = parentRel.find('/', slash + 1)) {
+            meets = outstanding.count(files.key(parentRel.substr(0, slash))) != 0;
+            if (slash == std::string::npos)
+                break;
+        }
+    }
+    settledParent = parentRel;
+    if (meets)
+        takeBack();
 }
 
 void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::string &targetRel,
@@ -251,6 +423,9 @@ bool ExtractSession::shareDestination(const ExtractSession &opened) {
     }
     impl_->folders.setRoot(fd);
     impl_->rootLength = from.rootLength;
+    // A parallel worker: its report is cut per entry as it goes, so its
+    // files are named as they come.
+    impl_->pipelineAllowed = false;
     if (from.folders.made(std::string()))
         impl_->folders.markMade(std::string());
     return true;
@@ -288,6 +463,7 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
             return Begin::SkipData;
         }
     }
+    d.settleFor(place.rel, place.parentRel, entry.kind);
     if (entry.kind == EntryKind::Hardlink)
         return beginHardLink(entry, place);
 
@@ -489,22 +665,28 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
         d.openSpill();
     if (options_.deferCommit && d.staging.holdsTooMany())
         d.spillWaiting();
-    int error = 0;
-    StagedFile staged = d.staging.create(place.dirFd, mode, &error);
-    if (staged.fd < 0 && (error == EMFILE || error == ENFILE) && options_.deferCommit &&
-        d.pending.size() > 0) {
-        // Handles ran short before the share for waiting files was reached
-        // (the caller holds many): the waiting files make room.
-        d.spillWaiting();
+    StagedFile staged;
+    // A small file is made once its data is complete: in the background
+    // when it goes to the pipeline.
+    const bool unmade = d.mayQueue(entry);
+    if (!unmade) {
+        int error = 0;
         staged = d.staging.create(place.dirFd, mode, &error);
-    }
-    if (staged.fd < 0) {
-        outcome_.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
-                                                                     : codeForErrno(error),
-                        place.display, "cannot create the file: " + errnoText(error));
-        return Begin::SkipData;
+        if (staged.fd < 0 && (error == EMFILE || error == ENFILE) && options_.deferCommit &&
+            d.pending.size() > 0) {
+            // Handles ran short before the share for waiting files was reached
+            // (the caller holds many): the waiting files make room.
+            d.spillWaiting();
+            staged = d.staging.create(place.dirFd, mode, &error);
+        }
+        if (staged.fd < 0) {
+            outcome_.failed(writeCode(error), place.display, "cannot create the file: " + errnoText(error));
+            return Begin::SkipData;
+        }
     }
     d.current.active = true;
+    d.current.unmade = unmade;
+    d.current.mode = mode;
     d.current.staged = staged;
     d.current.parentRel = place.parentRel;
     d.current.leaf = place.leaf;
@@ -529,7 +711,7 @@ bool ExtractSession::writeData(const void *data, size_t size) {
     const char *p = static_cast<const char *>(data);
     if (d.current.position != d.current.written + d.buffered) {
         // After a hole: move to the logical position first.
-        if (!d.flush())
+        if (!d.flush() || !d.makeCurrent())
             return false;
         if (::lseek(d.current.staged.fd, static_cast<off_t>(d.current.position), SEEK_SET) < 0) {
             d.giveUpCurrent(ARC_ERROR_INTERNAL, "cannot seek: " + errnoText(errno));
@@ -540,10 +722,10 @@ bool ExtractSession::writeData(const void *data, size_t size) {
     d.current.position += size;
     if (d.buffered == 0 && size >= kDirectWrite) {
         int error = 0;
+        if (!d.makeCurrent())
+            return false;
         if (!writeAll(d.current.staged.fd, p, size, &error)) {
-            d.giveUpCurrent(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
-                                                                         : codeForErrno(error),
-                            "cannot write: " + errnoText(error));
+            d.giveUpCurrent(writeCode(error), "cannot write: " + errnoText(error));
             return false;
         }
         d.current.written += size;
@@ -581,7 +763,9 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         d.giveUpCurrent(status, why.empty() ? std::string(describeCode(status)) : std::string(why));
         return;
     }
-    if (!d.flush())
+    if (d.current.unmade && d.current.position == d.buffered && d.queueCurrent())
+        return;
+    if (!d.flush() || !d.makeCurrent())
         return;
     const int fd = d.current.staged.fd;
     if (d.current.position > d.current.written &&
@@ -597,19 +781,18 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
     }
     Impl::CurrentFile file = d.current;
     d.current = Impl::CurrentFile();
-    if (!file.staged.unnamed()) {
-        // Close before the file gets its name: a late ENOSPC or EIO shows
-        // here. An unnamed file stays open until it is linked.
-        const int rc = ::close(file.staged.fd);
-        file.staged.fd = -1;
-        if (rc != 0 && errno != EINTR) {
-            const int error = errno;
-            d.discardStaged(file.parentRel, file.staged);
-            outcome_.failed(codeForErrno(error), file.display, "cannot write: " + errnoText(error));
-            return;
-        }
-    }
     if (options_.deferCommit) {
+        if (!file.staged.unnamed()) {
+            // Close before the file waits: a late ENOSPC or EIO shows here.
+            const int rc = ::close(file.staged.fd);
+            file.staged.fd = -1;
+            if (rc != 0 && errno != EINTR) {
+                const int error = errno;
+                d.discardStaged(file.parentRel, file.staged);
+                outcome_.failed(codeForErrno(error), file.display, "cannot write: " + errnoText(error));
+                return;
+            }
+        }
         d.deferName({false, file.rel, file.staged, {}, file.display, file.stored});
         return;
     }
@@ -619,13 +802,14 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
         reportFolder(outcome_, folder, file.display);
         return;
     }
-    d.names.finalize(folder.fd, file.staged, file.leaf, file.rel, file.display, file.stored);
+    d.nameFinished(folder.fd, file.staged, file.leaf, file.rel, file.display, file.stored);
 }
 
 void ExtractSession::finish() {
     Impl &d = *impl_;
     if (d.current.active)
         endEntry(ARC_ERROR_INTERNAL, "the entry was not finished");
+    d.takeBack();
     if (!d.pending.empty())
         discardPending(ARC_ERROR_INTERNAL, "finished files were never committed");
     for (auto it = d.folderTimes.rbegin(); it != d.folderTimes.rend(); ++it) {

@@ -8,6 +8,7 @@
 #include "archivers/core/folder_cache.h"
 #include "archivers/core/name_commit.h"
 #include "archivers/core/staged_file.h"
+#include "archivers/core/write_pipeline.h"
 
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ struct ExtractSession::Impl {
         std::optional<Timestamp> mtime;
         uint64_t position = 0; // logical size written so far
         uint64_t written = 0;  // bytes actually handed to the file
+        // Not made yet: a small file may be handed whole to the pipeline.
+        bool unmade = false;
+        mode_t mode = 0;
     };
 
     Outcome &outcome;
@@ -71,6 +75,14 @@ struct ExtractSession::Impl {
     CurrentFile current;
     std::unique_ptr<char[]> buffer; // made at the first small write, never zero-filled
     size_t buffered = 0;
+    // Small finished files named in the background (write_pipeline.h), and
+    // the record keys of the files handed out and not yet taken back.
+    std::unique_ptr<WritePipeline> pipeline;
+    std::unordered_set<uint64_t> outstanding;
+    bool pipelineAllowed = true; // off for a session on another's folder (a parallel worker)
+    size_t smallFiles = 0;       // files that could have gone to the pipeline
+    std::string settledParent;   // the last folder checked against the files out
+    bool takingBack = false;
 
     Impl(Outcome &o, ExtractOptions opts) : outcome(o), options(opts) {}
     ~Impl();
@@ -84,6 +96,24 @@ struct ExtractSession::Impl {
 
     // Removes a staged file that will not get its name.
     void discardStaged(const std::string &parentRel, StagedFile &staged);
+    // Makes the current file when it was left unmade (false: given up).
+    bool makeCurrent();
+    // Closes a file staged under a temporary name (a late write error shows
+    // there) and gives it its name.
+    void nameFinished(int dirFd, StagedFile staged, const std::string &leaf, const std::string &rel,
+                      const std::string &display, uint64_t stored);
+
+    // The pipeline: whether the entry's file may go to it, handing the
+    // finished current file to it (false: commit it here), taking back what
+    // the workers finished in archive order, waiting until no more than
+    // leave are out, and doing so first when an entry could meet a file
+    // still out.
+    bool mayQueue(const Entry &entry);
+    bool queueCurrent();
+    void takeBack(size_t leave = 0);
+    void settleFor(const std::string &rel, const std::string &parentRel, EntryKind kind);
+    // A job the worker left undone, committed here.
+    void commitJob(WriteJob &job);
 
     // A hard link to the file targetRel, which this call wrote.
     void makeHardlink(const std::string &rel, const std::string &targetRel, const std::string &display,

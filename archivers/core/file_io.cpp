@@ -70,18 +70,4 @@ bool sameFileContent(int a, int b) {
     }
 }
 
-bool readLinkAt(int dirFd, const std::string &name, std::string *text) {
-    std::vector<char> buf(4096);
-    for (;;) {
-        const ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
-        if (n < 0)
-            return false;
-        if (static_cast<size_t>(n) < buf.size()) {
-            text->assign(buf.data(), static_cast<size_t>(n));
-            return true;
-        }
-        buf.resize(buf.size() * 2);
-    }
-}
-
 } // namespace archcore

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "archivers/core/entry.h"
+#include "archivers/include/destination_folder.h" // readLinkAt
 
 #include <cstddef>
 #include <string>
@@ -18,9 +19,6 @@ bool readFull(int fd, char *data, size_t size, size_t *got);
 
 // Whether the two open files hold the same bytes (both read from the start).
 bool sameFileContent(int a, int b);
-
-// The text of the symbolic link name in dirFd, however long.
-bool readLinkAt(int dirFd, const std::string &name, std::string *text);
 
 struct timespec toTimespec(const Timestamp &t);
 

@@ -69,9 +69,10 @@ class FileRecords {
     // of the same stored name.
     bool ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel, uint64_t stored) const;
 
-  private:
+    // The key of rel's record: names that are one file here share it.
     uint64_t key(const std::string &rel) const;
 
+  private:
     bool foldCase_ = false;
     std::unordered_map<uint64_t, FileRecord> map_;
 };

@@ -23,6 +23,8 @@ FolderCache::~FolderCache() {
 }
 
 void FolderCache::closeAll() {
+    if (beforeClose_ && !open_.empty())
+        beforeClose_();
     for (auto &item : open_)
         ::close(item.second);
     open_.clear();

@@ -5,6 +5,7 @@
 #include "archivers/core/file_records.h"
 #include "archivers/core/outcome.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -40,6 +41,8 @@ class FolderCache {
 
     // Closes the handles kept below the destination.
     void closeAll();
+    // Called before handles are closed: whoever still uses one lets go first.
+    void setBeforeClose(std::function<void()> hook) { beforeClose_ = std::move(hook); }
 
     // Folders this call made ("" the destination): nothing was in them before.
     void markMade(const std::string &rel) { made_.insert(rel); }
@@ -51,6 +54,7 @@ class FolderCache {
     int root_ = -1;
     std::unordered_map<std::string, int> open_; // relative folder -> fd
     std::unordered_set<std::string> made_;
+    std::function<void()> beforeClose_;
 };
 
 // Reports an entry whose folder could not be reached.

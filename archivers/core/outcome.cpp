@@ -101,11 +101,13 @@ void Outcome::withdrawn() {
 }
 
 void Outcome::skipped(std::string_view name, std::string_view why) {
+    beforeNote();
     ++skipped_;
     note("skipped " + shown(name) + ": " + withoutControls(why));
 }
 
 void Outcome::noted(std::string_view name, std::string_view why) {
+    beforeNote();
     note("note " + shown(name) + ": " + withoutControls(why));
 }
 
@@ -114,12 +116,14 @@ void Outcome::alreadyThere(std::string_view) {
 }
 
 void Outcome::placed(std::string_view name, std::string_view path) {
+    beforeNote();
     // After the lines of what is not on disk, which matter more.
     if (placed_.size() < kMaxDetails)
         placed_.push_back("placed " + shown(name) + " as " + shown(path));
 }
 
 void Outcome::failed(int32_t code, std::string_view name, std::string_view why) {
+    beforeNote();
     if (code == ARC_ERROR_DISK_FULL)
         diskFull_ = true;
     else if (code == ARC_ERROR_CANNOT_WRITE)
@@ -136,6 +140,7 @@ void Outcome::failed(int32_t code, std::string_view name, std::string_view why) 
 }
 
 void Outcome::merge(const Outcome &other) {
+    beforeNote();
     extracted_ += other.extracted_;
     skipped_ += other.skipped_;
     alreadyThere_ += other.alreadyThere_;

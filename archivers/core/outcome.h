@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ class Outcome {
     Outcome takeNotes();
     bool hasNotes() const { return firstFailure_ != 0 || !details_.empty() || !placed_.empty(); }
 
+    // Called before a report line or a failure is recorded, so that a writer
+    // still naming files in the background accounts for them first and the
+    // lines keep archive order. Empty: none. Not copied with the outcome.
+    void setBeforeNote(std::function<void()> hook) { beforeNote_.call = std::move(hook); }
+
     int32_t code() const;
     uint32_t extractedCount() const { return extracted_; }
     uint32_t skippedCount() const { return skipped_; }
@@ -66,6 +72,17 @@ class Outcome {
 
   private:
     void note(std::string line);
+    void beforeNote() const {
+        if (beforeNote_.call)
+            beforeNote_.call();
+    }
+
+    struct Hook {
+        std::function<void()> call;
+        Hook() = default;
+        Hook(const Hook &) {}
+        Hook &operator=(const Hook &) { return *this; }
+    };
 
     uint32_t extracted_ = 0;
     uint32_t skipped_ = 0;
@@ -77,6 +94,7 @@ class Outcome {
     std::string namesCharset_;
     std::vector<std::string> details_;
     std::vector<std::string> placed_; // "placed A as B", reported after details_
+    Hook beforeNote_;
 };
 
 // Copies text into a caller's output area of size bytes: cut to size - 1

@@ -36,6 +36,8 @@ class Staging {
     const VolumeTraits &volume(int dirFd);
     // How a file staged under a temporary name gets its name.
     CommitMethod namedMethod() const;
+    // Whether new files are made unnamed (O_TMPFILE) and linked.
+    bool unnamedFiles() const { return unnamedFiles_; }
 
     // A new file for an entry in dirFd, with no name yet where the file
     // system allows. fd -1 with *error set when it cannot be made.

@@ -9,6 +9,10 @@
 
 namespace archcore {
 
+bool readLinkAt(int, const std::string &, std::string *) {
+    return false;
+}
+
 int openFolderPath(const std::string &, int *error, bool *refusedLink, bool *made, bool) {
     *error = ENOSYS;
     *refusedLink = false;
@@ -25,10 +29,8 @@ int openFolderPath(const std::string &, int *error, bool *refusedLink, bool *mad
 #include <unistd.h>
 
 namespace archcore {
-namespace {
 
-// The text of the symbolic link name in dirFd, however long.
-bool linkText(int dirFd, const std::string &name, std::string *text) {
+bool readLinkAt(int dirFd, const std::string &name, std::string *text) {
     std::vector<char> buf(4096);
     for (;;) {
         const ssize_t n = ::readlinkat(dirFd, name.c_str(), buf.data(), buf.size());
@@ -41,8 +43,6 @@ bool linkText(int dirFd, const std::string &name, std::string *text) {
         buf.resize(buf.size() * 2);
     }
 }
-
-} // namespace
 
 int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool *made, bool create) {
     constexpr int kMaxLinks = 40;
@@ -105,7 +105,7 @@ int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool 
         std::string text;
         if (++links > kMaxLinks)
             return fail(ELOOP);
-        if (!linkText(fd, part, &text))
+        if (!readLinkAt(fd, part, &text))
             return fail(errno);
         pushComponents(text);
         if (!text.empty() && text[0] == '/') {

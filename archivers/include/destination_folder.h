@@ -16,4 +16,7 @@ namespace archcore {
 // this call.
 int openFolderPath(const std::string &path, int *error, bool *refusedLink, bool *made, bool create = true);
 
+// The text of the symbolic link name in dirFd, however long.
+bool readLinkAt(int dirFd, const std::string &name, std::string *text);
+
 } // namespace archcore

@@ -338,6 +338,20 @@ TEST_F(RealLibraries, RerunWithMoveNeverLosesTheArchive) {
     EXPECT_EQ(treeOf(outDir + QStringLiteral("h1_tree")).filter(QStringLiteral("readme.txt")).size(), 1);
 }
 
+// An archive whose every file is encrypted fails and leaves no folder: the
+// library removes the folders it made, and the target folder, empty then,
+// goes as every failed archive's does.
+TEST_F(RealLibraries, AnArchiveOfEncryptedFilesOnlyLeavesNoFolder) {
+    if (!built(ArchiverFamily::Zip))
+        GTEST_SKIP() << "libunzip32.so is not built";
+    ASSERT_TRUE(copyIn(QStringLiteral("encrypted_tree.zip")));
+    const QString archive = inDir + QStringLiteral("encrypted_tree.zip");
+    EXPECT_EQ(Archive_Extract(archive, outDir, 0, realHost()).code, 1);
+    EXPECT_EQ(log.lines.last(), QStringLiteral("　解凍できませんでした"));
+    EXPECT_EQ(QDir(outDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(archive));
+}
+
 // A target folder whose name a plain file holds (mode 0 beside a file of the
 // base name; mode 3 into the archive's own folder, where the target is the
 // archive itself) fails that archive alone: the run goes on with the next.
