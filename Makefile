@@ -25,7 +25,7 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-d
 
 # The tools the benchmarks compare against or make their archives with, and that
 # made the fixtures.
-BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab isal python3 coreutils
+BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab ncompress isal python3 coreutils
 
 .PHONY: run test deb deps bench-deps configure build clean
 

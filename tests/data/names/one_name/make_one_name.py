@@ -12,7 +12,8 @@ raw bytes in one charset, as the tool of that system writes it:
   - UTF-8: bsdtar and Info-ZIP zip.
 The tools run in the C locale on files whose names are the raw bytes (jlha in
 ja_JP.UTF-8 on UTF-8 names). Run from anywhere: python3 make_one_name.py
-(needs tar, bsdtar, zip and jlha).
+(needs tar, bsdtar, zip, jlha and the ja_JP.UTF-8 locale, which
+`localedef -i ja_JP -f UTF-8 ja_JP.UTF-8` makes).
 """
 import os
 import shutil
