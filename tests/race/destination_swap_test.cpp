@@ -43,7 +43,7 @@ void PrintTo(const FamilyRow &row, std::ostream *os) {
 const FamilyRow kFamilies[] = {
     {"libunzip32.so", "UnZip", "big.zip", "-x"},    {"libunlha32.so", "Unlha", "big.lzh", "x -+"},
     {"libunarj32j.so", "Unarj", "big.arj", "x -+"}, {"libcab32.so", "Cab", "big.cab", "-x -n"},
-    {"libtar32.so", "Tar", "big.tar.gz", "-xfo"},
+    {"libtar32.so", "Tar", "big.tar.gz", "-xfo"},   {"libun7zip32.so", "Un7Zip", "big.7z", "x"},
 };
 
 const char *kParts[] = {"part0.bin", "part1.bin", "part2.bin", "part3.bin"};
