@@ -1,6 +1,7 @@
 #include "app/extract_here.h"
 
 #include "controls/message_box.h"
+#include "dialogs/form_font.h"
 #include "engine/batch_run.h"
 #include "engine/cmdline_queue.h"
 #include "engine/dll_check.h"
@@ -65,7 +66,6 @@ QList<QStringList> byFolder(const QStringList &archives) {
 ExtractHereWindow::ExtractHereWindow() {
     setWindowTitle(QString::fromUtf8(messageBoxCaption));
     lblArchive = new QLabel(this);
-    lblArchive->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
     lblArchive->setTextFormat(Qt::PlainText);
     prgRun = new QProgressBar(this);
     prgRun->setRange(0, 1000);
@@ -79,6 +79,9 @@ ExtractHereWindow::ExtractHereWindow() {
     layout->addWidget(prgRun);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The user's font, as every form of the program has it.
+    Font_Apply({this, lblArchive, prgRun, btnCancel});
+    lblArchive->setMinimumWidth(lblArchive->fontMetrics().averageCharWidth() * 48);
     connect(btnCancel, &QPushButton::clicked, this, &ExtractHereWindow::stop);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &ExtractHereWindow::stop);
