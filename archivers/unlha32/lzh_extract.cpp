@@ -79,20 +79,21 @@ void LzhReader::readEntries(ExtractCall &call) {
     std::vector<Job> jobs;
     for (size_t i = 0; i < dir_.entries.size() && !session.stopped(); ++i) {
         const Header &h = dir_.entries[i];
-        Entry entry = entryFor(h, decoder_);
         if (h.isDirectory()) {
-            if (session.beginEntry(entry) == ExtractSession::Begin::WriteData)
+            if (session.beginEntry(entryFor(h, decoder_)) == ExtractSession::Begin::WriteData)
                 session.endEntry(0);
         } else if (!libarchiveDecodes(h.method) && !lhasaDecodes(h.method)) {
-            outcome.failed(ARC_ERROR_UNSUPPORTED, entry.name, "unsupported method " + h.method);
+            outcome.failed(ARC_ERROR_UNSUPPORTED, entryFor(h, decoder_).name,
+                           "unsupported method " + h.method);
         } else {
             const bool cutShort = dir_.lastEntryTruncated && i + 1 == dir_.entries.size();
-            jobs.push_back({i, std::move(entry), cutShort});
+            jobs.push_back({i, cutShort});
         }
     }
     if (!session.stopped()) {
-        extractFiles(file_, dir_, everyMethodForLibarchive(dir_), std::move(jobs), session, outcome,
-                     call.options);
+        extractFiles(
+            file_, dir_, everyMethodForLibarchive(dir_), jobs,
+            [this](const Header &h) { return entryFor(h, decoder_); }, session, outcome, call.options);
     }
     if (!session.stopped()) {
         if (firstHeaderDamaged_)

@@ -23,12 +23,12 @@ constexpr uint64_t kLargeEntry = 512ull << 10;
 constexpr uint64_t kAheadEntryLimit = 4ull << 20;
 constexpr size_t kAheadMinimumEntries = 16;
 
-bool decodeAhead(const std::vector<Job> &jobs) {
+bool decodeAhead(const Directory &dir, const std::vector<Job> &jobs) {
     uint64_t total = 0;
     uint64_t largest = 0;
     for (const Job &job : jobs) {
-        total += job.entry.size.value_or(0);
-        largest = std::max(largest, job.entry.size.value_or(0));
+        total += dir.entries[job.index].originalSize;
+        largest = std::max(largest, dir.entries[job.index].originalSize);
     }
     if (jobs.size() < kAheadMinimumEntries || largest > kAheadEntryLimit ||
         std::thread::hardware_concurrency() < 2)
@@ -42,8 +42,8 @@ unsigned workerCount(size_t jobs) {
 }
 
 // Decodes one job straight into the session.
-void writeJob(DataSource &source, const Job &job, ExtractSession &session) {
-    if (session.beginEntry(job.entry) != ExtractSession::Begin::WriteData)
+void writeJob(DataSource &source, const Job &job, const Entry &entry, ExtractSession &session) {
+    if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
         return;
     bool writerGaveUp = false;
     DecodeResult r = source.decode(job.index, [&](const void *data, size_t size) {
@@ -60,11 +60,14 @@ void writeJob(DataSource &source, const Job &job, ExtractSession &session) {
 // Small entries: workers decode them into memory ahead of the calling
 // thread, which writes them in archive order through its own session. The
 // writing (file creation, rename, times) stays in one thread; only the
-// decoding runs in parallel. At most kAheadBytes wait decoded at a time.
+// decoding runs in parallel. At most kAheadBytes and kAheadEntries wait
+// decoded at a time.
 class DecodeAhead {
   public:
-    DecodeAhead(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<Job> &jobs)
-        : file_(file), dir_(dir), libarchive_(libarchive), jobs_(jobs), slots_(jobs.size()) {}
+    DecodeAhead(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<Job> &jobs,
+                const EntryOf &entryOf)
+        : file_(file), dir_(dir), libarchive_(libarchive), jobs_(jobs), entryOf_(entryOf),
+          slots_(std::min(jobs.size(), kAheadEntries)) {}
 
     void run(ExtractSession &session, unsigned workers) {
         std::vector<std::thread> threads;
@@ -82,7 +85,7 @@ class DecodeAhead {
         for (size_t k = 0; k < jobs_.size() && !session.stopped(); ++k) {
             Slot &slot = waitFor(k);
             const Job &job = jobs_[k];
-            if (session.beginEntry(job.entry) == ExtractSession::Begin::WriteData) {
+            if (session.beginEntry(entryOf_(dir_.entries[job.index])) == ExtractSession::Begin::WriteData) {
                 DecodeResult r = slot.result;
                 if (r.status == 0 && job.cutShort)
                     r = {ARC_ERROR_DAMAGED, "truncated data"};
@@ -99,6 +102,7 @@ class DecodeAhead {
 
   private:
     static constexpr uint64_t kAheadBytes = 64ull << 20;
+    static constexpr size_t kAheadEntries = 1024;
 
     struct Slot {
         std::string data;
@@ -113,15 +117,17 @@ class DecodeAhead {
             size_t k;
             {
                 std::unique_lock<std::mutex> lock(lock_);
-                changed_.wait(
-                    lock, [&] { return stopped_ || next_ >= jobs_.size() || pendingBytes_ < kAheadBytes; });
+                changed_.wait(lock, [&] {
+                    return stopped_ || next_ >= jobs_.size() ||
+                           (pendingBytes_ < kAheadBytes && next_ < released_ + slots_.size());
+                });
                 if (stopped_ || next_ >= jobs_.size())
                     return;
                 k = next_++;
-                pendingBytes_ += jobs_[k].entry.size.value_or(0);
+                pendingBytes_ += sizeOf(k);
             }
-            Slot &slot = slots_[k];
-            slot.data.reserve(static_cast<size_t>(jobs_[k].entry.size.value_or(0)));
+            Slot &slot = slots_[k % slots_.size()];
+            slot.data.reserve(static_cast<size_t>(sizeOf(k)));
             slot.result = source->decode(jobs_[k].index, [&](const void *data, size_t size) {
                 slot.data.append(static_cast<const char *>(data), size);
                 return true;
@@ -136,18 +142,26 @@ class DecodeAhead {
 
     Slot &waitFor(size_t k) {
         std::unique_lock<std::mutex> lock(lock_);
-        changed_.wait(lock, [&] { return slots_[k].ready; });
-        return slots_[k];
+        Slot &slot = slots_[k % slots_.size()];
+        changed_.wait(lock, [&] { return slot.ready; });
+        return slot;
     }
 
+    // The writer is done with job k: its slot takes job k + the slot count.
     void release(size_t k) {
         {
             std::lock_guard<std::mutex> lock(lock_);
-            pendingBytes_ -= jobs_[k].entry.size.value_or(0);
-            std::string().swap(slots_[k].data);
+            Slot &slot = slots_[k % slots_.size()];
+            pendingBytes_ -= sizeOf(k);
+            std::string().swap(slot.data);
+            slot.result = DecodeResult{};
+            slot.ready = false;
+            released_ = k + 1;
         }
         changed_.notify_all();
     }
+
+    uint64_t sizeOf(size_t k) const { return dir_.entries[jobs_[k].index].originalSize; }
 
     void stop() {
         {
@@ -162,46 +176,52 @@ class DecodeAhead {
         std::unique_ptr<DataSource> source =
             libarchive_ ? makeLibarchiveSource(file_, dir_) : makeLhasaSource(file_, dir_);
         for (size_t k = 0; k < jobs_.size() && !session.stopped(); ++k)
-            writeJob(*source, jobs_[k], session);
+            writeJob(*source, jobs_[k], entryOf_(dir_.entries[jobs_[k].index]), session);
     }
 
     const InputFile &file_;
     const Directory &dir_;
     const bool libarchive_;
     const std::vector<Job> &jobs_;
-    std::vector<Slot> slots_;
+    const EntryOf &entryOf_;
+    std::vector<Slot> slots_; // job k in slot k modulo their count
     std::mutex lock_;
     std::condition_variable changed_;
     size_t next_ = 0;
+    size_t released_ = 0; // jobs the writer is done with
     uint64_t pendingBytes_ = 0;
     bool stopped_ = false;
 };
 
 // Decodes and writes the jobs the worker is handed, with a source of its own.
 void writeJobs(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<Job> &jobs,
-               ParallelWorker &worker) {
+               const EntryOf &entryOf, ParallelWorker &worker) {
     std::unique_ptr<DataSource> source =
         libarchive ? makeLibarchiveSource(file, dir) : makeLhasaSource(file, dir);
     for (size_t k; worker.next(k);)
-        writeJob(*source, jobs[k], worker.session());
+        writeJob(*source, jobs[k], entryOf(dir.entries[jobs[k].index]), worker.session());
 }
 
 } // namespace
 
-void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, std::vector<Job> jobs,
-                  ExtractSession &session, Outcome &outcome, const ExtractOptions &options) {
-    if (decodeAhead(jobs)) {
-        DecodeAhead ahead(file, dir, libarchive, jobs);
+void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<Job> &jobs,
+                  const EntryOf &entryOf, ExtractSession &session, Outcome &outcome,
+                  const ExtractOptions &options) {
+    if (decodeAhead(dir, jobs)) {
+        DecodeAhead ahead(file, dir, libarchive, jobs, entryOf);
         ahead.run(session, workerCount(jobs.size()));
         return;
     }
-    std::vector<ParallelEntry> entries;
-    entries.reserve(jobs.size());
-    for (const Job &job : jobs)
-        entries.push_back({job.entry.name, job.entry.kind, job.entry.size.value_or(0)});
-    const ParallelPlan plan = planParallel(entries, options, kTuning);
+    Entry planned; // the entry described last, whose name the plan reads
+    const ParallelPlan plan = planParallel(
+        jobs.size(),
+        [&](size_t k) {
+            planned = entryOf(dir.entries[jobs[k].index]);
+            return ParallelEntry{planned.name, planned.kind, planned.size.value_or(0)};
+        },
+        options, kTuning);
     runParallel(plan, session, options, outcome,
-                [&](ParallelWorker &worker) { writeJobs(file, dir, libarchive, jobs, worker); });
+                [&](ParallelWorker &worker) { writeJobs(file, dir, libarchive, jobs, entryOf, worker); });
 }
 
 } // namespace archcore::lzh

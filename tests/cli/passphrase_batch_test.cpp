@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -151,14 +152,27 @@ TEST_F(PassphraseBatch, TheTerminalPromptAsksAgainAndShowsNothingTyped) {
     }
     std::string seen;
     readUntil(master, "Passphrase for garbled.arj: ", seen);
+    if (seen.find("Passphrase for garbled.arj: ") == std::string::npos)
+        ::kill(child, SIGKILL);
     ASSERT_NE(seen.find("Passphrase for garbled.arj: "), std::string::npos) << seen;
     ASSERT_EQ(::write(master, "typed-wrong\n", 12), 12);
     readUntil(master, "Wrong passphrase. Passphrase for garbled.arj: ", seen);
     ASSERT_EQ(::write(master, "sesame\n", 7), 7);
     readUntil(master, "全て終了しました", seen);
+    // The program ends by itself; one still waiting after a while is a failure, not a hang.
     int status = 0;
-    ::waitpid(child, &status, 0);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            ::usleep(100 * 1000);
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
     ::close(master);
+    EXPECT_TRUE(ended) << "pelimoor-batch did not end: " << seen;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
     EXPECT_EQ(seen.find("typed-wrong"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("sesame"), std::string::npos) << seen;
