@@ -46,7 +46,8 @@
 //   becomes a copy of that file where the volume has no hard links (a note
 //   in the report, not a failure): its content is on disk as it is.
 // - ENOSPC/EDQUOT gives ARC_ERROR_DISK_FULL, EACCES/EROFS gives
-//   ARC_ERROR_CANNOT_WRITE; both stop the extraction (stopped()).
+//   ARC_ERROR_CANNOT_WRITE; both stop the extraction (stopped()), as a
+//   stop the progress callback asks for does.
 #pragma once
 
 #include "archivers/core/entry.h"
@@ -125,7 +126,8 @@ class ExtractSession {
     // there before, or that hold anything, stay.
     void removeFoldersOfAFailedCall();
 
-    // A full disk or an unwritable destination: stop reading entries.
+    // A full disk, an unwritable destination or a stop the progress callback
+    // asked for: stop reading entries.
     bool stopped() const { return outcome_.fatal(); }
     Outcome &outcome() { return outcome_; }
     const ExtractOptions &options() const { return options_; }

@@ -1,4 +1,4 @@
-// What each library's six C functions share: the busy flag, the background
+// What the C functions of every library share: the busy flag, the background
 // mode, and the frame of the check and extraction calls on a family's
 // description (archive_family.h): parse the command line, open the input,
 // answer what the core answers, run the family's reader in a session, write

@@ -1,6 +1,7 @@
 /* The C interface that every archiver library exports, and the result codes
  * they share. Each library exports its functions under its own names
- * (UnlhaGetVersion, UnLhaGetRunning, Unlha, IshEx, ...). */
+ * (UnlhaGetVersion, UnLhaGetRunning, Unlha, IshEx, ...), listed once in
+ * archiver_exports.h. */
 #ifndef PELIMOOR_ARCHIVER_API_H
 #define PELIMOOR_ARCHIVER_API_H
 

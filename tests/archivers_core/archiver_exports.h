@@ -38,8 +38,9 @@ class Library {
     void *handle_ = nullptr;
 };
 
-// The five exports of an archiver library in bin/, looked up by their names; extract
-// is of the form the library exports (with or without the owner window).
+// The version, background, running, check and extract exports of an archiver
+// library in bin/, looked up by their names; extract is of the form the
+// library exports (with or without the owner window).
 // loaded() is false when the file or an export is missing; error says which.
 template <typename ExtractFn> struct ArchiverExports {
     ArchiverExports(const std::string &file, const char *versionName, const char *backgroundName,
