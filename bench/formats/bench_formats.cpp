@@ -38,34 +38,6 @@ struct Case {
     std::string sevenZip; // the 7z command template
 };
 
-std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-bool build(const fs::path &work, const Case &c) {
-    const fs::path archive = work / c.archive;
-    if (fs::exists(archive))
-        return true;
-    if (!haveProgram(c.tool)) {
-        std::printf("%s: skipped, %s is not installed\n", c.title.c_str(), c.tool.c_str());
-        return false;
-    }
-    std::printf("building %s...\n", c.archive.c_str());
-    std::fflush(stdout);
-    const fs::path partial = work / ("part-" + c.archive);
-    fs::remove(partial);
-    if (!runIn(work / c.source,
-               replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") + " >/dev/null") ||
-        !fs::exists(partial)) {
-        std::printf("%s: skipped, the archive could not be built\n", c.title.c_str());
-        return false;
-    }
-    fs::rename(partial, archive);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -104,7 +76,7 @@ int main(int argc, char **argv) {
     bool allWithin = true;
     std::vector<std::string> summary;
     for (const Case &c : cases) {
-        if (!build(work, c))
+        if (!buildArchiveOnce(work, c.archive, c.source, c.buildCommand, c.tool, c.title))
             continue;
         const fs::path archive = work / c.archive;
         std::vector<std::unique_ptr<Contender>> contenders;
@@ -116,47 +88,21 @@ int main(int argc, char **argv) {
             contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
         if (haveProgram("7z"))
             contenders.push_back(makeCommandContender("7z", c.sevenZip));
-        std::map<std::string, std::vector<double>> times;
-        std::map<std::string, long> peakKb;
-        bool failed = false;
-        for (int round = 0; round < runs && !failed; ++round) {
-            for (size_t k = 0; k < contenders.size(); ++k) {
-                Contender &who = *contenders[(k + static_cast<size_t>(round)) % contenders.size()];
-                const fs::path out = work / "out" / who.name();
-                fs::remove_all(out);
-                fs::create_directories(out);
-                sync();
-                const Contender::Run run = who.extract(archive, out);
-                sync();
-                fs::remove_all(out);
-                if (run.seconds < 0) {
-                    std::printf("%s: %s failed\n", c.title.c_str(), who.name().c_str());
-                    failed = true;
-                    break;
-                }
-                times[who.name()].push_back(run.seconds);
-                peakKb[who.name()] = std::max(peakKb[who.name()], run.peakKb);
-            }
-        }
-        if (failed) {
+        const Rounds rounds = runRounds(contenders, archive, work, runs, c.title);
+        if (rounds.failed) {
             allWithin = false;
             continue;
         }
         std::printf("%s (%s, %.1f MB)\n", c.title.c_str(), c.archive.c_str(),
                     static_cast<double>(fs::file_size(archive)) / 1e6);
-        for (const auto &who : contenders) {
-            std::printf("  %-7s median %.3f s  peak %6.1f MB  (", who->name().c_str(),
-                        median(times[who->name()]), static_cast<double>(peakKb[who->name()]) / 1024.0);
-            for (double t : times[who->name()])
-                std::printf(" %.3f", t);
-            std::printf(" )\n");
-        }
+        printRounds(contenders, rounds);
+        const auto &times = rounds.times;
         if (!times.count("ours"))
             continue;
-        const double ours = median(times["ours"]);
+        const double ours = median(times.at("ours"));
         char line[256];
         if (times.count("bsdtar")) {
-            const double ratio = ours / median(times["bsdtar"]);
+            const double ratio = ours / median(times.at("bsdtar"));
             const bool within = ratio <= kBar;
             allWithin = allWithin && within;
             std::snprintf(line, sizeof line, "%-30s ours / bsdtar = %.2f  %s %.2f", c.title.c_str(), ratio,
@@ -165,7 +111,7 @@ int main(int argc, char **argv) {
         }
         if (times.count("7z")) {
             std::snprintf(line, sizeof line, "%-30s ours / 7z     = %.2f", c.title.c_str(),
-                          ours / median(times["7z"]));
+                          ours / median(times.at("7z")));
             summary.push_back(line);
         }
     }
