@@ -36,8 +36,12 @@ mkdir "$work/crowded"
 (
     ulimit -n 128
     for fd in $(seq 10 99); do eval "exec $fd<\"\$work/many.tar.gz\""; done
-    "$batch" --mode 1 --out "$work/crowded" "$work/many.tar.gz" >/dev/null
-) || { echo "FAIL: a run with 90 of 128 handles taken"; failures=$((failures + 1)); }
+    "$batch" --verbose --mode 1 --out "$work/crowded" "$work/many.tar.gz" >"$work/crowded.log" 2>&1
+) || {
+    echo "FAIL: a run with 90 of 128 handles taken; its log:"
+    grep -v '^$' "$work/crowded.log" | tail -20
+    failures=$((failures + 1))
+}
 diff -r "$work/ref" "$work/crowded" >/dev/null ||
     { echo "FAIL: a run with 90 of 128 handles taken does not give the archive's files"; failures=$((failures + 1)); }
 
