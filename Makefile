@@ -8,7 +8,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Build and test dependencies, and the format tools the benchmarks and
 # fixture checks compare against.
 PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-dev libgl-dev \
-            libarchive-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libfontconfig-dev libgtest-dev googletest \
+            libarchive-dev liblzma-dev liblhasa-dev libuchardet-dev libicu-dev zlib1g-dev libdeflate-dev libisal-dev libfontconfig-dev libgtest-dev googletest \
             fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n \
             xvfb xauth openbox xdotool x11-utils \
             util-linux desktop-file-utils appstream shared-mime-info dpkg-dev file gzip dbus-daemon \
@@ -25,7 +25,7 @@ PACKAGES := cmake ninja-build g++ pkg-config clang-format qt6-base-dev qt6-svg-d
 
 # The tools the benchmarks compare against or make their archives with, and that
 # made the fixtures.
-BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab ncompress isal python3 coreutils
+BENCH_PACKAGES := libarchive-tools p7zip-full zip arj jlha-utils gcab ncompress isal python3 coreutils xz-utils zstd bzip2
 
 .PHONY: run test deb deps bench-deps configure build clean
 

@@ -720,6 +720,11 @@ bool ExtractSession::writeData(const void *data, size_t size) {
         d.current.written = d.current.position;
     }
     d.current.position += size;
+    // A large block goes to the file as it is, after what waits in the
+    // buffer: copying every block of a decoder that hands out a little less
+    // than the buffer's size would cost more than the one write it saves.
+    if (size >= kDirectWrite && d.buffered > 0 && !d.flush())
+        return false;
     if (d.buffered == 0 && size >= kDirectWrite) {
         int error = 0;
         if (!d.makeCurrent())

@@ -3,11 +3,13 @@
 #include "archivers/core/passphrase.h"
 #include "archivers/include/archiver_api.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <zlib.h>
 
 namespace archcore {
 namespace {
@@ -91,6 +93,17 @@ bool containsCase(const char *text, const char *needle) {
     return text && strcasestr(text, needle) != nullptr;
 }
 
+// The CRC32 running on over count zero bytes (a hole in the data).
+uLong crcOfZeros(uLong running, uint64_t count) {
+    static const Bytef zeros[4096] = {};
+    while (count > 0) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count, sizeof zeros));
+        running = crc32_z(running, zeros, n);
+        count -= n;
+    }
+    return running;
+}
+
 } // namespace
 
 ScopedUtf8Locale::ScopedUtf8Locale() {
@@ -144,7 +157,9 @@ int32_t codeForLibarchiveError(archive *a) {
     return ARC_ERROR_DAMAGED;
 }
 
-int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, archive_entry *entry) {
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, archive_entry *entry,
+                      std::optional<uint32_t> crc) {
+    uLong running = crc32(0, nullptr, 0);
     // The size the entry's header states, taken before its data is read.
     // A sparse entry's data may end in a hole that only the size covers.
     const bool sized = entry && archive_entry_size_is_set(entry) && archive_entry_size(entry) >= 0;
@@ -168,6 +183,11 @@ int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, arc
                                                : "the data is longer than the size its header states";
                 return ARC_ERROR_DAMAGED;
             }
+            if (crc && static_cast<uint32_t>(running) != *crc) {
+                if (why)
+                    *why = "CRC error: the data does not match the checksum in its header";
+                return ARC_ERROR_DAMAGED;
+            }
             return 0;
         }
         if (r != ARCHIVE_OK) {
@@ -184,10 +204,14 @@ int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, arc
         if (static_cast<uint64_t>(offset) > position) {
             if (!session.writeZeros(static_cast<uint64_t>(offset) - position))
                 return -1;
+            if (crc)
+                running = crcOfZeros(running, static_cast<uint64_t>(offset) - position);
             position = static_cast<uint64_t>(offset);
         }
         if (size > 0 && !session.writeData(block, size))
             return -1; // the session gave the entry up and recorded why
+        if (crc && size > 0)
+            running = crc32_z(running, static_cast<const Bytef *>(block), size);
         position += size;
     }
 }
@@ -241,7 +265,8 @@ void offerPassphrases(archive *a, PassphraseFeed &feed) {
 }
 
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
-                    const std::function<bool(const Entry &, size_t index)> &select, bool decrypts) {
+                    const std::function<bool(const Entry &, size_t index)> &select, bool decrypts,
+                    const std::function<std::optional<uint32_t>(size_t index)> &crcOf) {
     // After a refused folder entry whose data was left in the stream, the
     // next header is found past that data: that retry is not new damage.
     bool dataLeft = false;
@@ -286,7 +311,7 @@ bool extractEntries(archive *a, ExtractSession &session, const std::function<voi
             archive_read_data_skip(a);
         } else if (session.beginEntry(entry) == ExtractSession::Begin::WriteData) {
             std::string why;
-            int32_t status = copyEntryData(a, session, &why, ae);
+            int32_t status = copyEntryData(a, session, &why, ae, crcOf ? crcOf(entry.index) : std::nullopt);
             // Data that does not check out behind a passphrase: the passphrase
             // was wrong (the one-byte check of traditional ZIP encryption lets
             // one wrong passphrase in 256 through to the CRC).

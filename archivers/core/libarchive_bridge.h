@@ -14,6 +14,7 @@
 #include <functional>
 #include <locale.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,10 @@ int32_t codeForLibarchiveError(archive *a);
 // included; 0 when all of it arrived, else the code (why: libarchive's text).
 // With entry (its header), data shorter or longer than the size the header
 // states fails as damaged.
-int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, archive_entry *entry = nullptr);
+// With crc, the data must have that CRC32 (for formats whose checksum
+// libarchive reads but does not check).
+int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, archive_entry *entry = nullptr,
+                      std::optional<uint32_t> crc = std::nullopt);
 
 // Opens the archive over [offset, offset + length) of fd (seekable).
 // Returns libarchive's result of archive_read_open1.
@@ -131,8 +135,11 @@ void offerPassphrases(archive *a, PassphraseFeed &feed);
 // select, when given, picks the entries this call handles by their index in
 // the archive (the others' data is skipped); parallel workers split an
 // archive this way.
+// crcOf, when given, names the CRC32 an entry's data must have (nothing: no
+// check beyond libarchive's own).
 bool extractEntries(archive *a, ExtractSession &session, const std::function<void(Entry &)> &decodeNames,
                     const std::function<bool(const Entry &, size_t index)> &select = {},
-                    bool decrypts = false);
+                    bool decrypts = false,
+                    const std::function<std::optional<uint32_t>(size_t index)> &crcOf = {});
 
 } // namespace archcore

@@ -1,10 +1,11 @@
-// TAR32: the TAR family (.tar, .tar.gz, .tgz, .tar.Z, .taz) and single .gz
-// and .Z files. Switch letters, in one "-" token or several:
+// TAR32: the TAR family (.tar, .tar.gz, .tgz, .tar.Z, .taz, .tar.bz2, .tbz,
+// .tbz2, .tar.xz, .txz, .tar.zst, .tzst) and single .gz, .Z, .bz2, .xz, .lzma
+// and .zst files. Switch letters, in one "-" token or several:
 //   x  extract (required)
 //   f  the archive is the file named on the command line (always the case)
 //   o  files belong to the extracting user (owners are never restored)
-//   G  single-file form: decompress a .gz or .Z file into the file that the
-//      destination names (the name stored in a gzip header is never used)
+//   G  single-file form: decompress one compressed file into the file that
+//      the destination names (the name stored in a gzip header is never used)
 //   U  replace existing files (without it an existing file is kept)
 #include "archivers/core/archive_core.h"
 #include "archivers/tar32/tar_reader.h"
@@ -39,7 +40,7 @@ std::unique_ptr<archcore::FamilyReader> reader(const archcore::InputFile &file,
 
 constexpr archcore::ArchiveFamily kTar{
     .kind = "a tar archive",
-    .singleFileKind = "a gzip or compress file",
+    .singleFileKind = "a compressed file",
     .form = archcore::CommandForm::Standard,
     .version = 100,
     .options = options,

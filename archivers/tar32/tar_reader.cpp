@@ -7,10 +7,13 @@
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
 #include "archivers/tar32/tar_volume.h"
+#include "archivers/tar32/xz_stream.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tar32 {
@@ -38,6 +41,14 @@ void supportStreamFilters(archive *a) {
     archive_read_support_filter_lzma(a);
     archive_read_support_filter_zstd(a);
 }
+
+// The raw reader decompresses through a filter, not passing the file's bytes
+// on as they are (which it does when no filter takes a damaged header).
+bool decompressing(archive *a) {
+    return archive_filter_code(a, 0) != ARCHIVE_FILTER_NONE;
+}
+
+const char *const kHeaderUnknown = "the compressed stream's header is damaged: no decompressor takes it";
 
 // An lzma (LZMA-alone) stream has no magic: libarchive's filter judges its
 // header (properties, dictionary size, length).
@@ -109,7 +120,11 @@ la_ssize_t gzipRead(archive *, void *data, const void **buffer) {
 class FilterFeed {
   public:
     // False with why when the stream cannot be opened.
-    bool open(const archcore::InputFile &file, std::string &why) {
+    bool open(const archcore::InputFile &file, Compression compression, std::string &why) {
+        if (compression == Compression::Xz) {
+            xz_ = std::make_unique<XzStream>(file);
+            return true;
+        }
         raw_.reset(archive_read_new());
         archive_read_support_format_raw(raw_.get());
         supportStreamFilters(raw_.get());
@@ -118,6 +133,10 @@ class FilterFeed {
             archive_read_next_header(raw_.get(), &ae) != ARCHIVE_OK) {
             const char *text = archive_error_string(raw_.get());
             why = text ? text : "the compressed stream cannot be read";
+            return false;
+        }
+        if (!decompressing(raw_.get())) {
+            why = kHeaderUnknown;
             return false;
         }
         return true;
@@ -139,6 +158,15 @@ class FilterFeed {
     la_ssize_t next(const void **buffer) {
         if (ended_)
             return 0;
+        if (xz_) {
+            const long got = xz_->next(buffer);
+            if (got > 0)
+                return got;
+            ended_ = true;
+            status_ = xz_->status();
+            why_ = xz_->why();
+            return got < 0 ? ARCHIVE_FATAL : 0;
+        }
         size_t size = 0;
         la_int64_t offset = 0;
         const int r = archive_read_data_block(raw_.get(), buffer, &size, &offset);
@@ -157,6 +185,7 @@ class FilterFeed {
     }
 
     ArchivePtr raw_;
+    std::unique_ptr<XzStream> xz_; // xz: liblzma's threaded decoder instead of libarchive's
     std::unique_ptr<archcore::FileWindow> window_;
     bool ended_ = false;
     int32_t status_ = 0;
@@ -225,11 +254,45 @@ std::optional<std::vector<std::string>> verifiedGzipNames(const archcore::InputF
 // rename each).
 class StreamCheck {
   public:
-    explicit StreamCheck(const archcore::InputFile &file) : stream_(file, true) {}
-    bool verified() const { return stream_.finished() && stream_.status() == 0; }
+    virtual ~StreamCheck() = default;
+    virtual bool verified() const = 0;
+};
+
+class GzipCheck final : public StreamCheck {
+  public:
+    explicit GzipCheck(const archcore::InputFile &file) : stream_(file, true) {}
+    bool verified() const override { return stream_.finished() && stream_.status() == 0; }
 
   private:
     GzipStream stream_; // its worker inflates; its destructor stops and joins it
+};
+
+// A bzip2, xz, lzma or zstd stream decoded a second time to its end, on a
+// thread of its own, only for its checks. Dropped early, it stops at the next
+// block.
+class FilteredCheck final : public StreamCheck {
+  public:
+    FilteredCheck(const archcore::InputFile &file, Compression compression)
+        : worker_([this, &file, compression] {
+              FilterFeed feed;
+              std::string why;
+              bool whole = feed.open(file, compression, why);
+              const void *block;
+              while (whole && !stop_.load(std::memory_order_relaxed) &&
+                     FilterFeed::read(nullptr, &feed, &block) > 0) {
+              }
+              whole = whole && !stop_.load() && feed.status() == 0;
+              verified_.store(whole, std::memory_order_release);
+          }) {}
+    ~FilteredCheck() override {
+        stop_.store(true);
+        worker_.join();
+    }
+    bool verified() const override { return verified_.load(std::memory_order_acquire); }
+
+  private:
+    std::atomic<bool> stop_{false}, verified_{false};
+    std::thread worker_;
 };
 
 bool openFailedAsNotArchive(archive *a, archcore::Outcome &outcome) {
@@ -259,7 +322,7 @@ class TarReader final : public archcore::FamilyReader {
             // The files get their names once the stream's checks at its end passed.
             filter_ = std::make_unique<FilterFeed>();
             std::string why;
-            if (!filter_->open(file_, why)) {
+            if (!filter_->open(file_, compression_, why)) {
                 outcome.failed(ARC_ERROR_DAMAGED, "", why);
                 return false;
             }
@@ -318,12 +381,16 @@ class TarReader final : public archcore::FamilyReader {
         // need not wait (under temporary names, when too many wait unnamed).
         constexpr size_t kCheckFrom = 64;
         std::unique_ptr<StreamCheck> check;
-        bool deferring = gzip_ && call.options.deferCommit;
+        bool deferring = (gzip_ || filter_) && call.options.deferCommit;
         const bool readToEnd = archcore::extractEntries(
             a_.get(), session,
             [&](Entry &e) {
-                if (deferring && !check && session.pendingCount() >= kCheckFrom)
-                    check = std::make_unique<StreamCheck>(file);
+                if (deferring && !check && session.pendingCount() >= kCheckFrom) {
+                    if (gzip_)
+                        check = std::make_unique<GzipCheck>(file);
+                    else
+                        check = std::make_unique<FilteredCheck>(file, compression_);
+                }
                 if (check && check->verified()) {
                     session.endDeferral();
                     check.reset();
@@ -468,8 +535,11 @@ class SingleFileReader final : public archcore::FamilyReader {
         Entry entry;
         // The name comes from the command line alone, never from the stored name.
         entry.rawName = entry.name = call.destination.fileName;
-        if (detectCompression(file_) == Compression::Gzip)
+        const Compression compression = detectCompression(file_);
+        if (compression == Compression::Gzip)
             readGzip(entry, call.session);
+        else if (compression == Compression::Xz)
+            readXz(entry, call.session);
         else
             readFiltered(entry, call.session);
     }
@@ -514,7 +584,25 @@ class SingleFileReader final : public archcore::FamilyReader {
             session.outcome().failed(gzip.status(), entry.name, gzip.why());
     }
 
-    // compress, bzip2, xz, lzma or zstd, decompressed by libarchive.
+    // xz through liblzma's threaded decoder: the file is named once the last
+    // block's check and the index verified.
+    void readXz(Entry &entry, ExtractSession &session) {
+        XzStream xz(file_);
+        const void *data = nullptr;
+        long got = xz.next(&data);
+        if (got < 0) {
+            session.outcome().failed(xz.status(), entry.name, xz.why());
+            return;
+        }
+        if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
+            return;
+        for (; got > 0; got = xz.next(&data))
+            if (!session.writeData(data, static_cast<size_t>(got)))
+                return;
+        session.endEntry(xz.status(), xz.why());
+    }
+
+    // compress, bzip2, lzma or zstd, decompressed by libarchive.
     void readFiltered(Entry &entry, ExtractSession &session) {
         ArchivePtr a(archive_read_new());
         archive_read_support_format_raw(a.get());
@@ -526,7 +614,7 @@ class SingleFileReader final : public archcore::FamilyReader {
         const int rc = archcore::openFileWindow(a.get(), file_.fd(), 0, file_.size(), window);
         // Without a decompressing filter (a header cut short) the raw format
         // would hand out the file's own bytes.
-        if (rc != ARCHIVE_OK || archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) {
+        if (rc != ARCHIVE_OK || !decompressing(a.get())) {
             const char *text = rc != ARCHIVE_OK ? archive_error_string(a.get()) : nullptr;
             session.outcome().failed(ARC_ERROR_DAMAGED, entry.name,
                                      std::string("the compressed data cannot be read") +

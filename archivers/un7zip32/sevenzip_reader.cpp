@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 namespace un7zip32 {
 namespace {
@@ -47,11 +48,21 @@ class SevenZipReader final : public archcore::FamilyReader {
             outcome.failed(ARC_ERROR_DAMAGED, "", "the 7z start header is cut short");
             return false;
         }
+        // Its CRC32 covers the 20 bytes after it: a damaged length would
+        // otherwise read as an empty archive.
+        if (crc32(0, start + 12, 20) != archcore::le32(start + 8)) {
+            outcome.failed(ARC_ERROR_DAMAGED, "", "the 7z start header is damaged (CRC error)");
+            return false;
+        }
         const uint64_t offset = archcore::le64(start + 12);
         const uint64_t length = archcore::le64(start + 20);
         const uint64_t needed = kStartHeader + offset + length;
         if (offset > UINT64_MAX / 2 || length > UINT64_MAX / 2 || volumes_.bytes() < needed) {
-            if (split && !volumes_.missing().empty())
+            // The parts of a set are all as long as the first but the last: a
+            // set that ends with a whole part lacks the parts after it, one
+            // that ends with a shorter part is cut short.
+            const uint64_t last = volumes_.volume(volumes_.count() - 1).size();
+            if (split && !volumes_.missing().empty() && last == first.size())
                 outcome.failed(ARC_ERROR_VOLUME, "",
                                "the volume " + volumes_.missing() + " of the set is missing");
             else

@@ -36,11 +36,6 @@ bool decodeAhead(const Directory &dir, const std::vector<Job> &jobs) {
     return total < kTuning.parallelFrom || total / jobs.size() < kLargeEntry;
 }
 
-unsigned workerCount(size_t jobs) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<size_t>({hardware, kTuning.maxWorkers, jobs}));
-}
-
 // Decodes one job straight into the session.
 void writeJob(DataSource &source, const Job &job, const Entry &entry, ExtractSession &session) {
     if (session.beginEntry(entry) != ExtractSession::Begin::WriteData)
@@ -58,10 +53,9 @@ void writeJob(DataSource &source, const Job &job, const Entry &entry, ExtractSes
 }
 
 // Small entries: workers decode them into memory ahead of the calling
-// thread, which writes them in archive order through its own session. The
-// writing (file creation, rename, times) stays in one thread; only the
-// decoding runs in parallel. At most kAheadBytes and kAheadEntries wait
-// decoded at a time.
+// thread, which hands them in archive order to its own session (which names
+// small files in the background). At most kAheadBytes and kAheadEntries
+// wait decoded at a time.
 class DecodeAhead {
   public:
     DecodeAhead(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<Job> &jobs,
@@ -209,7 +203,9 @@ void extractFiles(const InputFile &file, const Directory &dir, bool libarchive, 
                   const ExtractOptions &options) {
     if (decodeAhead(dir, jobs)) {
         DecodeAhead ahead(file, dir, libarchive, jobs, entryOf);
-        ahead.run(session, workerCount(jobs.size()));
+        // One decoder keeps ahead of the writer, whose files are named in
+        // the background: more only contend and hold memory (about 2 MB each).
+        ahead.run(session, 1);
         return;
     }
     Entry planned; // the entry described last, whose name the plan reads

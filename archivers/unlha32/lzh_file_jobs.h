@@ -1,5 +1,5 @@
 // Writing the files of one LZH archive: in the calling thread, by the core's
-// parallel runner when the archive is large, or with workers decoding many
+// parallel runner when the archive is large, or with a worker decoding many
 // small entries ahead of the calling thread, which writes them in order.
 // Folders are made by the caller's session first.
 #pragma once

@@ -13,6 +13,10 @@ bool fromWindows(const Header &h) {
 
 NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
     std::vector<std::string> raw;
+    size_t parts = 0;
+    for (const Header &h : entries)
+        parts += h.rawFolder.size() + 1;
+    raw.reserve(parts); // no copy of them all while the list grows
     bool windows = !entries.empty(), fromUnix = !entries.empty();
     for (const Header &h : entries) {
         windows = windows && fromWindows(h);

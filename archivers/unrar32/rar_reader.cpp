@@ -26,7 +26,9 @@ class RarReader final : public archcore::FamilyReader {
         const archcore::InputFile &first = volumes_.volume(0);
         const RarVolumeInfo info = readVolumeInfo(first);
         version_ = info.version;
-        encrypted_ = info.encryptedEntries;
+        cutShort_ = info.cutShort;
+        damagedHeader_ = info.damagedHeader;
+        addEntryChecks(info, checks_);
         if (info.headersEncrypted) {
             outcome.failed(ARC_ERROR_ENCRYPTED, "", kEncryptedHeaders);
             return false;
@@ -50,7 +52,9 @@ class RarReader final : public archcore::FamilyReader {
         for (size_t i = 1; i < volumes_.count() && more; ++i) {
             const RarVolumeInfo next = readVolumeInfo(volumes_.volume(i));
             more = next.moreFollow;
-            encrypted_.insert(encrypted_.end(), next.encryptedEntries.begin(), next.encryptedEntries.end());
+            cutShort_ = cutShort_ || next.cutShort;
+            damagedHeader_ = damagedHeader_ || next.damagedHeader;
+            addEntryChecks(next, checks_);
         }
         if (more) {
             const std::string missing =
@@ -91,18 +95,35 @@ class RarReader final : public archcore::FamilyReader {
                     e.linkTarget = decoder.decode(e.linkTarget);
             },
             [&](const archcore::Entry &e, size_t index) {
-                if (index >= encrypted_.size() || !encrypted_[index])
+                if (index >= checks_.size() || !checks_[index].encrypted)
                     return true;
                 call.outcome.failed(ARC_ERROR_ENCRYPTED, decoder.decode(e.rawName),
                                     "encrypted entry (no passphrase is asked)");
                 return false;
+            },
+            false,
+            // libarchive reads the CRC32 of stored and of some compressed
+            // entries without checking it: the headers' own is checked here.
+            [&](size_t index) -> std::optional<uint32_t> {
+                if (index < checks_.size() && checks_[index].hasCrc)
+                    return checks_[index].crc;
+                return std::nullopt;
             });
+        if (call.session.stopped())
+            return;
+        if (damagedHeader_)
+            call.outcome.failed(ARC_ERROR_DAMAGED, "", "a block header of the archive fails its CRC");
+        else if (cutShort_)
+            call.outcome.failed(ARC_ERROR_DAMAGED, "",
+                                "the archive is cut short: it ends before its end-of-archive block");
     }
 
   private:
     archcore::VolumeSet volumes_;
     RarVersion version_ = RarVersion::None;
-    std::vector<bool> encrypted_; // RAR 5: by entry index, the entries whose data is encrypted
+    bool damagedHeader_ = false;        // the headers' walk met one that fails its CRC
+    bool cutShort_ = false;             // a volume ends before its end block: libarchive sees a plain end
+    std::vector<RarEntryCheck> checks_; // by entry index: encrypted, and the CRC32 of its data
 };
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "archivers/core/little_endian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
+#include <zlib.h>
 
 namespace unrar32 {
 namespace {
@@ -11,17 +14,29 @@ namespace {
 constexpr unsigned char kRar4[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
 constexpr unsigned char kRar5[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
 // A damaged file could claim endless tiny blocks; the walk stops long before.
+
+// Whether the CRC32 of [at, at + length) of the file, cut to mask (RAR 4
+// keeps its low 16 bits), is stored. A header that runs past the file fails.
+bool headerCrcMatches(const archcore::InputFile &file, uint64_t at, uint64_t length, uint32_t stored,
+                      uint32_t mask) {
+    std::vector<uint8_t> header(length);
+    if (file.readAt(at, header.data(), header.size()) < header.size())
+        return false;
+    return (crc32(0, header.data(), static_cast<uInt>(header.size())) & mask) == stored;
+}
 constexpr int kMostBlocks = 1 << 20;
 
 // RAR 4 block types and flags.
 constexpr uint8_t kMainHead = 0x73, kFileHead = 0x74, kEndHead = 0x7B;
 constexpr uint16_t kMainVolume = 0x0001, kMainPassword = 0x0080, kMainFirstVolume = 0x0100;
 constexpr uint16_t kFileSplitBefore = 0x0001, kFileSplitAfter = 0x0002, kFileLarge = 0x0100;
+constexpr uint16_t kFileDirectory = 0x00E0;
 constexpr uint16_t kLongBlock = 0x8000, kEndNextVolume = 0x0001;
 
 void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
     uint64_t pos = sizeof kRar4;
     bool firstFile = true, sawEnd = false, lastSplitAfter = false, firstSplitBefore = false;
+    uint8_t newestWriter = 0; // the highest version a file header needs to be unpacked (29: RAR 3)
     for (int n = 0; n < kMostBlocks; ++n) {
         uint8_t h[11] = {};
         if (file.readAt(pos, h, 7) < 7)
@@ -31,6 +46,10 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
         const uint16_t size = archcore::le16(h + 5);
         if (size < 7)
             break;
+        if (!headerCrcMatches(file, pos + 2, size - 2u, archcore::le16(h), 0xFFFF)) {
+            info.damagedHeader = true;
+            break;
+        }
         uint64_t data = 0;
         if (type == kFileHead || (flags & kLongBlock)) {
             if (file.readAt(pos + 7, h + 7, 4) < 4)
@@ -55,6 +74,17 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
                 firstSplitBefore = flags & kFileSplitBefore;
             firstFile = false;
             lastSplitAfter = flags & kFileSplitAfter;
+            uint8_t version = 0;
+            if (file.readAt(pos + 24, &version, 1) == 1)
+                newestWriter = std::max(newestWriter, version);
+            uint8_t crc[4];
+            RarVolumeInfo::FilePart part;
+            part.continues = flags & kFileSplitBefore;
+            part.goesOn = flags & kFileSplitAfter;
+            // A folder has no data; the CRC of a part that goes on covers only that part.
+            part.hasCrc = (flags & kFileDirectory) != kFileDirectory && file.readAt(pos + 16, crc, 4) == 4;
+            part.crc = archcore::le32(crc);
+            info.parts.push_back(part);
         } else if (type == kEndHead) {
             sawEnd = true;
             info.moreFollow = flags & kEndNextVolume;
@@ -64,6 +94,10 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
     }
     if (!sawEnd)
         info.moreFollow = info.volume && lastSplitAfter;
+    // RAR 3 and later end every archive with an end block; the writers before
+    // wrote none, and their blocks then end with the file.
+    info.cutShort =
+        !sawEnd && (newestWriter >= 29 || pos > file.size() || (pos < file.size() && file.size() - pos < 7));
     // Writers before RAR 3 set no first-volume flag: a later volume is one
     // whose first file goes on from the volume before.
     if (info.laterVolume && !firstFile && !firstSplitBefore)
@@ -90,6 +124,7 @@ constexpr uint64_t kMain5 = 1, kFile5 = 2, kCrypt5 = 4, kEnd5 = 5;
 constexpr uint64_t kHasExtra = 0x0001, kHasData = 0x0002;
 constexpr uint64_t kArchiveVolume = 0x0001, kArchiveVolumeNumber = 0x0002, kEndNotLast = 0x0001;
 constexpr uint64_t kFileSplitBefore5 = 0x0008, kFileSplitAfter5 = 0x0010;
+constexpr uint64_t kFileIsFolder5 = 0x0001, kFileHasTime5 = 0x0002, kFileHasCrc5 = 0x0004;
 constexpr uint64_t kEncryptionRecord = 0x01;
 
 // Whether the extra area [at, end) of a file header holds an encryption record.
@@ -119,6 +154,13 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
         if (!headerSize || *headerSize == 0 || *headerSize > (1u << 21))
             break;
         const uint64_t start = pos + 4 + used; // the header's fields
+        uint8_t stored[4];
+        if (file.readAt(pos, stored, 4) < 4)
+            break;
+        if (!headerCrcMatches(file, pos + 4, used + *headerSize, archcore::le32(stored), 0xFFFFFFFF)) {
+            info.damagedHeader = true;
+            break;
+        }
         uint64_t at = start;
         uint64_t extra = 0;
         const auto type = vint(file, at, used);
@@ -154,10 +196,28 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
             info.laterVolume = *specific & kArchiveVolumeNumber;
         } else if (*type == kFile5) {
             lastSplitAfter = *flags & kFileSplitAfter5;
-            if (!(*flags & kFileSplitBefore5)) {
-                const uint64_t end = start + *headerSize;
-                info.encryptedEntries.push_back(extra > 0 && hasEncryptionRecord(file, end - extra, end));
+            const uint64_t end = start + *headerSize;
+            RarVolumeInfo::FilePart part;
+            part.continues = *flags & kFileSplitBefore5;
+            part.goesOn = *flags & kFileSplitAfter5;
+            part.encrypted = extra > 0 && hasEncryptionRecord(file, end - extra, end);
+            // The file flags, then the unpacked size, the attributes, the
+            // time and the CRC32 when the flags name them.
+            if (specific && !(*specific & kFileIsFolder5) && (*specific & kFileHasCrc5)) {
+                uint64_t field = at + used;
+                bool read = true;
+                for (int skip = 0; skip < 2 && read; ++skip) {
+                    size_t length = 0;
+                    read = vint(file, field, length).has_value();
+                    field += length;
+                }
+                if (*specific & kFileHasTime5)
+                    field += 4;
+                uint8_t crc[4];
+                part.hasCrc = read && field + 4 <= end && file.readAt(field, crc, 4) == 4;
+                part.crc = archcore::le32(crc);
             }
+            info.parts.push_back(part);
         } else if (*type == kEnd5) {
             sawEnd = true;
             info.moreFollow = specific && (*specific & kEndNotLast);
@@ -169,9 +229,23 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
     }
     if (!sawEnd)
         info.moreFollow = info.volume && lastSplitAfter;
+    info.cutShort = !sawEnd;
 }
 
 } // namespace
+
+void addEntryChecks(const RarVolumeInfo &volume, std::vector<RarEntryCheck> &entries) {
+    for (const RarVolumeInfo::FilePart &part : volume.parts) {
+        // A part continues the entry before only when that one went on.
+        if (!part.continues || entries.empty() || !entries.back().goesOn)
+            entries.push_back({part.encrypted, false, 0});
+        RarEntryCheck &entry = entries.back();
+        entry.encrypted = entry.encrypted || part.encrypted;
+        entry.hasCrc = part.hasCrc && !part.goesOn;
+        entry.crc = part.crc;
+        entry.goesOn = part.goesOn;
+    }
+}
 
 RarVersion rarVersion(const archcore::InputFile &file) {
     unsigned char magic[8] = {};

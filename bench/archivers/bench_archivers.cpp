@@ -45,12 +45,6 @@ struct Case {
     bool memoryBar = false; // ours at most kMemoryBar x bsdtar's peak memory
 };
 
-std::string replaceAll(std::string text, const std::string &from, const std::string &to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -92,24 +86,9 @@ int main(int argc, char **argv) {
     bool allWithin = true;
     std::vector<std::string> summary;
     for (const Case &c : cases) {
+        if (!buildArchiveOnce(work, c.archive, c.source, c.buildCommand, c.tool, c.title))
+            continue;
         const fs::path archive = work / c.archive;
-        if (!fs::exists(archive)) {
-            if (!haveProgram(c.tool)) {
-                std::printf("%s: skipped, %s is not installed\n", c.title.c_str(), c.tool.c_str());
-                continue;
-            }
-            std::printf("building %s...\n", c.archive.c_str());
-            std::fflush(stdout);
-            const fs::path partial = work / (c.archive + ".part");
-            fs::remove(partial);
-            if (!runIn(work / c.source,
-                       replaceAll(c.buildCommand, "{a}", "'" + partial.string() + "'") + " >/dev/null") ||
-                !fs::exists(partial)) {
-                std::printf("%s: skipped, the archive could not be built\n", c.title.c_str());
-                continue;
-            }
-            fs::rename(partial, archive);
-        }
         std::vector<std::unique_ptr<Contender>> contenders;
         if (auto ours = makeLibraryContender((binFolder() / c.library).string(), c.exportName, c.options))
             contenders.push_back(std::move(ours));
@@ -120,43 +99,20 @@ int main(int argc, char **argv) {
         if (haveProgram("7z"))
             contenders.push_back(makeCommandContender("7z", c.sevenZip));
 
-        std::map<std::string, std::vector<double>> times;
-        std::map<std::string, long> peakKb;
-        bool failed = false;
-        for (int round = 0; round < runs && !failed; ++round) {
-            for (size_t k = 0; k < contenders.size(); ++k) {
-                Contender &who = *contenders[(k + static_cast<size_t>(round)) % contenders.size()];
-                const fs::path out = work / "out" / who.name();
-                fs::remove_all(out);
-                fs::create_directories(out);
-                sync();
-                const Contender::Run run = who.extract(archive, out);
-                sync();
-                fs::remove_all(out);
-                if (run.seconds < 0) {
-                    std::printf("%s: %s failed\n", c.title.c_str(), who.name().c_str());
-                    failed = true;
-                    break;
-                }
-                times[who.name()].push_back(run.seconds);
-                peakKb[who.name()] = std::max(peakKb[who.name()], run.peakKb);
-            }
-        }
-        if (failed) {
+        Rounds rounds = runRounds(contenders, archive, work, runs, c.title);
+        if (rounds.failed) {
             allWithin = false;
             continue;
         }
+        auto &times = rounds.times;
+        auto &peakKb = rounds.peakKb;
         std::printf("%s (%s, %.1f MB)\n", c.title.c_str(), c.archive.c_str(),
                     static_cast<double>(fs::file_size(archive)) / 1e6);
+        printRounds(contenders, rounds);
         double best = -1.0;
         std::string bestName;
         for (const auto &who : contenders) {
             const double m = median(times[who->name()]);
-            std::printf("  %-7s median %.3f s  peak %6.1f MB  (", who->name().c_str(), m,
-                        static_cast<double>(peakKb[who->name()]) / 1024.0);
-            for (double t : times[who->name()])
-                std::printf(" %.3f", t);
-            std::printf(" )\n");
             if (who->name() != "ours" && (best < 0 || m < best)) {
                 best = m;
                 bestName = who->name();

@@ -155,4 +155,40 @@ bool readWorkAndRuns(int argc, char **argv, const char *usage, std::filesystem::
     return true;
 }
 
+Rounds runRounds(std::vector<std::unique_ptr<Contender>> &contenders, const std::filesystem::path &archive,
+                 const std::filesystem::path &work, int runs, const std::string &title) {
+    Rounds rounds;
+    for (int round = 0; round < runs && !rounds.failed; ++round) {
+        for (size_t k = 0; k < contenders.size(); ++k) {
+            Contender &who = *contenders[(k + static_cast<size_t>(round)) % contenders.size()];
+            const std::filesystem::path out = work / "out" / who.name();
+            std::filesystem::remove_all(out);
+            std::filesystem::create_directories(out);
+            sync();
+            const Contender::Run run = who.extract(archive, out);
+            sync();
+            std::filesystem::remove_all(out);
+            if (run.seconds < 0) {
+                std::printf("%s: %s failed\n", title.c_str(), who.name().c_str());
+                rounds.failed = true;
+                break;
+            }
+            rounds.times[who.name()].push_back(run.seconds);
+            rounds.peakKb[who.name()] = std::max(rounds.peakKb[who.name()], run.peakKb);
+        }
+    }
+    return rounds;
+}
+
+void printRounds(const std::vector<std::unique_ptr<Contender>> &contenders, const Rounds &rounds) {
+    for (const auto &who : contenders) {
+        const std::vector<double> &times = rounds.times.at(who->name());
+        std::printf("  %-7s median %.3f s  peak %6.1f MB  (", who->name().c_str(), median(times),
+                    static_cast<double>(rounds.peakKb.at(who->name())) / 1024.0);
+        for (double t : times)
+            std::printf(" %.3f", t);
+        std::printf(" )\n");
+    }
+}
+
 } // namespace bench

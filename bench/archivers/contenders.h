@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,19 @@ int runOneExtraction(const char *file, const char *exportName, const char *line)
 
 // A shell command; {a} is replaced by the archive, {o} by the output folder.
 std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate);
+
+// The times and peak memory of every contender over several rounds.
+struct Rounds {
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, long> peakKb;
+    bool failed = false; // a contender failed (said on a line of its own); the rounds stopped
+};
+// runs rounds, the contenders in rotating order, each extracting archive into
+// a fresh folder under work/out (synced before and after, removed after).
+Rounds runRounds(std::vector<std::unique_ptr<Contender>> &contenders, const std::filesystem::path &archive,
+                 const std::filesystem::path &work, int runs, const std::string &title);
+// One line per contender: its median, peak memory and every time.
+void printRounds(const std::vector<std::unique_ptr<Contender>> &contenders, const Rounds &rounds);
 
 // Shared by the benchmarks that use these contenders.
 

@@ -61,4 +61,28 @@ bool haveProgram(const std::string &name) {
     return std::system(line.c_str()) == 0;
 }
 
+bool buildArchiveOnce(const fs::path &work, const std::string &archive, const std::string &source,
+                      const std::string &command, const std::string &tool, const std::string &title) {
+    if (fs::exists(work / archive))
+        return true;
+    if (!haveProgram(tool)) {
+        std::printf("%s: skipped, %s is not installed\n", title.c_str(), tool.c_str());
+        return false;
+    }
+    std::printf("building %s...\n", archive.c_str());
+    std::fflush(stdout);
+    const fs::path partial = work / ("part-" + archive);
+    fs::remove(partial);
+    std::string line = command;
+    const std::string quoted = "'" + partial.string() + "'";
+    for (size_t at = line.find("{a}"); at != std::string::npos; at = line.find("{a}", at + quoted.size()))
+        line.replace(at, 3, quoted);
+    if (!runIn(work / source, line + " >/dev/null") || !fs::exists(partial)) {
+        std::printf("%s: skipped, the archive could not be built\n", title.c_str());
+        return false;
+    }
+    fs::rename(partial, work / archive);
+    return true;
+}
+
 } // namespace bench

@@ -17,4 +17,12 @@ bool runIn(const std::filesystem::path &folder, const std::string &command);
 // Whether a program is on the PATH.
 bool haveProgram(const std::string &name);
 
+// Builds work/archive once from the folder work/source with a shell command
+// in which {a} stands for the archive (made under another name and renamed
+// when complete); false, with a line saying why, when tool is missing or the
+// build fails. title names the case in that line.
+bool buildArchiveOnce(const std::filesystem::path &work, const std::string &archive,
+                      const std::string &source, const std::string &command, const std::string &tool,
+                      const std::string &title);
+
 } // namespace bench

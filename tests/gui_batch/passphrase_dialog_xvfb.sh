@@ -35,13 +35,13 @@ fail() {
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     xprop -root _NET_SUPPORTED 2> /dev/null | grep -q _NET_ACTIVE_WINDOW && break
     sleep 0.1
 done
@@ -55,16 +55,17 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Opened with archives, the output pane is at the first one's folder.
 cp "$data/zipcrypto.zip" "$data/garbled.arj" "$work/out/"
 
-# The visible window of the given name (10 s at most).
+# The visible window of the given name (30 s at most: a loaded machine and a
+# sanitizer build start slowly).
 window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         found=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1)
         [ -n "$found" ] && { echo "$found"; return; }
         sleep 0.1
     done
 }
 gone() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
         sleep 0.1
     done
@@ -75,7 +76,8 @@ gone() {
 pid=$!
 main=$(window "^Pelimoor for Win32$")
 [ -n "$main" ] || fail "the main window did not open"
-sleep 0.5
+# Clicked once the window manager has placed and activated it.
+timeout 30 xdotool windowactivate --sync "$main" 2> /dev/null || fail "the main window was never activated"
 # Trivo解凍 is the first run button, at the top left below the menu bar.
 xdotool mousemove --window "$main" 47 39 click 1
 
@@ -86,7 +88,7 @@ xdotool type --delay 20 "nope"
 xdotool key Return
 # The question again, in a dialog of its own.
 first=$dialog
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     dialog=$(xdotool search --onlyvisible --name "^パスワード$" 2> /dev/null | grep -vx "$first" | head -1)
     [ -n "$dialog" ] && break
     sleep 0.1
@@ -98,7 +100,7 @@ xdotool type --delay 20 "sesame"
 xdotool key Tab space Return
 gone "^パスワード$" || fail "the dialog stayed open after OK"
 
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     [ -f "$work/out/GARBLED/docs/report.txt" ] && break
     sleep 0.1
 done
@@ -111,7 +113,8 @@ done
 
 # Exit from the menu: the settings are written.
 xdotool windowactivate --sync "$main" key alt+x
-for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+# The leak check at exit of a sanitizer build takes seconds on a loaded machine.
+for _ in $(seq 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end"
 pid=
 [ -f "$XDG_CONFIG_HOME/TRIVO.ini" ] || fail "no settings were written"

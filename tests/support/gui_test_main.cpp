@@ -1,6 +1,7 @@
 // The main() of a GoogleTest suite of forms: one QApplication, on the offscreen
 // platform unless the test was given one, with the Japanese font fallbacks.
 #include "controls/font_fallback.h"
+#include "tests/support/pool_threads.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,5 +12,7 @@ int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     pelimoor::installJapaneseFontFallbacks();
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    pelimoor::testing::endPoolThreads();
+    return result;
 }

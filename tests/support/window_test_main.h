@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/font_fallback.h"
+#include "tests/support/pool_threads.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,5 +20,7 @@ template <typename Suite> int runWindowTests(int argc, char **argv) {
     // Closing the window in a test must not end the event loops of later tests.
     QApplication::setQuitOnLastWindowClosed(false);
     Suite suite;
-    return QTest::qExec(&suite, argc, argv);
+    const int result = QTest::qExec(&suite, argc, argv);
+    pelimoor::testing::endPoolThreads();
+    return result;
 }
