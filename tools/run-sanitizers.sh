@@ -1,7 +1,6 @@
 #!/bin/sh
 # The sanitizer pass: the whole suite on a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/; the leak check everywhere but in
-# the forms' tests), then the tests of the archiver
+# UndefinedBehaviorSanitizer (build-asan/), then the tests of the archiver
 # libraries on a build with ThreadSanitizer (build-tsan/). Warnings of the
 # product's code are errors in both builds. The package test is left to the
 # regular build: a package of sanitized programs is not what is shipped.
@@ -23,11 +22,7 @@ export QT_QPA_PLATFORM=offscreen
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite"
 cmake -S "$src" -B "$src/build-asan" -G Ninja $launcher -DPELIMOOR_SANITIZE=address,undefined -DPELIMOOR_WERROR=ON
 cmake --build "$src/build-asan" -j "$jobs"
-(cd "$src/build-asan" && ctest -j "$jobs" --output-on-failure -LE 'package|forms')
-# The forms' tests without the leak check: under load LeakSanitizer reports a
-# block that QtCore allocated, whose stack it cannot follow past Qt's frames,
-# so it cannot be told from a leak of ours.
-(cd "$src/build-asan" && ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 ctest -j "$jobs" --output-on-failure -L forms)
+(cd "$src/build-asan" && ctest -j "$jobs" --output-on-failure -LE package)
 
 echo "== ThreadSanitizer: the archiver libraries' tests"
 cmake -S "$src" -B "$src/build-tsan" -G Ninja $launcher -DPELIMOOR_SANITIZE=thread -DPELIMOOR_WERROR=ON
