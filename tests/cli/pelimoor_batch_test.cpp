@@ -123,6 +123,19 @@ TEST_F(PelimoorBatch, ExtractsEveryArchiveAndPrintsTheLog) {
         {"tree_mszip.cab", "", ArchiverFamily::Cab, "　ＣＡＢ解凍中です", "TREE_MSZIP", "readme.txt"},
         {"sjis_name.arj", "", ArchiverFamily::Arj, "　ＡＲＪ解凍中です", "SJIS_NAME", "日本語/メモ.txt"},
         {"readme_sjis.ish", "", ArchiverFamily::Ish, "　ＩＳＨ解凍中です", "README_SJIS", "README.TXT"},
+        // The families after the six, each through its own row and gate.
+        {"../7z/tree_PPMd.7z", "tree7.7z", ArchiverFamily::SevenZip, "　７Ｚ解凍中です", "TREE7",
+         "sub/data.bin"},
+        {"../rar/test_read_format_rar5_solid.rar", "solid.rar", ArchiverFamily::Rar, "　ＲＡＲ解凍中です",
+         "SOLID", "test1.bin"},
+        {"../rar/test_read_format_rar_unicode.rar", "uni.rar", ArchiverFamily::Rar, "　ＲＡＲ解凍中です",
+         "UNI", "表だよ/漢字長いファイル名long-filename-in-漢字.txt"},
+        {"../tar/tree_gnu.tar.xz", "treexz.tar.xz", ArchiverFamily::Tar, "　ＴＡＲ解凍中です", "TREEXZ",
+         "sub/日本語.txt"},
+        {"../tar/tree_bsd.tzst", "tree_bsd.tzst", ArchiverFamily::Tar, "　ＴＡＲ解凍中です", "TREE_BSD",
+         "sub/data.bin"},
+        {"../tar/plain.txt.zst", "plain.txt.zst", ArchiverFamily::Tar, "　ＴＡＲ解凍中です", "PLAIN.TXT",
+         "plain.txt"},
     };
     QStringList args = {"--out", out};
     QStringList expected;
