@@ -65,9 +65,9 @@ QList<QRect> screenAreas() {
 // ends up off by its frame: the manager puts the client area where the frame
 // was meant to go, and the client takes the outer size. Once the frame is
 // known, this puts the frame where restore() aimed and sizes the client area
-// so that the frame has the outer size aimed at. It polls briefly after the
-// show, since the frame arrives later than the show (and later than the
-// exposure), corrects at most a few times (a window manager may keep a window
+// so that the frame has the outer size aimed at. It polls for a few seconds
+// from the first exposure, since the frame arrives later than the show (and
+// later than the exposure), corrects at most a few times (a window manager may keep a window
 // where it wants it), and leaves a form alone that was moved or resized
 // meanwhile. The place is confirmed in `record` whenever a look finds nothing
 // to correct, and when the settling ends.
@@ -92,6 +92,8 @@ class FrameSettler : public QObject {
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == form_ && event->type() == QEvent::Show)
             start();
+        else if (watched == form_ && event->type() == QEvent::Hide)
+            timer_.stop();
         else if (watched == window_ && event->type() == QEvent::Expose && firstLook_)
             poll();
         return false;
@@ -102,7 +104,6 @@ class FrameSettler : public QObject {
     static constexpr qint64 kSettleMs = 3000;
 
     void start() {
-        clock_.start();
         timer_.start();
         if (QWindow *window = form_->windowHandle(); window && window != window_) {
             window_ = window;
@@ -110,12 +111,21 @@ class FrameSettler : public QObject {
         }
     }
     void poll() {
-        if (!form_ || clock_.elapsed() > kSettleMs || corrections_ >= kCorrections) {
+        if (!form_) {
             finish();
             return;
         }
+        // The settling time counts from the frame: a window manager that is
+        // slow to take the window over (a loaded machine) has not settled
+        // anything yet, and a close meanwhile stores the place aimed at.
         if (!framed(form_))
             return;
+        if (!clock_.isValid())
+            clock_.start();
+        if (clock_.elapsed() > kSettleMs || corrections_ >= kCorrections) {
+            finish();
+            return;
+        }
         if (form_->isMaximized() || form_->isMinimized() || form_->isFullScreen()) {
             finish();
             return;
