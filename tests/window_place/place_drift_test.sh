@@ -50,6 +50,10 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$work/home"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
+# In a sanitizer build the program's leak check is off here: a start closed by
+# SIGTERM while it comes up may exit with one of Qt's pool threads still ending,
+# whose thread data the check would report. Memory errors still end the run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 ini="$XDG_CONFIG_HOME/TRIVO.ini"
 
 # The window of the given name once it is visible (10 s at most).
