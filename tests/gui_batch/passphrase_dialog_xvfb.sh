@@ -72,18 +72,30 @@ gone() {
     return 1
 }
 
+# Asks the window manager to activate the window until it is the active one
+# (30 s at most): a request made before the manager has taken the window on
+# is dropped, so it is made again rather than waited for.
+activate() {
+    for _ in $(seq 150); do
+        xdotool windowactivate "$1" 2> /dev/null
+        [ "$(xdotool getactivewindow 2> /dev/null)" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 (cd "$work" && exec "$program" "$work/out/zipcrypto.zip" "$work/out/garbled.arj") > "$work/run.log" 2>&1 &
 pid=$!
 main=$(window "^Pelimoor for Win32$")
 [ -n "$main" ] || fail "the main window did not open"
 # Clicked once the window manager has placed and activated it.
-timeout 30 xdotool windowactivate --sync "$main" 2> /dev/null || fail "the main window was never activated"
+activate "$main" || fail "the main window was never activated"
 # Trivo解凍 is the first run button, at the top left below the menu bar.
 xdotool mousemove --window "$main" 47 39 click 1
 
 dialog=$(window "^パスワード$")
 [ -n "$dialog" ] || fail "no passphrase dialog after Trivo解凍"
-xdotool windowactivate --sync "$dialog" 2> /dev/null
+activate "$dialog" || fail "the passphrase dialog was never activated"
 xdotool type --delay 20 "nope"
 xdotool key Return
 # The question again, in a dialog of its own.
@@ -94,7 +106,7 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$dialog" ] || fail "a wrong passphrase was not asked again"
-xdotool windowactivate --sync "$dialog" 2> /dev/null
+activate "$dialog" || fail "the second passphrase dialog was never activated"
 xdotool type --delay 20 "sesame"
 # The box after the field, then Enter presses OK.
 xdotool key Tab space Return
@@ -112,7 +124,8 @@ for f in ZIPCRYPTO/memo.txt ZIPCRYPTO/docs/report.txt GARBLED/memo.txt GARBLED/d
 done
 
 # Exit from the menu: the settings are written.
-xdotool windowactivate --sync "$main" key alt+x
+activate "$main" || fail "the main window was not activated for Exit"
+xdotool key alt+x
 # The leak check at exit of a sanitizer build takes seconds on a loaded machine.
 for _ in $(seq 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end"
