@@ -37,8 +37,8 @@ const LibraryRow kRows[] = {
     {"libun7zip32.so", "Un7Zip", "Un7ZipSetProgress", true, "7z/tree_LZMA2.7z", "x", false},
     {"libun7zip32.so", "Un7Zip", "Un7ZipSetProgress", true, "7z/split.7z.001", "x", false},
     {"libunrar32.so", "Unrar", "UnrarSetProgress", true, "rar/test_read_format_rar5_solid.rar", "x", false},
-    {"libunrar32.so", "Unrar", "UnrarSetProgress", true, "rar/test_rar_multivolume_single_file.part1.rar",
-     "x", false},
+    {"libunrar32.so", "Unrar", "UnrarSetProgress", true, "rar/test_rar_multivolume_single_file.rar", "x",
+     false},
 };
 
 // What the callback saw, and when it asks to stop.

@@ -24,10 +24,10 @@ class Recorder : public QObject {
         return ++id_;
     }
     Q_SCRIPTABLE QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-    Q_SCRIPTABLE QString GetServerInformation(QString &vendor, QString &version, QString &spec) {
+    Q_SCRIPTABLE QString GetServerInformation(QString &vendor, QString &version, QString &protocolVersion) {
         vendor = QStringLiteral("pelimoor tests");
         version = QStringLiteral("1");
-        spec = QStringLiteral("1.2");
+        protocolVersion = QStringLiteral("1.2");
         return QStringLiteral("recorder");
     }
 
