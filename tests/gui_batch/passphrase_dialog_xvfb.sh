@@ -17,13 +17,11 @@ for tool in Xvfb openbox xdotool xprop; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
+. "$(dirname "$0")/../support/x_session.sh"
 pid=
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2> /dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    stop_x_session
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -33,19 +31,7 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTED 2> /dev/null | grep -q _NET_ACTIVE_WINDOW && break
-    sleep 0.1
-done
-sleep 0.3
+start_x_session "$work" || fail "no display"
 
 # A runtime folder of its own, so that no window of the program running
 # elsewhere on this machine takes the start over.

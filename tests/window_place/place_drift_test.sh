@@ -18,30 +18,15 @@ for tool in Xvfb openbox xdotool xprop; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
+. "$(dirname "$0")/../support/x_session.sh"
 cleanup() {
-    [ -n "$wm_pid" ] && kill -CONT "$wm_pid" 2> /dev/null && kill "$wm_pid" 2> /dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+    stop_x_session
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-wm_pid=$!
-# Ready once it announces what it supports.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTED 2> /dev/null | grep -q _NET_ACTIVE_WINDOW && break
-    sleep 0.1
-done
-sleep 0.3
+# A display of our own, and openbox on it.
+start_x_session "$work" || exit 1
 
 export XDG_CONFIG_HOME="$work/config"
 # A runtime folder of its own: a window of the program running elsewhere on
