@@ -14,7 +14,7 @@ command -v ccache > /dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=cca
 
 # Any finding fails the test that met it.
 export ASAN_OPTIONS=detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$src/tools/ubsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$src/tools/lsan.supp:print_suppressions=0
 export TSAN_OPTIONS=suppressions=$src/tools/tsan.supp:halt_on_error=1:second_deadlock_stack=1
 export QT_QPA_PLATFORM=offscreen

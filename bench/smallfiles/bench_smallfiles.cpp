@@ -10,7 +10,9 @@
 // 2 x bsdtar's growth, or 100 bytes an entry where bsdtar's is within that).
 // Exit 1 when a bar is missed.
 //
-//   bench_smallfiles [--work DIR] [--runs N]
+//   bench_smallfiles [--work DIR] [--runs N] [--only SUFFIX]
+//
+// --only zip|lzh|tar|tar.gz|arj|cab measures that family alone.
 #include "bench/archivers/contenders.h"
 #include "bench/archivers/corpus.h"
 
@@ -127,7 +129,16 @@ int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     fs::path work = binFolder().parent_path() / "bench-smallfiles";
     int runs = 3;
-    if (!readWorkAndRuns(argc, argv, "[--work DIR] [--runs N]", work, runs))
+    std::string only;
+    std::vector<char *> args(argv, argv + argc);
+    for (size_t i = 1; i + 1 < args.size(); ++i)
+        if (!std::strcmp(args[i], "--only")) {
+            only = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    if (!readWorkAndRuns(static_cast<int>(args.size()), args.data(), "[--work DIR] [--runs N] [--only SUFFIX]",
+                         work, runs))
         return 2;
     fs::create_directories(work);
     std::printf("work folder %s, %d rounds; %d files of 60-200 bytes in %d folders\n", work.c_str(), runs,
@@ -196,6 +207,8 @@ int main(int argc, char **argv) {
     bool allWithin = true;
     std::vector<std::string> summary;
     for (const Family &family : families) {
+        if (!only.empty() && family.suffix != only)
+            continue;
         if (!haveProgram(family.tool)) {
             std::printf("%s: skipped, %s is not installed\n", family.title.c_str(), family.tool.c_str());
             continue;
