@@ -276,7 +276,8 @@ void ExtractSession::Impl::commitJob(WriteJob &job) {
         const struct timespec ts[2] = {job.time, job.time};
         ::futimens(staged.fd, ts);
     }
-    nameFinished(job.dirFd, staged, job.leaf(), std::string(job.rel()), std::string(job.display()), job.stored);
+    nameFinished(job.dirFd, staged, job.leaf(), std::string(job.rel()), std::string(job.display()),
+                 job.stored);
 }
 
 void ExtractSession::Impl::settleFor(const std::string &rel, const std::string &parentRel, EntryKind kind) {

@@ -41,7 +41,8 @@ class WriteJob {
     const char *leaf() const { return bytes_.get() + dataSize_ + leafAt_; } // NUL-terminated
     std::string_view parentRel() const { return rel().substr(0, leafAt_ > 0 ? leafAt_ - 1 : 0); }
     std::string_view display() const {
-        return displaySize_ == 0 ? rel() : std::string_view(bytes_.get() + dataSize_ + relSize_ + 1, displaySize_);
+        return displaySize_ == 0 ? rel()
+                                 : std::string_view(bytes_.get() + dataSize_ + relSize_ + 1, displaySize_);
     }
     // The memory the job holds while it is out.
     size_t footprint() const { return sizeof *this + dataSize_ + relSize_ + 1 + displaySize_; }
