@@ -1,5 +1,6 @@
 #include "archivers/unlha32/lzh_extract.h"
 
+#include "archivers/core/parallel_runner.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unlha32/lzh_data_source.h"
@@ -34,6 +35,29 @@ Entry entryFor(const Header &h, const NameDecoder &decoder) {
     return e;
 }
 
+// Whether every entry's path, as the session writes it, comes once: the
+// session then need not remember the names of the files it wrote. The
+// core's plan tells, here with a tuning that never asks for workers.
+bool everyPathOnce(const InputFile &file, const Directory &dir, const NameDecoder &decoder,
+                   const ExtractOptions &options) {
+    constexpr ParallelTuning kOneThread{1, UINT64_MAX, 0};
+    DirectoryHeaders headers(file, dir);
+    Entry described; // the entry described last, whose name the plan reads
+    bool changed = false;
+    const ParallelPlan plan = planParallel(
+        dir.size(),
+        [&](size_t i) {
+            Header h;
+            if (headers.read(i, h))
+                described = entryFor(h, decoder);
+            else
+                changed = true;
+            return ParallelEntry{described.name, described.kind, described.size.value_or(0)};
+        },
+        options, kOneThread);
+    return plan.uniquePaths && !changed;
+}
+
 } // namespace
 
 Bid bid(const InputFile &file) {
@@ -42,7 +66,7 @@ Bid bid(const InputFile &file) {
 
 LzhReader::LzhReader(const InputFile &file) : file_(file) {}
 
-bool LzhReader::readHeaders(ExtractOptions &, Outcome &outcome) {
+bool LzhReader::readHeaders(ExtractOptions &options, Outcome &outcome) {
     const std::optional<ArchiveStart> start = locateArchive(file_);
     if (!start) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not an LZH archive");
@@ -66,6 +90,8 @@ bool LzhReader::readHeaders(ExtractOptions &, Outcome &outcome) {
     }
     decoder_ = names.decoder();
     decoder_.report(outcome);
+    // No hard links in LZH: paths that come once are all it takes.
+    options.namesOnce = everyPathOnce(file_, dir_, decoder_, options);
     expectTotal(total);
     return true;
 }

@@ -104,7 +104,7 @@ class DecodeAhead {
 
   private:
     static constexpr uint64_t kAheadBytes = 64ull << 20;
-    static constexpr size_t kAheadEntries = 1024;
+    static constexpr size_t kAheadEntries = 32;
 
     // One decoded file, or the end of the directory.
     struct Slot {
