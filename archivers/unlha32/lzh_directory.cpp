@@ -169,7 +169,8 @@ std::optional<ArchiveStart> locateArchive(const InputFile &input) {
     return std::nullopt;
 }
 
-Directory readDirectory(const InputFile &input, uint64_t start, const std::function<void(const Header &)> &visit) {
+Directory readDirectory(const InputFile &input, uint64_t start,
+                        const std::function<void(const Header &)> &visit) {
     HeaderBytes file(input);
     Directory dir;
     dir.start = start;

@@ -59,7 +59,8 @@ struct Directory {
 // Walks the headers from start, handing each entry's header to visit as it
 // is read (what must be known of every entry before extraction is gathered
 // there).
-Directory readDirectory(const InputFile &file, uint64_t start, const std::function<void(const Header &)> &visit);
+Directory readDirectory(const InputFile &file, uint64_t start,
+                        const std::function<void(const Header &)> &visit);
 
 // The directory's headers read again by index, through a read window of its
 // own: one per thread that needs them.

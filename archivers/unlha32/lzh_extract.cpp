@@ -124,8 +124,8 @@ void LzhReader::readEntries(ExtractCall &call) {
     }
     if (!session.stopped()) {
         extractFiles(
-            file_, dir_, libarchive_, jobs_, [this](const Header &h) { return entryFor(h, decoder_); }, session,
-            outcome, call.options);
+            file_, dir_, libarchive_, jobs_, [this](const Header &h) { return entryFor(h, decoder_); },
+            session, outcome, call.options);
     }
     if (!session.stopped()) {
         if (firstHeaderDamaged_)

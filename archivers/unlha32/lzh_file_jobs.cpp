@@ -213,8 +213,8 @@ class DecodeAhead {
 };
 
 // Decodes and writes the files the worker is handed, with a source of its own.
-void writeFiles(const InputFile &file, const Directory &dir, bool libarchive, const std::vector<size_t> &files,
-                const EntryOf &entryOf, ParallelWorker &worker) {
+void writeFiles(const InputFile &file, const Directory &dir, bool libarchive,
+                const std::vector<size_t> &files, const EntryOf &entryOf, ParallelWorker &worker) {
     std::unique_ptr<DataSource> source = makeSource(file, libarchive);
     DirectoryHeaders headers(file, dir);
     Header h;

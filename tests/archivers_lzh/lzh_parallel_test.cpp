@@ -124,13 +124,14 @@ TEST(LzhRepeatedName, TheLaterEntryOfTheSameNameReplacesTheEarlierOne) {
         {"many small entries", 300, "dir\\same.txt", "dir\\same.txt", 0, "later\n"},
         {"few, the second by a dot folder", 2, "dir\\same.txt", "dir\\.\\same.txt", ARC_ERROR_FILE_EXISTS,
          "earlier\n"},
-        {"many, the second by a dot folder", 300, "dir\\same.txt", "dir\\.\\same.txt",
-         ARC_ERROR_FILE_EXISTS, "earlier\n"},
+        {"many, the second by a dot folder", 300, "dir\\same.txt", "dir\\.\\same.txt", ARC_ERROR_FILE_EXISTS,
+         "earlier\n"},
     };
     for (const auto &c : cases) {
         std::vector<StoredEntry> entries;
         for (int i = 0; i < c.others; ++i)
-            entries.push_back({"dir\\file" + std::to_string(i) + ".txt", "other " + std::to_string(i) + "\n"});
+            entries.push_back(
+                {"dir\\file" + std::to_string(i) + ".txt", "other " + std::to_string(i) + "\n"});
         entries.insert(entries.begin() + c.others / 3, StoredEntry{c.first, "earlier\n"});
         entries.insert(entries.begin() + 2 * c.others / 3 + 1, StoredEntry{c.second, "later\n"});
         ScratchDir scratch;
