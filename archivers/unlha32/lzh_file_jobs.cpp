@@ -17,8 +17,8 @@ namespace {
 // writing whole entries.
 constexpr ParallelTuning kTuning{8, 8ull << 20, 0};
 
-// Many small entries (and not large ones on average): workers decode ahead
-// of the one writer instead.
+// Many small entries (and not large ones on average): a worker decodes
+// ahead of the one writer instead.
 constexpr uint64_t kLargeEntry = 512ull << 10;
 constexpr uint64_t kAheadEntryLimit = 4ull << 20;
 constexpr size_t kAheadMinimumEntries = 16;
