@@ -137,8 +137,8 @@ int main(int argc, char **argv) {
             args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
             break;
         }
-    if (!readWorkAndRuns(static_cast<int>(args.size()), args.data(), "[--work DIR] [--runs N] [--only SUFFIX]",
-                         work, runs))
+    if (!readWorkAndRuns(static_cast<int>(args.size()), args.data(),
+                         "[--work DIR] [--runs N] [--only SUFFIX]", work, runs))
         return 2;
     fs::create_directories(work);
     std::printf("work folder %s, %d rounds; %d files of 60-200 bytes in %d folders\n", work.c_str(), runs,
