@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archivers/core/input_file.h"
@@ -44,13 +45,15 @@ struct Folder {
     uint16_t compression = 0; // low four bits of typeCompress
 };
 
+// A file record in 24 bytes; its name is in Cabinet::names.
 struct File {
     uint32_t size = 0;
     uint32_t folderOffset = 0;
-    uint16_t folder = 0;
     uint32_t dosDateTime = 0; // date in the high 16 bits
+    uint32_t nameAt = 0;      // in Cabinet::names
+    uint16_t nameLength = 0;
+    uint16_t folder = 0;
     uint16_t attributes = 0;
-    std::string rawName;
 
     bool continued() const { return folder >= kFolderContinuedFromPrev; }
 };
@@ -63,6 +66,11 @@ struct Cabinet {
     uint64_t recordsEnd = 0; // end of the last file record, from the cabinet's start
     std::vector<Folder> folders;
     std::vector<File> files;
+    std::string names; // the files' names as stored, one after the other
+
+    std::string_view rawName(const File &f) const {
+        return std::string_view(names).substr(f.nameAt, f.nameLength);
+    }
 };
 
 enum class ReadStatus { Ok, NotCabinet, Truncated };

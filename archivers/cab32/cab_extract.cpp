@@ -17,16 +17,21 @@
 #include "archivers/cab32/mszip_entries.h"
 #include "archivers/core/dos_time.h"
 #include "archivers/core/libarchive_bridge.h"
+#include "archivers/core/parallel_runner.h"
 #include "archivers/include/archiver_api.h"
 
 namespace archcore::cab {
 namespace {
 
 NameDecoder decoderFor(const Cabinet &cab) {
+    // The unflagged names that the decision reads: seven-bit names without
+    // an ESC sequence count for nothing in it, and are not copied.
     std::vector<std::string> raw;
-    for (const File &f : cab.files)
-        if (!(f.attributes & kAttrNameIsUtf8))
-            raw.push_back(f.rawName);
+    for (const File &f : cab.files) {
+        const std::string_view name = cab.rawName(f);
+        if (!(f.attributes & kAttrNameIsUtf8) && (!isAscii(name) || hasEscape(name)))
+            raw.emplace_back(name);
+    }
     // Cabinets are a Windows format: CP932 is preferred to EUC-JP when both
     // decode every name.
     NameDecoder decoder;
@@ -34,11 +39,15 @@ NameDecoder decoderFor(const Cabinet &cab) {
     return decoder;
 }
 
-Entry entryFor(const File &f, const NameDecoder &decoder) {
+std::string decodedName(const Cabinet &cab, const File &f, const NameDecoder &decoder) {
+    const std::string_view raw = cab.rawName(f);
+    return (f.attributes & kAttrNameIsUtf8) ? decoder.decodeUtf8Flagged(raw) : decoder.decode(raw);
+}
+
+Entry entryFor(const Cabinet &cab, const File &f, const NameDecoder &decoder) {
     Entry e;
-    e.rawName = f.rawName;
-    e.name =
-        (f.attributes & kAttrNameIsUtf8) ? decoder.decodeUtf8Flagged(f.rawName) : decoder.decode(f.rawName);
+    e.rawName = cab.rawName(f);
+    e.name = decodedName(cab, f, decoder);
     e.kind = EntryKind::File;
     e.size = f.size;
     e.mtime = Timestamp{dosTimeToUnix(f.dosDateTime), 0};
@@ -57,6 +66,20 @@ void configureReader(archive *a) {
     archive_read_set_options(a, "cab:hdrcharset=ISO-8859-1");
 }
 
+// Every file of the cabinet is written under a path of its own (cabinets
+// hold neither folders nor links): the writer need not remember the names.
+bool pathsComeOnce(const Cabinet &cab, const NameDecoder &decoder, const ExtractOptions &options) {
+    // The runner's check alone: a plan of one worker, never worth more.
+    constexpr ParallelTuning kCheckOnly{1, UINT64_MAX, 0};
+    std::string name;
+    const auto entryAt = [&](size_t i) {
+        const File &f = cab.files[i];
+        name = decodedName(cab, f, decoder);
+        return ParallelEntry{name, EntryKind::File, f.size};
+    };
+    return planParallel(cab.files.size(), entryAt, options, kCheckOnly).uniquePaths;
+}
+
 } // namespace
 
 Bid bid(const InputFile &file) {
@@ -72,7 +95,7 @@ CabinetReader::CabinetReader(const InputFile &file) : file_(file) {}
 
 CabinetReader::~CabinetReader() = default;
 
-bool CabinetReader::readHeaders(ExtractOptions &, Outcome &outcome) {
+bool CabinetReader::readHeaders(ExtractOptions &options, Outcome &outcome) {
     const std::optional<uint64_t> start = locateCabinet(file_);
     const ReadStatus status = start ? readCabinet(file_, *start, cab_) : ReadStatus::NotCabinet;
     if (status == ReadStatus::NotCabinet) {
@@ -86,6 +109,7 @@ bool CabinetReader::readHeaders(ExtractOptions &, Outcome &outcome) {
     start_ = *start;
     decoder_ = decoderFor(cab_);
     decoder_.report(outcome);
+    options.namesOnce = pathsComeOnce(cab_, decoder_, options);
     folderData_ = readFolderData(file_, cab_);
     layout_ = checkFileLayout(cab_, folderData_);
     verifier_ = std::make_unique<BlockVerifier>(file_, cab_, folderData_);
@@ -105,9 +129,7 @@ void CabinetReader::readEntries(ExtractCall &call) {
     // the folder of the entry read, which is right only when they all lie in
     // its folder. Such an entry is reached after reading the first file with
     // data instead; from then on libarchive skips each entry in its own folder.
-    std::vector<uint64_t> sizeBefore(cab_.files.size() + 1, 0);
-    for (size_t i = 0; i < cab_.files.size(); ++i)
-        sizeBefore[i + 1] = sizeBefore[i] + cab_.files[i].size;
+    uint64_t sizesSoFar = 0; // of the files before the one read
     size_t firstWithData = 0;
     while (firstWithData < cab_.files.size() && cab_.files[firstWithData].size == 0)
         ++firstWithData;
@@ -116,7 +138,9 @@ void CabinetReader::readEntries(ExtractCall &call) {
     OrderedEntryReader reader(file_, configureReader);
     for (size_t i = 0; i < cab_.files.size() && !session.stopped(); ++i) {
         const File &f = cab_.files[i];
-        const Entry entry = entryFor(f, decoder_);
+        const uint64_t sizeBefore = sizesSoFar;
+        sizesSoFar += f.size;
+        const Entry entry = entryFor(cab_, f, decoder_);
         if (f.continued()) {
             outcome.failed(ARC_ERROR_VOLUME, entry.name, "continued in another cabinet of the set");
             continue;
@@ -125,8 +149,8 @@ void CabinetReader::readEntries(ExtractCall &call) {
             outcome.failed(ARC_ERROR_UNSUPPORTED, entry.name, "unsupported compression (Quantum or unknown)");
             continue;
         }
-        if (!layout_[i].empty()) {
-            outcome.failed(ARC_ERROR_DAMAGED, entry.name, layout_[i]);
+        if (layout_[i]) {
+            outcome.failed(ARC_ERROR_DAMAGED, entry.name, kFileLayoutBroken);
             continue;
         }
         std::string why;
@@ -137,10 +161,10 @@ void CabinetReader::readEntries(ExtractCall &call) {
             continue;
         }
         if (mszip.handles(f)) {
-            mszip.extract(i, entry, session);
+            mszip.extract(i, sizeBefore, entry, session);
             continue;
         }
-        if (!readerPrimed && sizeBefore[i] != f.folderOffset) {
+        if (!readerPrimed && sizeBefore != f.folderOffset) {
             const auto discard = [](const void *, size_t) { return true; };
             readerPrimed = firstWithData < i && reader.seekTo(firstWithData, start_, 0, why) &&
                            reader.copyData(cab_.files[firstWithData].size, discard).code == 0;

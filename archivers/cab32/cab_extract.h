@@ -32,7 +32,7 @@ class CabinetReader final : public FamilyReader {
     Cabinet cab_;
     NameDecoder decoder_;
     std::vector<FolderData> folderData_;
-    std::vector<std::string> layout_; // per file: why its record does not tile its folder, or empty
+    std::vector<bool> layout_; // per file: its record does not tile its folder
     std::unique_ptr<BlockVerifier> verifier_;
 };
 

@@ -13,8 +13,6 @@ constexpr size_t kBlockHeader = 8;             // csum, cbData, cbUncomp
 constexpr uint32_t kMaxPacked = 0x8000 + 6144; // the most an LZX block may grow
 constexpr uint32_t kMaxUnpacked = 0x8000;
 
-const char *const kLayoutBroken = "its file record does not match the folder's data";
-
 } // namespace
 
 std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab) {
@@ -73,7 +71,7 @@ std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab
     return result;
 }
 
-std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders) {
+std::vector<bool> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders) {
     const size_t none = folders.size();
     // The folder whose blocks a record's offset counts in: files continued
     // into the next cabinet end the last folder; offsets that count from data
@@ -103,7 +101,7 @@ std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<F
     for (size_t k = 0; k < folders.size(); ++k)
         if (used(k) && folders[k].complete && !folders[k].toNext && pos[k] != folders[k].unpackedSize)
             broken[k] = true;
-    std::vector<std::string> why(cab.files.size());
+    std::vector<bool> untrusted(cab.files.size(), false);
     for (size_t i = 0; i < cab.files.size(); ++i) {
         const size_t k = folderOf(cab.files[i]);
         if (k == none)
@@ -112,9 +110,9 @@ std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<F
         // neither an empty file nor the last one can be told from one whose
         // size was damaged.
         if (broken[k] || (folders[k].damaged && (cab.files[i].size == 0 || i == last[k])))
-            why[i] = kLayoutBroken;
+            untrusted[i] = true;
     }
-    return why;
+    return untrusted;
 }
 
 uint32_t blockChecksum(const uint8_t *data, size_t size, uint32_t seed) {

@@ -35,15 +35,16 @@ struct FolderData {
 // One entry per folder of cab.
 std::vector<FolderData> readFolderData(const InputFile &file, const Cabinet &cab);
 
-// For each file record, why it cannot be trusted, empty when it can. In a
-// folder the files follow each other without gap or overlap from offset 0 to
-// the folder's end. The records carry no checksum and two changed fields can
-// shorten one file while the break shows beside another, so a break anywhere
-// condemns every record of the folder (libarchive refuses the whole header at
-// a gap or overlap between two files too). When the folder's blocks are
-// damaged (not merely cut off by the end of the file), its end is unknown and
-// its empty files and its last file are refused as well.
-std::vector<std::string> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders);
+// Why a file record cannot be trusted, for those that checkFileLayout marks.
+inline constexpr const char *kFileLayoutBroken = "its file record does not match the folder's data";
+
+// For each file record, whether it cannot be trusted. In a folder the files follow each other without gap or
+// overlap from offset 0 to the folder's end. The records carry no checksum and two changed fields can shorten
+// one file while the break shows beside another, so a break anywhere condemns every record of the folder
+// (libarchive refuses the whole header at a gap or overlap between two files too). When the folder's blocks
+// are damaged (not merely cut off by the end of the file), its end is unknown and its empty files and its
+// last file are refused as well.
+std::vector<bool> checkFileLayout(const Cabinet &cab, const std::vector<FolderData> &folders);
 
 // The checksum of a CFDATA block: the XOR of the little-endian 32-bit words of
 // size bytes, the last one to three bytes packed high to low, from seed.

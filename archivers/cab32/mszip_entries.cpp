@@ -5,9 +5,7 @@
 namespace archcore::cab {
 
 MszipEntries::MszipEntries(const InputFile &file, const Cabinet &cab, const std::vector<FolderData> &folders)
-    : cab_(cab), folders_(folders), data_(file, cab, folders), sizeBefore_(cab.files.size(), 0) {
-    for (size_t i = 1; i < cab.files.size(); ++i)
-        sizeBefore_[i] = sizeBefore_[i - 1] + cab.files[i - 1].size;
+    : cab_(cab), folders_(folders), data_(file, cab, folders) {
     while (firstWithData_ < cab.files.size() && cab.files[firstWithData_].size == 0)
         ++firstWithData_;
 }
@@ -17,12 +15,12 @@ bool MszipEntries::handles(const File &f) const {
            cab_.folders[f.folder].compression == kCompressMszip && !folders_[f.folder].fromPrevious;
 }
 
-void MszipEntries::extract(size_t index, const Entry &entry, ExtractSession &session) {
+void MszipEntries::extract(size_t index, uint64_t sizeBefore, const Entry &entry, ExtractSession &session) {
     const File &f = cab_.files[index];
     const uint64_t start = f.folderOffset, end = start + f.size;
     // Files of other folders come first when the sizes before this one do
     // not add up to its offset.
-    if (!streaming_ && sizeBefore_[index] != start && firstWithData_ < index) {
+    if (!streaming_ && sizeBefore != start && firstWithData_ < index) {
         const File &first = cab_.files[firstWithData_];
         streaming_ = handles(first) &&
                      data_.read(first.folder, first.folderOffset, first.folderOffset + first.size).ok;

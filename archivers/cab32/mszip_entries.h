@@ -28,14 +28,14 @@ class MszipEntries {
     // count from its first block here).
     bool handles(const File &f) const;
 
-    // Extracts file index (handled here, with data) as entry.
-    void extract(size_t index, const Entry &entry, ExtractSession &session);
+    // Extracts file index (handled here, with data) as entry. sizeBefore:
+    // the sizes of the files before it, added up.
+    void extract(size_t index, uint64_t sizeBefore, const Entry &entry, ExtractSession &session);
 
   private:
     const Cabinet &cab_;
     const std::vector<FolderData> &folders_;
     MszipFolders data_;
-    std::vector<uint64_t> sizeBefore_; // per file: the sizes of the files before it
     size_t firstWithData_ = 0;
     bool streaming_ = false; // the last file read was read whole
 };

@@ -6,9 +6,9 @@
 namespace archcore::cab {
 namespace {
 
-constexpr size_t kBlockHeader = 8;             // csum, cbData, cbUncomp
-constexpr size_t kBlockOutput = 0x8000;        // every block but a folder's last one holds this much
-constexpr size_t kReadAhead = size_t(1) << 20; // blocks lie one after the other: read many at once
+constexpr size_t kBlockHeader = 8;               // csum, cbData, cbUncomp
+constexpr size_t kBlockOutput = 0x8000;          // every block but a folder's last one holds this much
+constexpr size_t kReadAhead = size_t(256) << 10; // blocks lie one after the other: read many at once
 
 // The reasons a block fails, worded as the reports of stored and LZX folders
 // (decoded by libarchive) word theirs.

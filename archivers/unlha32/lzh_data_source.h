@@ -10,7 +10,7 @@
 #include <string>
 
 #include "archivers/core/input_file.h"
-#include "archivers/unlha32/lzh_directory.h"
+#include "archivers/unlha32/lzh_header.h"
 
 namespace archcore::lzh {
 
@@ -25,16 +25,16 @@ struct DecodeResult {
 class DataSource {
   public:
     virtual ~DataSource() = default;
-    // Decodes entry index of the directory. Entries are asked for in
-    // increasing order; an entry not asked for is skipped.
-    virtual DecodeResult decode(size_t index, const DataSink &sink) = 0;
+    // Decodes entry index of the directory, whose header is h. Entries are
+    // asked for in increasing order; an entry not asked for is skipped.
+    virtual DecodeResult decode(size_t index, const Header &h, const DataSink &sink) = 0;
 };
 
 // libarchive, for archives whose every method it decodes (libarchiveDecodes);
 // an entry whose header libarchive refuses goes through lhasa instead.
-std::unique_ptr<DataSource> makeLibarchiveSource(const InputFile &file, const Directory &dir);
+std::unique_ptr<DataSource> makeLibarchiveSource(const InputFile &file);
 // lhasa's decoders, for archives with older methods (-lh1-, -lh4-, -lzs-, -lz5-, -pm*- ...).
-std::unique_ptr<DataSource> makeLhasaSource(const InputFile &file, const Directory &dir);
+std::unique_ptr<DataSource> makeLhasaSource(const InputFile &file);
 // Whether lhasa has a decoder for the method.
 bool lhasaDecodes(const std::string &method);
 

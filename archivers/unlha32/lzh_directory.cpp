@@ -169,7 +169,8 @@ std::optional<ArchiveStart> locateArchive(const InputFile &input) {
     return std::nullopt;
 }
 
-Directory readDirectory(const InputFile &input, uint64_t start) {
+Directory readDirectory(const InputFile &input, uint64_t start,
+                        const std::function<void(const Header &)> &visit) {
     HeaderBytes file(input);
     Directory dir;
     dir.start = start;
@@ -185,11 +186,11 @@ Directory readDirectory(const InputFile &input, uint64_t start) {
             break;
         }
         if (s != HeaderStatus::Ok) {
-            if (!dir.entries.empty() && onlyPadding(file, pos))
+            if (!dir.offsets.empty() && onlyPadding(file, pos))
                 break;
-            if (s == HeaderStatus::Invalid && !dir.entries.empty()) {
+            if (s == HeaderStatus::Invalid && !dir.offsets.empty()) {
                 if (const std::optional<uint64_t> next = pastDamagedHeader(file, pos)) {
-                    dir.afterDamage.push_back(dir.entries.size());
+                    dir.afterDamage.push_back(dir.offsets.size());
                     pos = *next;
                     continue;
                 }
@@ -197,16 +198,20 @@ Directory readDirectory(const InputFile &input, uint64_t start) {
             dir.end = s == HeaderStatus::Truncated ? Directory::End::Truncated : Directory::End::Damaged;
             break;
         }
-        const bool cut = h.endOffset() > file.size();
-        dir.entries.push_back(std::move(h));
-        if (cut) {
+        dir.offsets.push_back(pos);
+        visit(h);
+        if (h.endOffset() > file.size()) {
             dir.end = Directory::End::Truncated;
             dir.lastEntryTruncated = true;
             break;
         }
-        pos = dir.entries.back().endOffset();
+        pos = h.endOffset();
     }
     return dir;
+}
+
+bool DirectoryHeaders::read(size_t index, Header &out) {
+    return readHeader(bytes_, dir_.offsets[index], out) == HeaderStatus::Ok;
 }
 
 } // namespace archcore::lzh

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,14 +39,41 @@ struct Directory {
         DataAfterEnd // the end mark is followed by bytes other than 0x00 or 0x1A
     };
     uint64_t start = 0;
-    std::vector<Header> entries; // the last one may be cut short when end is Truncated
+    // Where each entry's header starts, in archive order; the last entry may
+    // be cut short when end is Truncated. Only the offset is kept: a header
+    // is read again (DirectoryHeaders) when its entry is written, so that an
+    // archive of many entries holds eight bytes for each.
+    std::vector<uint64_t> offsets;
     // Entries reached past a damaged header by that header's own sizes: the
     // index of the first entry after each one passed over.
     std::vector<size_t> afterDamage;
     End end = End::Clean;
     bool lastEntryTruncated = false;
+
+    size_t size() const { return offsets.size(); }
+    bool empty() const { return offsets.empty(); }
+    // Whether entry index is the one the end of the file cuts short.
+    bool cutShort(size_t index) const { return lastEntryTruncated && index + 1 == offsets.size(); }
 };
 
-Directory readDirectory(const InputFile &file, uint64_t start);
+// Walks the headers from start, handing each entry's header to visit as it
+// is read (what must be known of every entry before extraction is gathered
+// there).
+Directory readDirectory(const InputFile &file, uint64_t start,
+                        const std::function<void(const Header &)> &visit);
+
+// The directory's headers read again by index, through a read window of its
+// own: one per thread that needs them.
+class DirectoryHeaders {
+  public:
+    DirectoryHeaders(const InputFile &file, const Directory &dir) : bytes_(file), dir_(dir) {}
+    // False when the header no longer validates (the file changed after the
+    // walk); out is then left as it was.
+    bool read(size_t index, Header &out);
+
+  private:
+    HeaderBytes bytes_;
+    const Directory &dir_;
+};
 
 } // namespace archcore::lzh

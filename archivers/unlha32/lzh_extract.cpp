@@ -1,5 +1,6 @@
 #include "archivers/unlha32/lzh_extract.h"
 
+#include "archivers/core/parallel_runner.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/unlha32/lzh_data_source.h"
@@ -34,11 +35,27 @@ Entry entryFor(const Header &h, const NameDecoder &decoder) {
     return e;
 }
 
-bool everyMethodForLibarchive(const Directory &dir) {
-    for (const Header &h : dir.entries)
-        if (!libarchiveDecodes(h.method))
-            return false;
-    return true;
+// Whether every entry's path, as the session writes it, comes once: the
+// session then need not remember the names of the files it wrote. The
+// core's plan tells, here with a tuning that never asks for workers.
+bool everyPathOnce(const InputFile &file, const Directory &dir, const NameDecoder &decoder,
+                   const ExtractOptions &options) {
+    constexpr ParallelTuning kOneThread{1, UINT64_MAX, 0};
+    DirectoryHeaders headers(file, dir);
+    Entry described; // the entry described last, whose name the plan reads
+    bool changed = false;
+    const ParallelPlan plan = planParallel(
+        dir.size(),
+        [&](size_t i) {
+            Header h;
+            if (headers.read(i, h))
+                described = entryFor(h, decoder);
+            else
+                changed = true;
+            return ParallelEntry{described.name, described.kind, described.size.value_or(0)};
+        },
+        options, kOneThread);
+    return plan.uniquePaths && !changed;
 }
 
 } // namespace
@@ -49,66 +66,81 @@ Bid bid(const InputFile &file) {
 
 LzhReader::LzhReader(const InputFile &file) : file_(file) {}
 
-bool LzhReader::readHeaders(ExtractOptions &, Outcome &outcome) {
+bool LzhReader::readHeaders(ExtractOptions &options, Outcome &outcome) {
     const std::optional<ArchiveStart> start = locateArchive(file_);
     if (!start) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "not an LZH archive");
         return false;
     }
     firstHeaderDamaged_ = start->firstHeaderDamaged;
-    dir_ = readDirectory(file_, start->offset);
-    if (dir_.entries.empty()) {
+    NameEvidence names;
+    uint64_t total = 0;
+    dir_ = readDirectory(file_, start->offset, [&](const Header &h) {
+        names.add(h);
+        jobs_.add(h);
+        if (h.isDirectory())
+            ++folders_;
+        else
+            total += h.originalSize;
+        libarchive_ = libarchive_ && libarchiveDecodes(h.method);
+    });
+    if (dir_.empty()) {
         outcome.failed(ARC_ERROR_NOT_ARCHIVE, "", "no entry can be read");
         return false;
     }
-    decoder_ = nameDecoderFor(dir_.entries);
+    decoder_ = names.decoder();
     decoder_.report(outcome);
-    uint64_t total = 0;
-    for (const Header &h : dir_.entries)
-        if (!h.isDirectory())
-            total += h.originalSize;
+    // No hard links in LZH: paths that come once are all it takes.
+    options.namesOnce = everyPathOnce(file_, dir_, decoder_, options);
     expectTotal(total);
     return true;
+}
+
+std::string LzhReader::rawNameOf(size_t index) {
+    Header h;
+    return DirectoryHeaders(file_, dir_).read(index, h) ? h.rawName : std::string();
 }
 
 void LzhReader::readEntries(ExtractCall &call) {
     ExtractSession &session = call.session;
     Outcome &outcome = call.outcome;
     // Folders first, in the call's session, which restores their times after
-    // the files are in; then the files, by one or more workers.
-    std::vector<Job> jobs;
-    for (size_t i = 0; i < dir_.entries.size() && !session.stopped(); ++i) {
-        const Header &h = dir_.entries[i];
-        if (h.isDirectory()) {
-            if (session.beginEntry(entryFor(h, decoder_)) == ExtractSession::Begin::WriteData)
-                session.endEntry(0);
-        } else if (!libarchiveDecodes(h.method) && !lhasaDecodes(h.method)) {
-            outcome.failed(ARC_ERROR_UNSUPPORTED, entryFor(h, decoder_).name,
-                           "unsupported method " + h.method);
-        } else {
-            const bool cutShort = dir_.lastEntryTruncated && i + 1 == dir_.entries.size();
-            jobs.push_back({i, cutShort});
+    // the files are in, and the entries of a method no one decodes refused;
+    // then the files, by one or more workers.
+    if (folders_ > 0 || jobs_.count + folders_ < dir_.size()) {
+        DirectoryHeaders headers(file_, dir_);
+        Header h;
+        for (size_t i = 0; i < dir_.size() && !session.stopped(); ++i) {
+            if (!headers.read(i, h))
+                continue; // reported when the files are written
+            if (h.isDirectory()) {
+                if (session.beginEntry(entryFor(h, decoder_)) == ExtractSession::Begin::WriteData)
+                    session.endEntry(0);
+            } else if (!decodableFile(h)) {
+                outcome.failed(ARC_ERROR_UNSUPPORTED, entryFor(h, decoder_).name,
+                               "unsupported method " + h.method);
+            }
         }
     }
     if (!session.stopped()) {
         extractFiles(
-            file_, dir_, everyMethodForLibarchive(dir_), jobs,
-            [this](const Header &h) { return entryFor(h, decoder_); }, session, outcome, call.options);
+            file_, dir_, libarchive_, jobs_, [this](const Header &h) { return entryFor(h, decoder_); },
+            session, outcome, call.options);
     }
     if (!session.stopped()) {
         if (firstHeaderDamaged_)
-            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header before " + dir_.entries.front().rawName);
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header before " + rawNameOf(0));
         for (const size_t next : dir_.afterDamage)
-            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir_.entries[next - 1].rawName);
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + rawNameOf(next - 1));
     }
     if (!session.stopped() && !dir_.lastEntryTruncated) {
         if (dir_.end == Directory::End::Truncated)
             outcome.failed(ARC_ERROR_DAMAGED, "", "the archive ends inside a header");
         else if (dir_.end == Directory::End::Damaged)
-            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + dir_.entries.back().rawName);
+            outcome.failed(ARC_ERROR_DAMAGED, "", "damaged header after " + rawNameOf(dir_.size() - 1));
         else if (dir_.end == Directory::End::DataAfterEnd)
             outcome.failed(ARC_ERROR_DAMAGED, "",
-                           "data after the end mark that follows " + dir_.entries.back().rawName +
+                           "data after the end mark that follows " + rawNameOf(dir_.size() - 1) +
                                ": a header there is damaged");
     }
 }

@@ -6,6 +6,7 @@
 #include "archivers/core/archive_family.h"
 #include "archivers/core/name_decoder.h"
 #include "archivers/unlha32/lzh_directory.h"
+#include "archivers/unlha32/lzh_file_jobs.h"
 
 namespace archcore::lzh {
 
@@ -22,10 +23,16 @@ class LzhReader final : public FamilyReader {
     void readEntries(ExtractCall &call) override;
 
   private:
+    // The name field of entry index's header, read again for a report.
+    std::string rawNameOf(size_t index);
+
     const InputFile &file_;
     bool firstHeaderDamaged_ = false;
     Directory dir_;
     NameDecoder decoder_;
+    FileJobs jobs_;          // the files to decode
+    size_t folders_ = 0;     // folder entries
+    bool libarchive_ = true; // libarchive decodes every method of the archive
 };
 
 } // namespace archcore::lzh

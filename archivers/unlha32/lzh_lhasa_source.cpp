@@ -32,10 +32,9 @@ size_t readCompressed(void *buf, size_t len, void *user) {
 
 class LhasaSource final : public DataSource {
   public:
-    LhasaSource(const InputFile &file, const Directory &dir) : file_(file), dir_(dir), buffer_(256 * 1024) {}
+    explicit LhasaSource(const InputFile &file) : file_(file), buffer_(256 * 1024) {}
 
-    DecodeResult decode(size_t index, const DataSink &sink) override {
-        const Header &h = dir_.entries[index];
+    DecodeResult decode(size_t, const Header &h, const DataSink &sink) override {
         LHADecoderType *type = lha_decoder_for_name(const_cast<char *>(h.method.c_str()));
         if (!type)
             return {ARC_ERROR_UNSUPPORTED, "unsupported method " + h.method};
@@ -70,7 +69,6 @@ class LhasaSource final : public DataSource {
 
   private:
     const InputFile &file_;
-    const Directory &dir_;
     std::vector<uint8_t> buffer_;
 };
 
@@ -80,8 +78,8 @@ bool lhasaDecodes(const std::string &method) {
     return lha_decoder_for_name(const_cast<char *>(method.c_str())) != nullptr;
 }
 
-std::unique_ptr<DataSource> makeLhasaSource(const InputFile &file, const Directory &dir) {
-    return std::make_unique<LhasaSource>(file, dir);
+std::unique_ptr<DataSource> makeLhasaSource(const InputFile &file) {
+    return std::make_unique<LhasaSource>(file);
 }
 
 } // namespace archcore::lzh

@@ -20,11 +20,9 @@ void configureReader(archive *a) {
 
 class LibarchiveSource final : public DataSource {
   public:
-    LibarchiveSource(const InputFile &file, const Directory &dir)
-        : file_(file), dir_(dir), reader_(file, configureReader) {}
+    explicit LibarchiveSource(const InputFile &file) : file_(file), reader_(file, configureReader) {}
 
-    DecodeResult decode(size_t index, const DataSink &sink) override {
-        const Header &h = dir_.entries[index];
+    DecodeResult decode(size_t index, const Header &h, const DataSink &sink) override {
         std::string why;
         // A reopened reader starts at the entry's own header.
         if (!reader_.seekTo(index, h.offset, index, why, [&h](archive_entry *entry, std::string &mismatch) {
@@ -36,8 +34,8 @@ class LibarchiveSource final : public DataSource {
             // libarchive refused a header that our reading validated: lhasa
             // reads the same methods, so the entry is not lost to a quirk.
             if (!fallback_)
-                fallback_ = makeLhasaSource(file_, dir_);
-            return fallback_->decode(index, sink);
+                fallback_ = makeLhasaSource(file_);
+            return fallback_->decode(index, h, sink);
         }
         const OrderedEntryReader::Data data = reader_.copyData(h.originalSize, sink);
         if (data.sinkStopped)
@@ -49,15 +47,14 @@ class LibarchiveSource final : public DataSource {
 
   private:
     const InputFile &file_;
-    const Directory &dir_;
     OrderedEntryReader reader_;
     std::unique_ptr<DataSource> fallback_;
 };
 
 } // namespace
 
-std::unique_ptr<DataSource> makeLibarchiveSource(const InputFile &file, const Directory &dir) {
-    return std::make_unique<LibarchiveSource>(file, dir);
+std::unique_ptr<DataSource> makeLibarchiveSource(const InputFile &file) {
+    return std::make_unique<LibarchiveSource>(file);
 }
 
 } // namespace archcore::lzh

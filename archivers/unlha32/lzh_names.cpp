@@ -11,28 +11,37 @@ bool fromWindows(const Header &h) {
 
 } // namespace
 
-NameDecoder nameDecoderFor(const std::vector<Header> &entries) {
-    std::vector<std::string> raw;
-    size_t parts = 0;
-    for (const Header &h : entries)
-        parts += h.rawFolder.size() + 1;
-    raw.reserve(parts); // no copy of them all while the list grows
-    bool windows = !entries.empty(), fromUnix = !entries.empty();
-    for (const Header &h : entries) {
-        windows = windows && fromWindows(h);
-        fromUnix = fromUnix && h.osId == 'U';
-        if (h.codePage == 65001u)
-            return NameDecoder(NameCharset::Utf8);
-        if (h.codePage == 932u)
-            return NameDecoder(NameCharset::Cp932);
+void NameEvidence::keep(const std::string &raw) {
+    if (!isAscii(raw) || hasEscape(raw))
+        names_.push_back(raw);
+}
+
+void NameEvidence::add(const Header &h) {
+    any_ = true;
+    windows_ = windows_ && fromWindows(h);
+    fromUnix_ = fromUnix_ && h.osId == 'U';
+    if (declared_)
+        return;
+    if (h.codePage == 65001u)
+        declared_ = NameCharset::Utf8;
+    else if (h.codePage == 932u)
+        declared_ = NameCharset::Cp932;
+    else {
         for (const std::string &part : h.rawFolder)
-            raw.push_back(part);
-        raw.push_back(h.rawName);
+            keep(part);
+        keep(h.rawName);
+        return;
     }
+    std::vector<std::string>().swap(names_); // the declaration decides
+}
+
+NameDecoder NameEvidence::decoder() const {
+    if (declared_)
+        return NameDecoder(*declared_);
     NameDecoder decoder;
-    decoder.decideFrom(raw, windows    ? NameOrigin::Windows
-                            : fromUnix ? NameOrigin::Unix
-                                       : NameOrigin::Unknown);
+    decoder.decideFrom(names_, any_ && windows_    ? NameOrigin::Windows
+                               : any_ && fromUnix_ ? NameOrigin::Unix
+                                                   : NameOrigin::Unknown);
     return decoder;
 }
 

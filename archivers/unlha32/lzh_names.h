@@ -2,6 +2,7 @@
 // of every header, then decoded component by component.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,26 @@
 
 namespace archcore::lzh {
 
-// The archive's charset: a code page declared in a header (65001 or 932)
-// decides; otherwise every raw name does, with headers that all come from
-// MS-DOS or Windows as evidence for CP932 over EUC-JP.
-NameDecoder nameDecoderFor(const std::vector<Header> &entries);
+// The archive's charset, gathered header by header as the directory is
+// walked: a code page declared in a header (65001 or 932, the first one
+// that declares either) decides; otherwise every raw name does, with
+// headers that all come from MS-DOS or Windows as evidence for CP932 over
+// EUC-JP. Only the names that can sway the decision are kept: plain ASCII
+// ones never count (name_detection.h) unless they hold an escape sequence.
+class NameEvidence {
+  public:
+    void add(const Header &h);
+    NameDecoder decoder() const;
+
+  private:
+    void keep(const std::string &raw);
+
+    std::optional<NameCharset> declared_;
+    bool any_ = false;
+    bool windows_ = true;
+    bool fromUnix_ = true;
+    std::vector<std::string> names_;
+};
 
 // Whether "\" separates folders in the header's names: not in a UNIX
 // header of level 1 to 3, whose folders come in their own extended header

@@ -20,7 +20,7 @@ void refuseLostData(const archcore::Entry &e, ZipNames &names, archcore::Extract
 
 bool screenEntry(const archcore::InputFile &file, const ZipLayout &layout, ZipNames &names,
                  const archcore::Entry &e, archcore::ExtractSession &session) {
-    const CentralName *record = names.record(e);
+    const std::optional<CentralName> record = names.record(e);
     if (!record)
         return false;
     // Deflate and Deflate64: decoded from the archive itself (libarchive

@@ -12,8 +12,10 @@ constexpr size_t kMaxLinkText = 4095;
 // libarchive appends "/" to a folder's name, and gives no name where a name
 // flagged UTF-8 is not.
 bool sameEntry(const archcore::Entry &e, const CentralName &record) {
-    return e.rawName.empty() || e.rawName == record.raw ||
-           (e.kind == archcore::EntryKind::Directory && e.rawName == record.raw + "/");
+    const std::string_view name = e.rawName;
+    return name.empty() || name == record.raw ||
+           (e.kind == archcore::EntryKind::Directory && name.size() == record.raw.size() + 1 &&
+            name.back() == '/' && name.starts_with(record.raw));
 }
 
 std::string linkProblem(const std::string &target, const CentralName &record, bool paired) {

@@ -18,19 +18,21 @@ bool unixHost(uint8_t host) {
 
 ZipNames::ZipNames(const archcore::InputFile &file, const ZipLayout &layout, archcore::Outcome &outcome)
     : outcome_(outcome), directory_(true), records_(readCentralNames(file, layout)) {
-    std::stable_sort(records_.begin(), records_.end(), [](const CentralName &a, const CentralName &b) {
-        return a.localOffset < b.localOffset;
-    });
+    records_.sortByLocalOffset();
+    // The unflagged names that the decision reads: seven-bit names without
+    // an ESC sequence count for nothing in it, and are not copied.
     std::vector<std::string> plain;
     // Every unflagged non-ASCII name made on MS-DOS or Windows, or on Unix.
     bool windows = true, fromUnix = true;
     for (const CentralName &record : records_) {
-        if (!record.utf8) {
-            plain.push_back(record.raw);
-            if (!archcore::isAscii(record.raw)) {
-                windows = windows && (record.host == 0 || record.host == 11 || record.host == 14);
-                fromUnix = fromUnix && unixHost(record.host);
-            }
+        if (record.utf8)
+            continue;
+        const bool ascii = archcore::isAscii(record.raw);
+        if (!ascii || archcore::hasEscape(record.raw))
+            plain.emplace_back(record.raw);
+        if (!ascii) {
+            windows = windows && (record.host == 0 || record.host == 11 || record.host == 14);
+            fromUnix = fromUnix && unixHost(record.host);
         }
     }
     decoder_.decideFrom(plain, windows    ? archcore::NameOrigin::Windows
@@ -40,7 +42,7 @@ ZipNames::ZipNames(const archcore::InputFile &file, const ZipLayout &layout, arc
 }
 
 std::string ZipNames::name(size_t i) const {
-    const CentralName &record = records_[i];
+    const CentralName record = records_[i];
     const bool separates = !unixHost(record.host);
     return record.utf8 ? decoder_.decodeUtf8Flagged(record.raw, separates)
                        : decoder_.decode(record.raw, separates);
@@ -56,7 +58,7 @@ bool ZipNames::utf8Flag(const archcore::Entry &e) {
 }
 
 void ZipNames::decode(archcore::Entry &e) {
-    const CentralName *own = record(e);
+    const std::optional<CentralName> own = record(e);
     if (own && e.rawName.empty() && (!e.size || own->size == 0xFFFFFFFF || own->size == *e.size))
         e.rawName = own->raw;
     // libarchive cuts a stored name at a NUL; the whole name marks the
@@ -68,7 +70,7 @@ void ZipNames::decode(archcore::Entry &e) {
     }
     // libarchive turns "\" into "/"; the stored name keeps it.
     if (own && own->raw.find('\\') != std::string::npos && e.rawName.size() == own->raw.size()) {
-        std::string slashed = own->raw;
+        std::string slashed(own->raw);
         std::replace(slashed.begin(), slashed.end(), '\\', '/');
         if (slashed == e.rawName)
             e.rawName = own->raw;

@@ -8,7 +8,9 @@
 #include "archivers/unzip32/zip_locator.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +27,12 @@ class ZipNames {
     ZipNames(const archcore::InputFile &file, const ZipLayout &layout, archcore::Outcome &outcome);
 
     // The central records by local header offset.
-    const std::vector<CentralName> &records() const { return records_; }
-    // The record at the entry's position, or null past the end.
-    const CentralName *record(const archcore::Entry &e) const {
-        return e.index < records_.size() ? &records_[e.index] : nullptr;
+    const CentralDirectory &records() const { return records_; }
+    // The record at the entry's position, or nothing past the end.
+    std::optional<CentralName> record(const archcore::Entry &e) const {
+        if (e.index < records_.size())
+            return records_[e.index];
+        return std::nullopt;
     }
     // The decoded name of record i.
     std::string name(size_t i) const;
@@ -44,11 +48,11 @@ class ZipNames {
     archcore::Outcome &outcome_;
     bool directory_ = false;
     archcore::NameDecoder decoder_;
-    std::vector<CentralName> records_;
-    // The UTF-8 flag by raw name, for entries that libarchive hands out in
-    // another order than their records.
+    CentralDirectory records_;
+    // The UTF-8 flag by raw name (held by records_), for entries that
+    // libarchive hands out in another order than their records.
     std::once_flag flagsByName_;
-    std::unordered_map<std::string, bool> flagged_;
+    std::unordered_map<std::string_view, bool> flagged_;
 };
 
 } // namespace unzip32

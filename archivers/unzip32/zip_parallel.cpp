@@ -144,7 +144,7 @@ archcore::ParallelPlan planFromDirectory(const ZipNames &names, const archcore::
     // second copy of them.
     std::string name;
     const auto entryAt = [&](size_t i) {
-        const CentralName &record = names.records()[i];
+        const CentralName record = names.records()[i];
         const archcore::EntryKind kind = record.symlink ? archcore::EntryKind::Symlink
                                          : !record.raw.empty() && record.raw.back() == '/'
                                              ? archcore::EntryKind::Directory

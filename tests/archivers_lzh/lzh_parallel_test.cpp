@@ -103,3 +103,51 @@ TEST(LzhFallback, AHeaderLibarchiveRefusesIsReadByLhasa) {
 
 } // namespace
 } // namespace archtest
+
+namespace archtest {
+namespace {
+
+// A name that comes twice: the later entry replaces the file the earlier one
+// wrote in this call, alone or among many small entries decoded ahead. An
+// entry of another stored name that meets the same path keeps the first.
+TEST(LzhRepeatedName, TheLaterEntryOfTheSameNameReplacesTheEarlierOne) {
+    ArchiverUnderTest lib(kUnlha32);
+    ASSERT_TRUE(lib.loaded()) << lib.loadError();
+    const struct {
+        const char *what;
+        int others; // entries of other names around the two
+        std::string first, second;
+        int32_t code;
+        const char *kept;
+    } cases[] = {
+        {"few entries", 2, "dir\\same.txt", "dir\\same.txt", 0, "later\n"},
+        {"many small entries", 300, "dir\\same.txt", "dir\\same.txt", 0, "later\n"},
+        {"few, the second by a dot folder", 2, "dir\\same.txt", "dir\\.\\same.txt", ARC_ERROR_FILE_EXISTS,
+         "earlier\n"},
+        {"many, the second by a dot folder", 300, "dir\\same.txt", "dir\\.\\same.txt", ARC_ERROR_FILE_EXISTS,
+         "earlier\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<StoredEntry> entries;
+        for (int i = 0; i < c.others; ++i)
+            entries.push_back(
+                {"dir\\file" + std::to_string(i) + ".txt", "other " + std::to_string(i) + "\n"});
+        entries.insert(entries.begin() + c.others / 3, StoredEntry{c.first, "earlier\n"});
+        entries.insert(entries.begin() + 2 * c.others / 3 + 1, StoredEntry{c.second, "later\n"});
+        ScratchDir scratch;
+        const fs::path archive = scratch.path() / "twice.lzh";
+        writeFile(archive, storedLzhArchive(entries));
+        const fs::path out = scratch.path() / "out";
+        const CallResult r = lib.extract("x -+", archive.string(), out.string() + "/");
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.output;
+        EXPECT_EQ(readFile(out / "dir" / "same.txt"), c.kept) << c.what;
+        for (int i = 0; i < c.others; ++i)
+            EXPECT_EQ(readFile(out / "dir" / ("file" + std::to_string(i) + ".txt")),
+                      "other " + std::to_string(i) + "\n")
+                << c.what;
+        EXPECT_EQ(readTree(out).size(), static_cast<size_t>(c.others) + 2) << c.what;
+    }
+}
+
+} // namespace
+} // namespace archtest

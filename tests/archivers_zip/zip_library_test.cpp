@@ -190,6 +190,10 @@ TEST_F(ZipLibrary, TimesComeFromTheBestExtraField) {
         {"times_unix_atime.zip", "accessed.txt", 1614834367, 0},        // the access time comes first
         {"times_unix.zip", "all_three.txt", 1041379201, 0},             // 2003: the extended timestamp
         {"times_unix.zip", "ntfs_and_unix.txt", 1009843201, 123456700}, // 2002: NTFS, to 100 ns
+        // Each file takes the time of its own record where the directory
+        // lists them in another order than the archive holds them.
+        {"directory_out_of_order.zip", "odd.txt", 1614834367, 0},
+        {"directory_out_of_order.zip", "old.txt", 170856000, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.path);

@@ -413,3 +413,23 @@ with tempfile.TemporaryDirectory() as tmp:
                    cwd=tmp, check=True)
     subprocess.run(["7z", "a", "-bd", "-tzip", "-psecret", "-mem=AES256", os.path.join(HERE, "aes_tree.zip"), "docs",
                     "notes"], cwd=tmp, check=True, stdout=subprocess.DEVNULL)
+
+
+def reversed_directory(data):
+    """data with its central directory records in reverse order (offsets unchanged)."""
+    end = data.rindex(b"PK\x05\x06")
+    size, start = struct.unpack_from("<II", data, end + 12)
+    records, pos = [], start
+    while pos < start + size:
+        name_len, extra_len, comment_len = struct.unpack_from("<HHH", data, pos + 28)
+        length = 46 + name_len + extra_len + comment_len
+        records.append(data[pos:pos + length])
+        pos += length
+    return data[:start] + b"".join(reversed(records)) + data[start + size:]
+
+
+import struct
+# times_ntfs.zip with its directory in the reverse order of the local headers:
+# the times (read from the directory only) must still reach their own files.
+with open(os.path.join(HERE, "times_ntfs.zip"), "rb") as f:
+    write("directory_out_of_order.zip", reversed_directory(f.read()))
