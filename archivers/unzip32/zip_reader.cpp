@@ -16,11 +16,6 @@
 namespace unzip32 {
 namespace {
 
-// What libarchive is given at a time: it reads the headers, and the data of
-// the entries our code does not decode. Reads of 256 KB serve it as well as
-// the core's megabyte, at a quarter of the memory.
-constexpr size_t kWindowReads = 256 << 10;
-
 // One pass of libarchive's seekable ZIP reader over the archive, in one
 // session. An archive read to its end that gave fewer entries than its
 // directory counts is damaged (a directory libarchive did not find).
@@ -36,8 +31,8 @@ void readArchive(const archcore::InputFile &file, const ZipLayout &layout, ZipNa
     std::unique_ptr<archcore::FileWindow> window;
     // The window ends with the end record: libarchive looks for it at the
     // very end, and data appended after the archive is not part of it.
-    if (archcore::openFileWindow(a.get(), file.fd(), layout.base, layout.end - layout.base, window,
-                                 kWindowReads) != ARCHIVE_OK) {
+    if (archcore::openFileWindow(a.get(), file.fd(), layout.base, layout.end - layout.base, window) !=
+        ARCHIVE_OK) {
         const char *text = archive_error_string(a.get());
         session.outcome().failed(ARC_ERROR_DAMAGED, "",
                                  std::string("cannot read the archive: ") + (text ? text : ""));
