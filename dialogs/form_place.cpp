@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -29,6 +31,16 @@ QMargins frameOf(const QWidget *form) {
     const QRect client = form->geometry();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                     frame.bottom() - client.bottom());
+}
+
+// False on the platforms without a window manager, where a window's frame is
+// its client area and a window stands where it was put.
+bool windowManagerFrames() {
+    static const bool frames = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }();
+    return frames;
 }
 
 bool framed(const QWidget *form) {
@@ -69,8 +81,12 @@ QList<QRect> screenAreas() {
 // from the first exposure, since the frame arrives later than the show (and
 // later than the exposure), corrects at most a few times (a window manager may keep a window
 // where it wants it), and leaves a form alone that was moved or resized
-// meanwhile. The place is confirmed in `record` whenever a look finds nothing
-// to correct, and when the settling ends.
+// meanwhile. The place is confirmed in `record` by the window system's report
+// of the frame where it was aimed (see FrameRecorder), by a look that finds
+// the form moved or sized by someone else, and when the settling ends. A look
+// that finds the form where it was aimed does not confirm it: Qt takes a
+// requested geometry as the form's at once, before the window manager has
+// answered, and may still fall back to a report that was on its way.
 class FrameSettler : public QObject {
   public:
     // sized: the outer size is the stored one; otherwise only the place is settled.
@@ -132,9 +148,11 @@ class FrameSettler : public QObject {
         }
         const QMargins margins = frameOf(form_);
         if (margins.isNull()) {
-            // Exposed without a frame: no window manager frames it (offscreen,
-            // or none that reparents), so the geometry is the window's own.
-            confirm();
+            // Exposed without a frame. Where no window manager frames windows
+            // the geometry is the window's own; under one, the frame is still
+            // on its way and nothing measured now is the window's place.
+            if (!windowManagerFrames())
+                confirm();
             return;
         }
         lastFrameSeen = margins;
@@ -143,10 +161,9 @@ class FrameSettler : public QObject {
             // the user's: a manager that was still taking the window over
             // when it was placed may have dropped the request. Ask again.
             firstLook_ = false;
-            if (settled()) {
-                confirm();
-                return;
-            }
+            if (settled())
+                return; // confirmed by the window system's report
+
             ++corrections_;
             record_->confirmed = false;
             if (sized_) {
@@ -161,8 +178,8 @@ class FrameSettler : public QObject {
         if (form_->size() != client_)
             return;
         if (settled()) {
-            confirm();
-            finish();
+            if (record_->confirmed)
+                finish();
             return;
         }
         const QRect frame = form_->frameGeometry();
@@ -216,25 +233,32 @@ class FrameSettler : public QObject {
     QElapsedTimer clock_;
 };
 
-// Keeps the frame of a form while it is on screen and framed; a move or
-// resize that shows the frame where it was aimed confirms the place.
+// Keeps the frame of a form while it is on screen and framed, and confirms
+// the place when the window system reports the frame where it was aimed.
+// Only its reports count: the form's own geometry takes a move or resize the
+// program asked for at once, before the window manager has carried it out,
+// and a report still on its way may then put it back for a while.
 class FrameRecorder : public QObject {
   public:
     FrameRecorder(QWidget *form, std::shared_ptr<FrameRecord> record)
         : QObject(form), form_(form), record_(std::move(record)) {
         form->installEventFilter(this);
+        watchWindow();
     }
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        // Moves and resizes on screen; and the hide itself, which comes before
-        // the window manager hands the window back without its frame.
         const QEvent::Type type = event->type();
+        if (watched == window_ && event->spontaneous() && (type == QEvent::Move || type == QEvent::Resize)) {
+            reported(event);
+            return false;
+        }
         if (watched != form_)
             return false;
-        if ((type == QEvent::Move || type == QEvent::Resize) && framed(form_) &&
-            record_->atAim(form_->frameGeometry()))
-            record_->confirmed = true;
+        if (type == QEvent::Show)
+            watchWindow();
+        // Moves and resizes on screen; and the hide itself, which comes before
+        // the window manager hands the window back without its frame.
         if (((type == QEvent::Move || type == QEvent::Resize) && framed(form_)) ||
             (type == QEvent::Hide && form_->windowHandle()))
             record_->frame = form_->frameGeometry();
@@ -242,7 +266,42 @@ class FrameRecorder : public QObject {
     }
 
   private:
+    // The window's move and resize events that come from the window system
+    // carry the client area it reports; each report brings a move, a resize
+    // or both, for what changed since the last one.
+    void watchWindow() {
+        QWindow *window = form_->windowHandle();
+        if (!window || window == window_)
+            return;
+        if (window_)
+            window_->removeEventFilter(this);
+        window_ = window;
+        window->installEventFilter(this);
+        reportedPos_.reset();
+        reportedSize_.reset();
+    }
+    void reported(QEvent *event) {
+        if (event->type() == QEvent::Move)
+            reportedPos_ = static_cast<QMoveEvent *>(event)->pos();
+        else
+            reportedSize_ = static_cast<QResizeEvent *>(event)->size();
+        const QMargins margins = window_->frameMargins();
+        if (margins.isNull() && windowManagerFrames())
+            return; // not framed yet: the client area is not where the frame goes
+        // A size never reported is unknown; a form whose size counts then
+        // waits for the settling to end.
+        if (!reportedPos_ || (record_->sized && !reportedSize_))
+            return;
+        const QRect frame(*reportedPos_ - QPoint(margins.left(), margins.top()),
+                          reportedSize_.value_or(QSize()).grownBy(margins));
+        if (record_->atAim(frame))
+            record_->confirmed = true;
+    }
+
     QWidget *form_;
+    QPointer<QWindow> window_;
+    std::optional<QPoint> reportedPos_;
+    std::optional<QSize> reportedSize_;
     std::shared_ptr<FrameRecord> record_;
 };
 
@@ -340,11 +399,13 @@ void FormPlace::restore(QWidget *form) {
 }
 
 QRect FormPlace::storedFrame(const QWidget *form) const {
-    if (form->isVisible()) {
-        // Closed before its frame was seen where it was put: still meant to
-        // be there, whatever stale geometry Qt holds.
-        return record_->confirmed || !placed_ ? form->frameGeometry() : *placed_;
-    }
+    // Closed or hidden before the window system showed its frame where it was
+    // put (or somewhere else it was moved to): still meant to be there,
+    // whatever geometry Qt holds meanwhile.
+    if (placed_ && !record_->confirmed)
+        return *placed_;
+    if (form->isVisible())
+        return form->frameGeometry();
     return record_->frame.isNull() ? form->frameGeometry() : record_->frame;
 }
 

@@ -34,11 +34,12 @@ struct FrameRecord {
     // no frame (a window manager hands the window back unframed), and the
     // dialogs are always hidden when they are unloaded.
     QRect frame;
-    // False from the place until the window manager's frame has been seen
-    // where it belongs. Until then the geometry Qt reports for the shown form
-    // may be stale (the manager has framed the window but Qt still holds the
-    // client position it asked for, or the place the manager chose before it
-    // was settled), so it is not stored.
+    // False from the place until the window system has reported the frame
+    // where it belongs (or the form was moved or sized by someone else, or
+    // the settling ended). Until then the geometry Qt reports for the form may
+    // be its own request or an older report (the place the manager chose
+    // before it was settled, or the client area before it was framed), so it
+    // is not stored.
     bool confirmed = true;
     // The frame restore() aimed at; with `sized`, its size too.
     QRect aimed;
@@ -61,8 +62,9 @@ class FormPlace {
     // framed the window.
     void restore(QWidget *form);
     // Writes the keys from the form's frame; for a hidden form, the frame it
-    // had when it was last on screen. For a shown form whose frame is not yet
-    // confirmed (closed as soon as it was shown), the place restore() aimed at.
+    // had when it was last on screen. For a form whose frame is not yet
+    // confirmed (closed or hidden as soon as it was shown), the place
+    // restore() aimed at.
     void store(const QWidget *form) const;
 
     // The values as restore() read them (the form's own outer size where no

@@ -28,6 +28,29 @@ with tarfile.open(os.path.join(sys.argv[1], "many.tar.gz"), "w:gz") as tf:
 with tarfile.open(os.path.join(sys.argv[1], "many.tar.gz")) as tf:
     tf.extractall(os.path.join(sys.argv[1], "ref"))
 EOF
+# What a killed run left in a folder: the files under their own names, how
+# many of those differ from the archive's, and the hidden entries. One pass
+# over the folder: a compare program started per file takes minutes on a
+# loaded machine, longer than the runs it checks.
+cat >"$work/left.py" <<'EOF'
+import os, stat, sys
+out, ref = sys.argv[1:3]
+named = incomplete = hidden = 0
+for root, dirs, files in os.walk(out):
+    for name in dirs + files:
+        path = os.path.join(root, name)
+        if name.startswith(".pm"):
+            hidden += 1
+        elif stat.S_ISREG(os.lstat(path).st_mode):
+            named += 1
+            try:
+                with open(path, "rb") as f, open(os.path.join(ref, os.path.relpath(path, out)), "rb") as r:
+                    same = f.read() == r.read()
+            except OSError:
+                same = False
+            incomplete += not same
+print(named, incomplete, hidden)
+EOF
 export XDG_CONFIG_HOME=$work/config
 failures=0
 # Handles short before the share for waiting files is reached: the caller
@@ -61,12 +84,7 @@ for handles in 4096 128; do
         sleep "$(awk "BEGIN { print $whole * $percent / 100000 }")"
         kill -9 $pid 2>/dev/null
         wait $pid 2>/dev/null
-        hidden=$(find "$out" -name '.pm*' | wc -l)
-        named=$(find "$out" -type f ! -name '.pm*' | wc -l)
-        incomplete=0
-        while IFS= read -r f; do
-            cmp -s "$f" "$work/ref/${f#"$out"/}" || incomplete=$((incomplete + 1))
-        done < <(find "$out" -type f ! -name '.pm*')
+        read -r named incomplete hidden < <(python3 "$work/left.py" "$out" "$work/ref")
         echo "$handles handles, kill -9 at $percent% of ${whole} ms: $named of 5000 files named, $incomplete incomplete, $hidden hidden left"
         if [ "$hidden" != 0 ] || [ $incomplete != 0 ]; then
             echo "FAIL: the killed run left $hidden hidden and $incomplete incomplete files"

@@ -7,7 +7,8 @@
 # restarts. Each part also has quick restarts: the window manager is held
 # while the program starts and the program is closed the moment the manager
 # lets go and frames its window, before the frame can settle; the main window
-# must still write back the place it read.
+# must still write back the place it read, whatever Qt holds of its geometry
+# at that moment.
 #
 # usage: place_drift_test.sh PROGRAM
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
@@ -92,8 +93,10 @@ run() {
 
 # One quick run: openbox is stopped while the program starts, so its window
 # waits unframed; openbox resumes and the program gets SIGTERM (a close of
-# the main window) 0 to 3 ms later (the argument), while the frame is still
-# arriving.
+# the main window) the argument's milliseconds later (0 to 15 over the
+# runs), while the frame is still arriving: the window manager's first
+# reports of the framed window then still reach the program after it has
+# asked for the settled place, and the close may come between the two.
 quick() {
     kill -STOP $wm_pid
     (cd "$work/home" && exec "$program") > "$work/run.log" 2>&1 &
@@ -104,7 +107,7 @@ quick() {
     done
     sleep 0.4 # in its event loop, its window waiting for openbox
     kill -CONT $wm_pid
-    sleep "0.00$1"
+    sleep "$(printf '0.%03d' "$1")"
     kill -TERM $pid
     ended $pid
     status=$?
@@ -127,7 +130,7 @@ check_stable() {
         fi
     done
     for i in $(seq $quick_runs); do
-        quick $((i % 4)) || exit 1
+        quick $((i - 1)) || exit 1
         now=$(places)
         if [ "$now" != "$first" ]; then
             echo "FAIL ($what): the stored places moved at quick restart $i"
