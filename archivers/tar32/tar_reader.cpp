@@ -204,13 +204,19 @@ struct PathWalk {
     bool hardLinks = false;
 };
 
-// Every header of an opened tar, read from its headers only: the raw names
-// the charset decision weighs into names, and with paths what they say of
-// the paths. True when the walk reached the end of the archive.
+// Every header of an opened tar, read from its headers only, passing over a
+// damaged one as the extraction does: the raw names the charset decision
+// weighs into names, and with paths what they say of the paths. True when
+// the walk reached the end of the archive with no header damaged.
 bool walkHeaders(archive *a, archcore::RawNames &names, PathWalk *paths = nullptr) {
     archive_entry *ae;
     int r;
-    while ((r = archive_read_next_header(a, &ae)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+    bool damaged = false;
+    while ((r = archive_read_next_header(a, &ae)) != ARCHIVE_EOF && r >= ARCHIVE_WARN) {
+        if (r == ARCHIVE_RETRY) {
+            damaged = true;
+            continue;
+        }
         const char *path = archive_entry_pathname(ae);
         const char *hardlink = archive_entry_hardlink(ae);
         if (paths) {
@@ -226,7 +232,7 @@ bool walkHeaders(archive *a, archcore::RawNames &names, PathWalk *paths = nullpt
             if (p)
                 names.add(p);
     }
-    return r == ARCHIVE_EOF;
+    return r == ARCHIVE_EOF && !damaged;
 }
 
 // The charset of a plain tar on disk, decided from its headers, and whether
