@@ -18,20 +18,17 @@
 #include "archivers/core/dos_time.h"
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/parallel_runner.h"
+#include "archivers/core/raw_names.h"
 #include "archivers/include/archiver_api.h"
 
 namespace archcore::cab {
 namespace {
 
 NameDecoder decoderFor(const Cabinet &cab) {
-    // The unflagged names that the decision reads: seven-bit names without
-    // an ESC sequence count for nothing in it, and are not copied.
-    std::vector<std::string> raw;
-    for (const File &f : cab.files) {
-        const std::string_view name = cab.rawName(f);
-        if (!(f.attributes & kAttrNameIsUtf8) && (!isAscii(name) || hasEscape(name)))
-            raw.emplace_back(name);
-    }
+    RawNames raw; // the unflagged names
+    for (const File &f : cab.files)
+        if (!(f.attributes & kAttrNameIsUtf8))
+            raw.add(cab.rawName(f));
     // Cabinets are a Windows format: CP932 is preferred to EUC-JP when both
     // decode every name.
     NameDecoder decoder;

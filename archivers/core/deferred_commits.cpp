@@ -15,7 +15,7 @@ namespace archcore {
 void ExtractSession::Impl::deferName(PendingOp op) {
     op.another = files.ownByAnother(op.rel, op.stored);
     if (!op.another) {
-        const FileRecord *before = files.find(op.rel);
+        const std::optional<FileRecord> before = files.find(op.rel);
         op.ownBefore = before && before->state != FileState::Matched && before->state != FileState::Pending;
         op.ownInode = op.ownBefore ? before->inode : 0;
         files.set(op.rel, FileState::Pending, 0, op.stored);
@@ -116,7 +116,7 @@ void ExtractSession::commitPending() {
         else if (!op.another && !committed.count(op.rel))
             d.files.erase(op.rel);
         if (op.isLink) {
-            const FileRecord *known = d.files.find(op.linkTarget);
+            const std::optional<FileRecord> known = d.files.find(op.linkTarget);
             if (!known || known->state == FileState::Pending || known->state == FileState::Link) {
                 outcome_.skipped(op.display, "its target was not extracted");
                 continue;

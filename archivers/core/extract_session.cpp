@@ -28,8 +28,10 @@ constexpr size_t kDirectWrite = 64 << 10;
 constexpr uint64_t kQueuedFile = 64 << 10;
 // ... from this many on (fewer do not pay for starting threads) ...
 constexpr size_t kQueueFrom = 16;
-// ... with at most this many out at a time (their data waits in memory).
+// ... with at most this many out at a time, holding at most this much
+// memory (their data waits in it).
 constexpr size_t kMaxQueued = 512;
+constexpr size_t kMaxQueuedBytes = 1 << 20;
 constexpr unsigned kMaxWriters = 4;
 // Waiting files from which on the spill file is kept open.
 constexpr size_t kSpillAfter = 16;
@@ -211,20 +213,16 @@ bool ExtractSession::Impl::queueCurrent() {
         outcome.setBeforeNote([this] { takeBack(); });
         folders.setBeforeClose([this] { takeBack(); });
     }
-    takeBack(kMaxQueued - 1);
-    auto job = std::make_unique<WriteJob>();
+    auto job = std::make_unique<WriteJob>(std::string_view(buffer ? buffer.get() : "", buffered), current.rel,
+                                          current.rel.size() - current.leaf.size(), current.display);
+    takeBack(kMaxQueued - 1, kMaxQueuedBytes - std::min(kMaxQueuedBytes, job->footprint()));
     job->dirFd = folder.fd;
-    job->leaf = current.leaf;
     job->mode = current.mode;
     if (current.mtime) {
         job->hasTime = true;
         job->time = toTimespec(*current.mtime);
     }
-    job->data.assign(buffer ? buffer.get() : "", buffered);
     job->wantInode = !options.namesOnce;
-    job->parentRel = current.parentRel;
-    job->rel = current.rel;
-    job->display = current.display;
     job->stored = current.stored;
     job->key = files.key(current.rel);
     const uint64_t key = job->key;
@@ -236,17 +234,18 @@ bool ExtractSession::Impl::queueCurrent() {
     return true;
 }
 
-void ExtractSession::Impl::takeBack(size_t leave) {
+void ExtractSession::Impl::takeBack(size_t leave, size_t leaveBytes) {
     if (!pipeline || takingBack)
         return;
     takingBack = true;
-    while (std::unique_ptr<WriteJob> job = pipeline->takeBack(pipeline->outstanding() > leave)) {
+    while (std::unique_ptr<WriteJob> job = pipeline->takeBack(pipeline->outstanding() > leave ||
+                                                              pipeline->outstandingBytes() > leaveBytes)) {
         outstanding.erase(job->key);
         if (job->result == WriteJob::Result::Named) {
             // On disk, complete: it counts, even after a stop.
             if (job->wantInode)
-                files.set(job->rel, FileState::Written, job->inode, job->stored);
-            outcome.extracted(job->display);
+                files.set(std::string(job->rel()), FileState::Written, job->inode, job->stored);
+            outcome.extracted(job->display());
             continue;
         }
         // Committed here as any file is, with no worker naming files meanwhile.
@@ -263,21 +262,22 @@ void ExtractSession::Impl::commitJob(WriteJob &job) {
     int error = 0;
     StagedFile staged = staging.create(job.dirFd, job.mode, &error);
     if (staged.fd < 0) {
-        outcome.failed(writeCode(error), job.display, "cannot create the file: " + errnoText(error));
+        outcome.failed(writeCode(error), job.display(), "cannot create the file: " + errnoText(error));
         return;
     }
-    if (!writeAll(staged.fd, job.data.data(), job.data.size(), &error)) {
+    if (!writeAll(staged.fd, job.data().data(), job.data().size(), &error)) {
         if (!staged.unnamed())
             ::unlinkat(job.dirFd, staged.tempName.c_str(), 0);
         staging.release(staged);
-        outcome.failed(writeCode(error), job.display, "cannot write: " + errnoText(error));
+        outcome.failed(writeCode(error), job.display(), "cannot write: " + errnoText(error));
         return;
     }
     if (job.hasTime) {
         const struct timespec ts[2] = {job.time, job.time};
         ::futimens(staged.fd, ts);
     }
-    nameFinished(job.dirFd, staged, job.leaf, job.rel, job.display, job.stored);
+    nameFinished(job.dirFd, staged, job.leaf(), std::string(job.rel()), std::string(job.display()),
+                 job.stored);
 }
 
 void ExtractSession::Impl::settleFor(const std::string &rel, const std::string &parentRel, EntryKind kind) {
@@ -308,7 +308,7 @@ void ExtractSession::Impl::makeHardlink(const std::string &rel, const std::strin
         outcome.skipped(display, "its target is not there");
         return;
     }
-    const FileRecord *written = files.find(targetRel);
+    const std::optional<FileRecord> written = files.find(targetRel);
     struct stat targetStat;
     if (!written || ::fstatat(target.fd, targetLeaf.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) != 0 ||
         static_cast<uint64_t>(targetStat.st_ino) != written->inode) {
@@ -546,7 +546,7 @@ ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Pl
         safeRelativePath(entry.linkTarget, nullptr, nullptr, entry.backslashSeparates);
     if (target && options_.junkPaths)
         target = leafOf(*target);
-    const FileRecord *known = target ? d.files.find(*target) : nullptr;
+    const std::optional<FileRecord> known = target ? d.files.find(*target) : std::nullopt;
     if (!target || !known || known->state == FileState::Link) {
         outcome_.skipped(place.display, "a hard link must name an entry extracted before it");
         return Begin::SkipData;
@@ -578,7 +578,7 @@ ExtractSession::Begin ExtractSession::beginFolder(const Entry &entry, const Plac
             return Begin::SkipData;
         }
         if (S_ISLNK(st.st_mode)) {
-            const FileRecord *own = d.files.find(place.rel);
+            const std::optional<FileRecord> own = d.files.find(place.rel);
             if (own && own->state == FileState::Link && own->inode == static_cast<uint64_t>(st.st_ino))
                 outcome_.skipped(place.display, "a symbolic link of the archive is in the way");
             else

@@ -10,6 +10,7 @@
 #include "archivers/core/staged_file.h"
 #include "archivers/core/write_pipeline.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,11 +107,11 @@ struct ExtractSession::Impl {
     // The pipeline: whether the entry's file may go to it, handing the
     // finished current file to it (false: commit it here), taking back what
     // the workers finished in archive order, waiting until no more than
-    // leave are out, and doing so first when an entry could meet a file
-    // still out.
+    // leave are out holding no more than leaveBytes, and doing so first when
+    // an entry could meet a file still out.
     bool mayQueue(const Entry &entry);
     bool queueCurrent();
-    void takeBack(size_t leave = 0);
+    void takeBack(size_t leave = 0, size_t leaveBytes = SIZE_MAX);
     void settleFor(const std::string &rel, const std::string &parentRel, EntryKind kind);
     // A job the worker left undone, committed here.
     void commitJob(WriteJob &job);

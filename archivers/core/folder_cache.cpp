@@ -75,7 +75,7 @@ OpenFolder FolderCache::open(const std::string &rel, bool create) {
             if (::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (S_ISLNK(st.st_mode)) {
                     result.throughLink = true;
-                    const FileRecord *known = records_.find(rel.substr(0, end));
+                    const std::optional<FileRecord> known = records_.find(rel.substr(0, end));
                     result.ownLink = known && known->state == FileState::Link &&
                                      known->inode == static_cast<uint64_t>(st.st_ino);
                 } else if (!S_ISDIR(st.st_mode)) {

@@ -14,7 +14,11 @@
 namespace archcore {
 namespace {
 
-constexpr size_t kWindowBuffer = 1 << 20;
+// Bytes read from the archive at a time. Every page of the buffer is touched
+// once an archive is larger than it, so it is what a large archive costs in
+// memory beyond a small one; reads of this size cost no more time than larger
+// ones (a large block of a file still goes out in one write).
+constexpr size_t kWindowBuffer = 256 << 10;
 
 // The UTF-8 locale libarchive converts names in: made at the first call, freed
 // when the library is unloaded.

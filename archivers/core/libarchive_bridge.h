@@ -55,7 +55,7 @@ int32_t copyEntryData(archive *a, ExtractSession &session, std::string *why, arc
 // Opens the archive over [offset, offset + length) of fd (seekable).
 // Returns libarchive's result of archive_read_open1.
 // holder keeps the window's state; it must outlive the archive handle.
-// reads: the bytes asked of the file at a time (0: 1 MB); a reader that
+// reads: the bytes asked of the file at a time (0: 256 KB); a reader that
 // only walks headers reads less after each seek with a smaller size.
 struct FileWindow {
     int fd = -1;

@@ -52,7 +52,7 @@ std::string composedForm(std::string_view utf8) {
     return out;
 }
 
-void NameDecoder::decideFrom(const std::vector<std::string> &rawNames, NameOrigin origin) {
+void NameDecoder::decideFrom(const RawNames &rawNames, NameOrigin origin) {
     charset_ = chooseNameCharset(rawNames, origin);
     decided_ = true;
 }
@@ -60,7 +60,9 @@ void NameDecoder::decideFrom(const std::vector<std::string> &rawNames, NameOrigi
 void NameDecoder::observe(std::string_view rawName, NameOrigin origin) {
     if (decided_ || (isAscii(rawName) && !hasEscape(rawName)))
         return;
-    charset_ = chooseNameCharset({std::string(rawName)}, origin);
+    RawNames names;
+    names.add(rawName);
+    charset_ = chooseNameCharset(names, origin);
     decided_ = true;
 }
 

@@ -43,7 +43,7 @@ class NameDecoder {
 
     // Readers that can see every name first (ZIP central directory, LZH and
     // CAB headers, a seekable TAR) decide from all of them.
-    void decideFrom(const std::vector<std::string> &rawNames, NameOrigin origin = NameOrigin::Unknown);
+    void decideFrom(const RawNames &rawNames, NameOrigin origin = NameOrigin::Unknown);
     // Readers of a compressed stream decide on the first non-ASCII name.
     void observe(std::string_view rawName, NameOrigin origin = NameOrigin::Unknown);
 

@@ -344,10 +344,11 @@ bool readsAsJapanese(const std::vector<std::string_view> &names, NameCharset cha
 
 } // namespace
 
-NameCharset chooseNameCharset(const std::vector<std::string> &rawNames, NameOrigin origin) {
+NameCharset chooseNameCharset(const RawNames &rawNames, NameOrigin origin) {
     std::vector<std::string_view> high;
     bool iso2022 = false;
-    for (const std::string &name : rawNames) {
+    for (size_t i = 0; i < rawNames.size(); ++i) {
+        const std::string_view name = rawNames[i];
         if (!isAscii(name))
             high.emplace_back(name);
         else if (!iso2022 && hasEscape(name) && decodeStrict(name, NameCharset::Iso2022Jp))

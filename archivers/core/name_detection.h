@@ -35,6 +35,7 @@
 #pragma once
 
 #include "archivers/core/name_charset.h"
+#include "archivers/core/raw_names.h"
 
 #include <string>
 #include <vector>
@@ -48,7 +49,6 @@ namespace archcore {
 // tar, having no host field, is always Unix.
 enum class NameOrigin { Unknown, Windows, Unix };
 
-NameCharset chooseNameCharset(const std::vector<std::string> &rawNames,
-                              NameOrigin origin = NameOrigin::Unknown);
+NameCharset chooseNameCharset(const RawNames &rawNames, NameOrigin origin = NameOrigin::Unknown);
 
 } // namespace archcore

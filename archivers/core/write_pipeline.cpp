@@ -3,12 +3,26 @@
 #include "archivers/core/file_io.h"
 #include "archivers/include/file_commit.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace archcore {
+
+WriteJob::WriteJob(std::string_view data, std::string_view rel, size_t leafAt, std::string_view display)
+    : bytes_(new char[data.size() + rel.size() + 1 + (display == rel ? 0 : display.size())]),
+      dataSize_(static_cast<uint32_t>(data.size())), relSize_(static_cast<uint32_t>(rel.size())),
+      displaySize_(display == rel ? 0 : static_cast<uint32_t>(display.size())),
+      leafAt_(static_cast<uint32_t>(leafAt)) {
+    char *p = bytes_.get();
+    p = std::copy(data.begin(), data.end(), p);
+    p = std::copy(rel.begin(), rel.end(), p);
+    *p++ = '\0';
+    if (displaySize_ > 0)
+        std::copy(display.begin(), display.end(), p);
+}
 
 WritePipeline::WritePipeline(unsigned maxWorkers) : maxWorkers_(maxWorkers) {}
 
@@ -25,7 +39,7 @@ WritePipeline::~WritePipeline() {
 
 bool WritePipeline::submit(std::unique_ptr<WriteJob> &job) {
     std::unique_lock<std::mutex> lock(mutex_);
-    auto folder = folders_.find(job->parentRel);
+    auto folder = folders_.find(job->dirFd);
     size_t chosen = SIZE_MAX;
     if (folder != folders_.end() && folder->second.jobs > 0) {
         chosen = folder->second.worker;
@@ -52,11 +66,12 @@ bool WritePipeline::submit(std::unique_ptr<WriteJob> &job) {
         if (chosen == SIZE_MAX)
             return false;
     }
-    FolderLoad &load = folders_[job->parentRel];
+    FolderLoad &load = folders_[job->dirFd];
     load.worker = chosen;
     ++load.jobs;
     Worker &worker = *workers_[chosen];
     worker.queue.push_back(job.get());
+    outstandingBytes_ += job->footprint();
     order_.push_back(std::move(job));
     const bool sleeping = worker.sleeping;
     lock.unlock();
@@ -80,7 +95,8 @@ std::unique_ptr<WriteJob> WritePipeline::takeBack(bool wait) {
     }
     std::unique_ptr<WriteJob> job = std::move(order_.front());
     order_.pop_front();
-    auto folder = folders_.find(job->parentRel);
+    outstandingBytes_ -= job->footprint();
+    auto folder = folders_.find(job->dirFd);
     if (folder != folders_.end() && --folder->second.jobs == 0)
         folders_.erase(folder);
     return job;
@@ -133,22 +149,19 @@ WriteJob::Result WritePipeline::run(WriteJob &job) {
     if (fd < 0)
         return WriteJob::Result::Undone;
     int error = 0;
-    bool named = writeAll(fd, job.data.data(), job.data.size(), &error);
+    bool named = writeAll(fd, job.data().data(), job.data().size(), &error);
     if (named && job.hasTime) {
         const struct timespec ts[2] = {job.time, job.time};
         ::futimens(fd, ts);
     }
     // linkat never replaces: a taken name is left to the session.
-    named = named && linkOpenFile(fd, job.dirFd, job.leaf.c_str()) == 0;
+    named = named && linkOpenFile(fd, job.dirFd, job.leaf()) == 0;
     if (named && job.wantInode) {
         struct stat st;
         job.inode = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
     }
     ::close(fd);
-    if (!named)
-        return WriteJob::Result::Undone;
-    std::string().swap(job.data);
-    return WriteJob::Result::Named;
+    return named ? WriteJob::Result::Named : WriteJob::Result::Undone;
 }
 
 } // namespace archcore

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <thread>
 #include <time.h>
@@ -27,22 +28,40 @@
 
 namespace archcore {
 
-struct WriteJob {
+// What one job holds: a small fixed part, and the file's data and names in
+// one block of their own.
+class WriteJob {
+  public:
+    // rel is parentRel + "/" + leaf (or leaf alone at the top); display is
+    // kept only when it differs from rel.
+    WriteJob(std::string_view data, std::string_view rel, size_t leafAt, std::string_view display);
+
+    std::string_view data() const { return {bytes_.get(), dataSize_}; }
+    std::string_view rel() const { return {bytes_.get() + dataSize_, relSize_}; }
+    const char *leaf() const { return bytes_.get() + dataSize_ + leafAt_; } // NUL-terminated
+    std::string_view parentRel() const { return rel().substr(0, leafAt_ > 0 ? leafAt_ - 1 : 0); }
+    std::string_view display() const {
+        return displaySize_ == 0 ? rel()
+                                 : std::string_view(bytes_.get() + dataSize_ + relSize_ + 1, displaySize_);
+    }
+    // The memory the job holds while it is out.
+    size_t footprint() const { return sizeof *this + dataSize_ + relSize_ + 1 + displaySize_; }
     // What the worker needs.
     int dirFd = -1; // the folder's handle, kept open until the job is taken back
-    std::string leaf;
     mode_t mode = 0600;
     bool hasTime = false;
-    struct timespec time {};
-    std::string data;
     bool wantInode = false; // the record of the name needs the file's inode
+    struct timespec time {};
     // What the session needs when it takes the job back.
-    std::string parentRel, rel, display;
     uint64_t stored = 0; // storedNameKey of the entry
     uint64_t key = 0;    // the record key of rel
     // The worker's result.
-    enum class Result { Waiting, Named, Undone } result = Result::Waiting;
+    enum class Result : uint8_t { Waiting, Named, Undone } result = Result::Waiting;
     uint64_t inode = 0;
+
+  private:
+    std::unique_ptr<char[]> bytes_; // data, rel, NUL, display
+    uint32_t dataSize_ = 0, relSize_ = 0, displaySize_ = 0, leafAt_ = 0;
 };
 
 class WritePipeline {
@@ -66,6 +85,8 @@ class WritePipeline {
     void stop();
 
     size_t outstanding() const { return order_.size(); }
+    // The memory the jobs out hold.
+    size_t outstandingBytes() const { return outstandingBytes_; }
 
   private:
     struct Worker {
@@ -88,10 +109,12 @@ class WritePipeline {
     // Touched by the calling thread only: every job handed out, oldest first,
     // and for each folder with jobs out its worker and how many.
     std::deque<std::unique_ptr<WriteJob>> order_;
+    size_t outstandingBytes_ = 0;
     struct FolderLoad {
         size_t worker = 0, jobs = 0;
     };
-    std::unordered_map<std::string, FolderLoad> folders_;
+    // By the folder's handle: while jobs are out, one handle is one folder.
+    std::unordered_map<int, FolderLoad> folders_;
 };
 
 } // namespace archcore

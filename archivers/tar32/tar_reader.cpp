@@ -192,21 +192,22 @@ class FilterFeed {
     std::string why_;
 };
 
-// Every raw name of an opened tar, read from its headers only.
-std::vector<std::string> namesOf(archive *a) {
-    std::vector<std::string> names;
+// The raw names of an opened tar that the charset decision weighs, read from
+// its headers only.
+archcore::RawNames namesOf(archive *a) {
+    archcore::RawNames names;
     archive_entry *ae;
     while (archive_read_next_header(a, &ae) >= ARCHIVE_WARN) {
         for (const char *p :
              {archive_entry_pathname(ae), archive_entry_symlink(ae), archive_entry_hardlink(ae)})
             if (p)
-                names.emplace_back(p);
+                names.add(p);
     }
     return names;
 }
 
-// Every raw name of a plain tar on disk.
-std::vector<std::string> headerNames(const archcore::InputFile &file) {
+// The weighed raw names of a plain tar on disk.
+archcore::RawNames headerNames(const archcore::InputFile &file) {
     ArchivePtr a = newTarReader(false);
     std::unique_ptr<archcore::FileWindow> window;
     if (archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) != ARCHIVE_OK)
@@ -230,13 +231,12 @@ void drain(GzipStream &gzip) {
     }
 }
 
-// Every raw name of a moderate .tar.gz, read in a pass of its own, when the
-// whole stream verifies (every CRC32 and length, as long as the trailer
-// says, nothing after it but padding); nullopt otherwise.
-std::optional<std::vector<std::string>> verifiedGzipNames(const archcore::InputFile &file,
-                                                          uint64_t declared) {
+// The weighed raw names of a moderate .tar.gz, read in a pass of its own,
+// when the whole stream verifies (every CRC32 and length, as long as the
+// trailer says, nothing after it but padding); nullopt otherwise.
+std::optional<archcore::RawNames> verifiedGzipNames(const archcore::InputFile &file, uint64_t declared) {
     GzipStream gzip(file);
-    std::vector<std::string> names;
+    archcore::RawNames names;
     ArchivePtr a = newTarReader(false);
     if (archive_read_open(a.get(), &gzip, nullptr, namesRead, nullptr) == ARCHIVE_OK)
         names = namesOf(a.get());

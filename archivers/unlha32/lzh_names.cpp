@@ -11,11 +11,6 @@ bool fromWindows(const Header &h) {
 
 } // namespace
 
-void NameEvidence::keep(const std::string &raw) {
-    if (!isAscii(raw) || hasEscape(raw))
-        names_.push_back(raw);
-}
-
 void NameEvidence::add(const Header &h) {
     any_ = true;
     windows_ = windows_ && fromWindows(h);
@@ -28,11 +23,11 @@ void NameEvidence::add(const Header &h) {
         declared_ = NameCharset::Cp932;
     else {
         for (const std::string &part : h.rawFolder)
-            keep(part);
-        keep(h.rawName);
+            names_.add(part);
+        names_.add(h.rawName);
         return;
     }
-    std::vector<std::string>().swap(names_); // the declaration decides
+    names_ = RawNames(); // the declaration decides
 }
 
 NameDecoder NameEvidence::decoder() const {

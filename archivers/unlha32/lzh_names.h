@@ -15,21 +15,18 @@ namespace archcore::lzh {
 // walked: a code page declared in a header (65001 or 932, the first one
 // that declares either) decides; otherwise every raw name does, with
 // headers that all come from MS-DOS or Windows as evidence for CP932 over
-// EUC-JP. Only the names that can sway the decision are kept: plain ASCII
-// ones never count (name_detection.h) unless they hold an escape sequence.
+// EUC-JP. Only the names that can sway the decision are kept (RawNames).
 class NameEvidence {
   public:
     void add(const Header &h);
     NameDecoder decoder() const;
 
   private:
-    void keep(const std::string &raw);
-
     std::optional<NameCharset> declared_;
     bool any_ = false;
     bool windows_ = true;
     bool fromUnix_ = true;
-    std::vector<std::string> names_;
+    RawNames names_;
 };
 
 // Whether "\" separates folders in the header's names: not in a UNIX

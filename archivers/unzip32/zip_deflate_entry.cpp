@@ -27,6 +27,7 @@ using archcore::le64;
 constexpr uint32_t kLocalSig = 0x04034b50;
 constexpr uint32_t kCentralSig = 0x02014b50;
 constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kLeastOutput = 4 << 10; // the output buffer's, however small the stated size
 
 uint32_t crc32Update(uint32_t crc, const uint8_t *data, size_t size) {
 #if defined(PELIMOOR_HAVE_LIBDEFLATE)
@@ -189,15 +190,19 @@ void decodeDeflate64(const archcore::InputFile &file, uint64_t offset, uint64_t 
 void decodeDeflate(const archcore::InputFile &file, uint64_t offset, uint64_t available, EntrySink &sink) {
     Decoded &d = sink.d;
     archcore::RawInflate inflater;
-    std::unique_ptr<uint8_t[]> input(new uint8_t[kReadChunk]);
-    std::unique_ptr<uint8_t[]> output(new uint8_t[kReadChunk]);
+    // Buffers of the entry's size up to a megabyte: most entries are small.
+    const size_t inputSize = static_cast<size_t>(std::clamp<uint64_t>(available, 1, kReadChunk));
+    const size_t outputSize =
+        static_cast<size_t>(std::clamp<uint64_t>(sink.maxSize, kLeastOutput, kReadChunk));
+    std::unique_ptr<uint8_t[]> input(new uint8_t[inputSize]);
+    std::unique_ptr<uint8_t[]> output(new uint8_t[outputSize]);
     const uint8_t *in = input.get();
     size_t inSize = 0;
     uint64_t done = 0;
     bool inputEnd = false;
     for (;;) {
         if (inSize == 0 && !inputEnd) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadChunk, available - done));
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(inputSize, available - done));
             inSize = want > 0 ? file.readAt(offset + done, input.get(), want) : 0;
             in = input.get();
             done += inSize;
@@ -205,7 +210,7 @@ void decodeDeflate(const archcore::InputFile &file, uint64_t offset, uint64_t av
         }
         size_t produced = 0;
         const archcore::RawInflate::Status status =
-            inflater.run(in, inSize, output.get(), kReadChunk, produced);
+            inflater.run(in, inSize, output.get(), outputSize, produced);
         if (produced > 0 && !sink.take(output.get(), produced, true))
             return;
         if (status == archcore::RawInflate::Status::End) {

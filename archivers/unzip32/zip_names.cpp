@@ -1,6 +1,7 @@
 #include "archivers/unzip32/zip_names.h"
 
 #include "archivers/core/name_charset.h"
+#include "archivers/core/raw_names.h"
 
 #include <algorithm>
 
@@ -19,18 +20,14 @@ bool unixHost(uint8_t host) {
 ZipNames::ZipNames(const archcore::InputFile &file, const ZipLayout &layout, archcore::Outcome &outcome)
     : outcome_(outcome), directory_(true), records_(readCentralNames(file, layout)) {
     records_.sortByLocalOffset();
-    // The unflagged names that the decision reads: seven-bit names without
-    // an ESC sequence count for nothing in it, and are not copied.
-    std::vector<std::string> plain;
+    archcore::RawNames plain; // the unflagged names
     // Every unflagged non-ASCII name made on MS-DOS or Windows, or on Unix.
     bool windows = true, fromUnix = true;
     for (const CentralName &record : records_) {
         if (record.utf8)
             continue;
-        const bool ascii = archcore::isAscii(record.raw);
-        if (!ascii || archcore::hasEscape(record.raw))
-            plain.emplace_back(record.raw);
-        if (!ascii) {
+        plain.add(record.raw);
+        if (!archcore::isAscii(record.raw)) {
             windows = windows && (record.host == 0 || record.host == 11 || record.host == 14);
             fromUnix = fromUnix && unixHost(record.host);
         }
