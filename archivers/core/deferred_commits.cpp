@@ -4,30 +4,51 @@
 #include "archivers/include/archiver_api.h"
 #include "archivers/include/file_commit.h"
 
+#include <algorithm>
 #include <fcntl.h>
-#include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace archcore {
 
-void ExtractSession::Impl::deferName(PendingOp op) {
-    op.another = files.ownByAnother(op.rel, op.stored);
+void ExtractSession::Impl::deferFile(const StagedFile &staged, const std::string &rel,
+                                     const std::string &display, uint64_t stored) {
+    PendingOp op;
+    op.keep(staged);
+    op.stored = stored;
+    deferName(op, rel, display, {});
+}
+
+void ExtractSession::Impl::deferLink(const std::string &rel, const std::string &target,
+                                     const std::string &display, uint64_t stored) {
+    PendingOp op;
+    op.isLink = true;
+    op.stored = stored;
+    deferName(op, rel, display, target);
+}
+
+void ExtractSession::Impl::deferName(PendingOp op, const std::string &rel, const std::string &display,
+                                     const std::string &target) {
+    op.another = files.ownByAnother(rel, op.stored);
     if (!op.another) {
-        const std::optional<FileRecord> before = files.find(op.rel);
+        const std::optional<FileRecord> before = files.find(rel);
         op.ownBefore = before && before->state != FileState::Matched && before->state != FileState::Pending;
         op.ownInode = op.ownBefore ? before->inode : 0;
-        files.set(op.rel, FileState::Pending, 0, op.stored);
+        files.set(rel, FileState::Pending, 0, op.stored);
     }
-    pending.push_back(std::move(op));
+    pending.add(op, rel, display, target);
 }
 
 void ExtractSession::Impl::removePendingFiles() {
-    for (PendingOp &op : pending) {
+    for (PendingOp &op : pending.ops()) {
         if (op.isLink)
             continue;
-        discardStaged(splitParent(op.rel).first, op.staged);
+        StagedFile staged = op.staged(staging);
+        discardStaged(splitParent(pending.rel(op)).first, staged);
+        op.keep(staged);
     }
     pending.clear();
     closeSpill();
@@ -48,27 +69,33 @@ void ExtractSession::Impl::spillWaiting() {
     openSpill();
     if (spillFd < 0)
         return; // the files stay open: more handles, still nothing named
-    for (PendingOp &op : pending) {
-        if (op.isLink || op.spilled || op.staged.fd < 0 || !op.staged.unnamed())
+    for (PendingOp &op : pending.ops()) {
+        if (op.isLink || op.spilled || op.fd < 0 || op.temp != 0)
             continue;
         struct stat st;
         const off_t at = ::lseek(spillFd, 0, SEEK_END);
         int error = 0;
-        if (::fstat(op.staged.fd, &st) != 0 || at < 0 || ::lseek(op.staged.fd, 0, SEEK_SET) < 0 ||
-            !copyFileData(op.staged.fd, spillFd, static_cast<uint64_t>(st.st_size), &error)) {
+        if (::fstat(op.fd, &st) != 0 || at < 0 || ::lseek(op.fd, 0, SEEK_SET) < 0 ||
+            !copyFileData(op.fd, spillFd, static_cast<uint64_t>(st.st_size), &error)) {
             // A part copied before the failure is past every record: never read.
             if (error != 0)
-                outcome.failed(codeForErrno(error), op.display,
+                outcome.failed(codeForErrno(error), pending.display(op),
                                "cannot keep the finished file waiting: " + errnoText(error));
             return;
         }
-        op.spilled = Spilled{static_cast<uint64_t>(at), static_cast<uint64_t>(st.st_size),
-                             static_cast<mode_t>(st.st_mode & 0777), st.st_mtim};
-        staging.release(op.staged);
+        op.spilled = true;
+        op.spillOffset = static_cast<uint64_t>(at);
+        op.spillSize = static_cast<uint64_t>(st.st_size);
+        op.mode = static_cast<uint16_t>(st.st_mode & 0777);
+        op.mtimeSeconds = st.st_mtim.tv_sec;
+        op.mtimeNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+        StagedFile staged = op.staged(staging);
+        staging.release(staged);
+        op.keep(staged);
     }
 }
 
-StagedFile ExtractSession::Impl::unspill(int dirFd, const Spilled &spilled, const std::string &display) {
+StagedFile ExtractSession::Impl::unspill(int dirFd, const PendingOp &spilled, const std::string &display) {
     int error = 0;
     StagedFile staged = staging.create(dirFd, spilled.mode, &error);
     if (staged.fd < 0) {
@@ -77,8 +104,8 @@ StagedFile ExtractSession::Impl::unspill(int dirFd, const Spilled &spilled, cons
                        display, "cannot create the file: " + errnoText(error));
         return StagedFile{};
     }
-    if (::lseek(spillFd, static_cast<off_t>(spilled.offset), SEEK_SET) < 0 ||
-        !copyFileData(spillFd, staged.fd, spilled.size, &error)) {
+    if (::lseek(spillFd, static_cast<off_t>(spilled.spillOffset), SEEK_SET) < 0 ||
+        !copyFileData(spillFd, staged.fd, spilled.spillSize, &error)) {
         if (!staged.unnamed())
             ::unlinkat(dirFd, staged.tempName.c_str(), 0);
         staging.release(staged);
@@ -86,66 +113,93 @@ StagedFile ExtractSession::Impl::unspill(int dirFd, const Spilled &spilled, cons
                        "cannot write: " + errnoText(error ? error : EIO));
         return StagedFile{};
     }
-    const struct timespec ts[2] = {spilled.mtime, spilled.mtime};
+    struct timespec mtime {};
+    mtime.tv_sec = static_cast<time_t>(spilled.mtimeSeconds);
+    mtime.tv_nsec = static_cast<long>(spilled.mtimeNanoseconds);
+    const struct timespec ts[2] = {mtime, mtime};
     ::futimens(staged.fd, ts);
     // The spilled copy is no longer needed: give its room back.
-    ::fallocate(spillFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(spilled.offset),
-                static_cast<off_t>(spilled.size));
+    ::fallocate(spillFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(spilled.spillOffset),
+                static_cast<off_t>(spilled.spillSize));
     return staged;
 }
 
 void ExtractSession::commitPending() {
     Impl &d = *impl_;
     d.takeBack();
-    std::vector<Impl::PendingOp> ops;
-    ops.swap(d.pending);
-    std::unordered_set<std::string> committed;
-    for (size_t i = 0; i < ops.size(); ++i) {
-        Impl::PendingOp &op = ops[i];
+    PendingList list;
+    list.swap(d.pending);
+    // The names that more than one waiting entry has (by record key): only
+    // for them does an entry committed here decide what a later one may
+    // replace, so only they are remembered as committed.
+    std::vector<uint64_t> repeated;
+    {
+        std::vector<uint64_t> keys;
+        keys.reserve(list.size());
+        for (const PendingOp &op : list.ops())
+            keys.push_back(d.files.key(list.relView(op)));
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 1; i < keys.size(); ++i)
+            if (keys[i] == keys[i - 1] && (repeated.empty() || repeated.back() != keys[i]))
+                repeated.push_back(keys[i]);
+    }
+    auto repeats = [&](uint64_t key) { return std::binary_search(repeated.begin(), repeated.end(), key); };
+    std::unordered_set<uint64_t> committed;
+    for (size_t i = 0; i < list.size(); ++i) {
+        PendingOp &op = list.ops()[i];
         // Files complete before a stop the caller asked for still get their names.
         if (stopped() && !outcome_.cancelled()) {
-            d.pending.assign(std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(i)),
-                             std::make_move_iterator(ops.end()));
+            list.dropBefore(i);
+            d.pending.swap(list);
             d.removePendingFiles();
             break;
         }
+        const std::string rel = list.rel(op);
+        const std::string display = list.display(op);
+        const uint64_t key = d.files.key(rel);
         // A repeated name replaces only what this call wrote: an earlier
         // entry committed here, or one on disk before the deferral began.
         if (op.ownBefore)
-            d.files.set(op.rel, FileState::Written, op.ownInode, op.stored);
-        else if (!op.another && !committed.count(op.rel))
-            d.files.erase(op.rel);
+            d.files.set(rel, FileState::Written, op.ownInode, op.stored);
+        else if (!op.another && !committed.count(key))
+            d.files.erase(rel);
         if (op.isLink) {
-            const std::optional<FileRecord> known = d.files.find(op.linkTarget);
+            const std::string target = list.target(op);
+            const std::optional<FileRecord> known = d.files.find(target);
             if (!known || known->state == FileState::Pending || known->state == FileState::Link) {
-                outcome_.skipped(op.display, "its target was not extracted");
+                outcome_.skipped(display, "its target was not extracted");
                 continue;
             }
-            d.makeHardlink(op.rel, op.linkTarget, op.display, op.stored);
-            if (d.files.own(op.rel))
-                committed.insert(op.rel);
+            d.makeHardlink(rel, target, display, op.stored);
+            if (repeats(key) && d.files.own(rel))
+                committed.insert(key);
             continue;
         }
-        auto [parentRel, leaf] = splitParent(op.rel);
+        auto [parentRel, leaf] = splitParent(rel);
+        StagedFile staged = op.staged(d.staging);
         OpenFolder folder = d.folders.open(parentRel, false);
         if (folder.fd < 0) {
-            d.discardStaged(parentRel, op.staged);
+            d.discardStaged(parentRel, staged);
+            op.keep(staged);
             if (!op.another)
-                d.files.erase(op.rel);
-            reportFolder(outcome_, folder, op.display);
+                d.files.erase(rel);
+            reportFolder(outcome_, folder, display);
             continue;
         }
         if (op.spilled) {
-            op.staged = d.unspill(folder.fd, *op.spilled, op.display);
-            if (op.staged.fd < 0 && op.staged.tempName.empty()) {
+            staged = d.unspill(folder.fd, op, display);
+            if (staged.fd < 0 && staged.tempName.empty()) {
                 if (!op.another)
-                    d.files.erase(op.rel);
+                    d.files.erase(rel);
                 continue;
             }
         }
-        d.names.finalize(folder.fd, op.staged, leaf, op.rel, op.display, op.stored);
-        if (d.files.own(op.rel))
-            committed.insert(op.rel);
+        op.fd = -1; // finalize takes the file over
+        op.temp = 0;
+        op.held = false;
+        d.names.finalize(folder.fd, staged, leaf, rel, display, op.stored);
+        if (repeats(key) && d.files.own(rel))
+            committed.insert(key);
     }
     d.createdLinks.clear();
     if (d.pending.empty())
@@ -169,9 +223,9 @@ void ExtractSession::discardPending(int32_t code, std::string_view why) {
     // Finished entries that do not stay: files waiting for their names, and
     // links made already (counted as extracted, so no longer counted).
     size_t removed = d.pending.size();
-    for (const Impl::PendingOp &op : d.pending)
+    for (const PendingOp &op : d.pending.ops())
         if (!op.another)
-            d.files.erase(op.rel);
+            d.files.erase(d.pending.rel(op));
     d.removePendingFiles();
     for (const std::string &rel : d.createdLinks) {
         auto [parentRel, leaf] = splitParent(rel);

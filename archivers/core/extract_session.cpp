@@ -556,7 +556,7 @@ ExtractSession::Begin ExtractSession::beginHardLink(const Entry &entry, const Pl
         return Begin::SkipData;
     }
     if (known->state == FileState::Pending)
-        d.deferName({true, place.rel, {}, *target, place.display, place.stored});
+        d.deferLink(place.rel, *target, place.display, place.stored);
     else
         d.makeHardlink(place.rel, *target, place.display, place.stored);
     return Begin::SkipData;
@@ -798,7 +798,7 @@ void ExtractSession::endEntry(int32_t status, std::string_view why) {
                 return;
             }
         }
-        d.deferName({false, file.rel, file.staged, {}, file.display, file.stored});
+        d.deferFile(file.staged, file.rel, file.display, file.stored);
         return;
     }
     OpenFolder folder = d.folders.open(file.parentRel, false);

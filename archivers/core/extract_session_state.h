@@ -7,6 +7,7 @@
 #include "archivers/core/file_records.h"
 #include "archivers/core/folder_cache.h"
 #include "archivers/core/name_commit.h"
+#include "archivers/core/pending_ops.h"
 #include "archivers/core/staged_file.h"
 #include "archivers/core/write_pipeline.h"
 
@@ -23,24 +24,6 @@
 namespace archcore {
 
 struct ExtractSession::Impl {
-    // A waiting file whose data was moved into the spill file.
-    struct Spilled {
-        uint64_t offset = 0, size = 0;
-        mode_t mode = 0;
-        struct timespec mtime {};
-    };
-    struct PendingOp {
-        bool isLink = false;    // a hard link made once its target has its name
-        std::string rel;        // final relative path
-        StagedFile staged;      // the file (files)
-        std::string linkTarget; // relative path of the target (links)
-        std::string display;
-        uint64_t stored = 0;    // storedNameKey of the entry
-        bool ownBefore = false; // this call had already written the name
-        uint64_t ownInode = 0;  // ... as this file
-        bool another = false;   // ... for an entry of another stored name, whose record stays
-        std::optional<Spilled> spilled{};
-    };
     struct CurrentFile {
         bool active = false;
         StagedFile staged;
@@ -67,7 +50,7 @@ struct ExtractSession::Impl {
     NameCommit names{outcome, options, staging, files};
     // Without folders: the full name each file name was first written for.
     std::unordered_map<std::string, std::string> junkSources;
-    std::vector<PendingOp> pending;
+    PendingList pending;
     // One unnamed file in the destination holding the data of waiting files
     // once too many are held open (-1 until needed).
     int spillFd = -1;
@@ -125,9 +108,15 @@ struct ExtractSession::Impl {
                     const std::string &leaf, const std::string &rel, const std::string &display,
                     uint64_t stored);
 
-    // Deferred commit: keeps a finished file or a hard link for
-    // commitPending(), noting whether this call had written its name before.
-    void deferName(PendingOp op);
+    // Deferred commit: keeps a finished file (staged) or a hard link (to
+    // target) for commitPending(), noting whether this call had written its
+    // name before.
+    void deferFile(const StagedFile &staged, const std::string &rel, const std::string &display,
+                   uint64_t stored);
+    void deferLink(const std::string &rel, const std::string &target, const std::string &display,
+                   uint64_t stored);
+    void deferName(PendingOp op, const std::string &rel, const std::string &display,
+                   const std::string &target);
     // Removes the waiting files; they will not get their names.
     void removePendingFiles();
     // Moves the data of the waiting files held open into the spill file and
@@ -136,7 +125,7 @@ struct ExtractSession::Impl {
     void openSpill();
     // A staged file in dirFd again with the data of a spilled one; the
     // failure is recorded when it cannot be made.
-    StagedFile unspill(int dirFd, const Spilled &spilled, const std::string &display);
+    StagedFile unspill(int dirFd, const PendingOp &spilled, const std::string &display);
     void closeSpill();
 };
 

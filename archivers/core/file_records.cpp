@@ -5,10 +5,10 @@
 
 namespace archcore {
 
-uint64_t FileRecords::key(const std::string &rel) const {
+uint64_t FileRecords::key(std::string_view rel) const {
     if (!foldCase_)
-        return std::hash<std::string>()(rel);
-    std::string folded = rel;
+        return std::hash<std::string_view>()(rel);
+    std::string folded(rel);
     for (char &c : folded)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace archcore {
@@ -68,7 +69,7 @@ class FileRecords {
     bool ownOnDisk(int dirFd, const std::string &leaf, const std::string &rel, uint64_t stored) const;
 
     // The key of rel's record: names that are one file here share it.
-    uint64_t key(const std::string &rel) const;
+    uint64_t key(std::string_view rel) const;
 
     size_t size() const { return count_; }
 

@@ -62,6 +62,15 @@ bool fileOnTheWay(const std::vector<std::string> &paths, const std::vector<Entry
 
 } // namespace
 
+uint64_t writtenPathKey(std::string_view name, bool junkPaths) {
+    return pathHash(writtenPath(name, junkPaths));
+}
+
+bool keysComeOnce(std::vector<uint64_t> &keys) {
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+}
+
 ParallelPlan planParallel(const std::vector<ParallelEntry> &entries, const ExtractOptions &options,
                           const ParallelTuning &tuning) {
     return planParallel(
@@ -75,19 +84,21 @@ ParallelPlan planParallel(size_t count, const std::function<ParallelEntry(size_t
     uint64_t total = 0;
     size_t files = 0;
     bool links = false;
-    // Hashes of the paths: a repeat makes the writer remember its names.
-    std::unordered_set<size_t> seen;
-    seen.reserve(count);
+    // Keys of the paths (8 bytes an entry): a repeat makes the writer
+    // remember its names.
+    std::vector<uint64_t> keys;
+    keys.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const ParallelEntry e = entryAt(i);
-        if (!seen.insert(pathHash(writtenPath(e.name, options.junkPaths))).second)
-            plan.uniquePaths = false;
+        keys.push_back(writtenPathKey(e.name, options.junkPaths));
         links = links || e.kind == EntryKind::Symlink || e.kind == EntryKind::Hardlink;
         if (e.kind != EntryKind::Directory) {
             ++files;
             total = total > UINT64_MAX - e.size ? UINT64_MAX : total + e.size;
         }
     }
+    plan.uniquePaths = keysComeOnce(keys);
+    std::vector<uint64_t>().swap(keys);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (links || files < 2 || cores < 2 || total < tuning.parallelFrom ||
         (tuning.minAverageFile && total / files < tuning.minAverageFile))

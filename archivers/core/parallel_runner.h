@@ -66,6 +66,13 @@ struct ParallelPlan {
     size_t folderUnits = 0;
 };
 
+// The key of the path the writer gives an entry of the decoded name: the
+// entries that meet in one file share it (letter case of A-Z folded; a
+// collision only counts as a repeat, which is safe).
+uint64_t writtenPathKey(std::string_view name, bool junkPaths);
+// Whether no key comes twice (sorts keys).
+bool keysComeOnce(std::vector<uint64_t> &keys);
+
 // The plan for entries (indexed as the reader will ask for them).
 ParallelPlan planParallel(const std::vector<ParallelEntry> &entries, const ExtractOptions &options,
                           const ParallelTuning &tuning);

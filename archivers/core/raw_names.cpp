@@ -4,8 +4,12 @@
 
 namespace archcore {
 
+bool RawNames::weighs(std::string_view name) {
+    return !isAscii(name) || hasEscape(name);
+}
+
 void RawNames::add(std::string_view name) {
-    if (isAscii(name) && !hasEscape(name))
+    if (!weighs(name))
         return;
     bytes_.append(name);
     ends_.push_back(bytes_.size());

@@ -27,6 +27,8 @@ class RawNames {
             add(name);
     }
 
+    // Whether the decision weighs name (and add() keeps it).
+    static bool weighs(std::string_view name);
     void add(std::string_view name);
 
     size_t size() const { return ends_.size(); }

@@ -55,9 +55,9 @@ CommitMethod Staging::namedMethod() const {
                                                               : volume_.commit.method;
 }
 
-std::string Staging::nextTempName() {
+std::string Staging::tempName(uint64_t temp) const {
     char text[32];
-    std::snprintf(text, sizeof text, ".%llx.tmp", static_cast<unsigned long long>(++counter_));
+    std::snprintf(text, sizeof text, ".%llx.tmp", static_cast<unsigned long long>(temp));
     return prefix_ + text;
 }
 
@@ -78,7 +78,8 @@ StagedFile Staging::create(int dirFd, mode_t mode, int *error) {
         }
         unnamedFiles_ = false; // not on this file system: named temporaries from now on
     }
-    staged.tempName = nextTempName();
+    staged.temp = nextTemp();
+    staged.tempName = tempName(staged.temp);
     staged.fd =
         ::openat(dirFd, staged.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (staged.fd < 0)

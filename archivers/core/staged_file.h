@@ -18,6 +18,7 @@ namespace archcore {
 struct StagedFile {
     int fd = -1;
     std::string tempName;
+    uint64_t temp = 0; // the number tempName was made from (Staging::tempName)
     bool held = false; // an unnamed file counted as held open for a deferred commit
     bool unnamed() const { return tempName.empty(); }
 };
@@ -28,8 +29,11 @@ class Staging {
     // later commit; it may change during the session.
     explicit Staging(const ExtractOptions &options);
 
-    // A temporary name no other session uses.
-    std::string nextTempName();
+    // A temporary name no other session uses, and the number it is made
+    // from (a name kept as a number costs no allocation).
+    std::string nextTempName() { return tempName(nextTemp()); }
+    uint64_t nextTemp() { return ++counter_; }
+    std::string tempName(uint64_t temp) const;
 
     // Finds what the volume of the folder dirFd can hold, once: the first
     // call probes, later ones return what it found.

@@ -8,20 +8,22 @@
 
 namespace tar32 {
 namespace {
-// Output blocks of 1 MiB: the inflater stops at the end of each one and
-// hands it on, and with smaller blocks a large stream took a tenth longer
-// or more (bench/inflate).
-constexpr size_t kBlock = 1 << 20;
+// Output blocks of 256 KiB: the inflater stops at the end of each one and
+// hands it on. Every page of the blocks is touched once a stream is longer
+// than them, so they are what a large stream costs beyond a small one;
+// larger blocks gained about 1 % on a stream of 144 MB (bench/inflate), and
+// much smaller ones lost more.
+constexpr size_t kBlock = 256 << 10;
 constexpr size_t kBlocks = 4;
 // A waiting reader is woken once this many blocks are ready (or none is
 // left free, or the stream ends): every wake-up costs the inflater a system
 // call, and the reader, faster than the inflater, would wait for each block.
 constexpr size_t kWakeAt = kBlocks / 2;
-constexpr size_t kInput = 256 << 10;
+constexpr size_t kInput = 64 << 10;
 // A stream inflated only to check it, in less memory: it runs beside an
 // extraction.
-constexpr size_t kCheckBlock = 64 << 10;
-constexpr size_t kCheckInput = 128 << 10;
+constexpr size_t kCheckBlock = 32 << 10;
+constexpr size_t kCheckInput = 64 << 10;
 // Largest stream whose names are read first (one more pass of inflate).
 constexpr uint64_t kModerate = 256u << 20;
 
@@ -127,8 +129,10 @@ class GzipStream::BlockOutput : public GzipOutput {
             s_.changed_.wait(lock, [this] { return !s_.free_.empty() || s_.cancelled_; });
             if (s_.cancelled_)
                 return nullptr;
-            index_ = static_cast<int>(s_.free_.front());
-            s_.free_.pop_front();
+            // The block freed last: its pages are touched already, and a
+            // block no lead of the inflater needs is never touched.
+            index_ = static_cast<int>(s_.free_.back());
+            s_.free_.pop_back();
             filled_ = 0;
         }
         capacity = s_.block_ - filled_;

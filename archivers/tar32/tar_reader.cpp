@@ -3,6 +3,7 @@
 #include "archivers/core/libarchive_bridge.h"
 #include "archivers/core/name_charset.h"
 #include "archivers/core/name_decoder.h"
+#include "archivers/core/parallel_runner.h"
 #include "archivers/core/progress.h"
 #include "archivers/include/archiver_api.h"
 #include "archivers/tar32/gzip_stream.h"
@@ -192,27 +193,66 @@ class FilterFeed {
     std::string why_;
 };
 
-// The raw names of an opened tar that the charset decision weighs, read from
-// its headers only.
-archcore::RawNames namesOf(archive *a) {
-    archcore::RawNames names;
+// What a walk over a tar's headers tells of its paths before anything is
+// written: the keys of the paths (writtenPathKey) of the names that decode as
+// they are, the names still to decode once the charset is known (their
+// places in the walk's RawNames), and whether a hard link comes.
+struct PathWalk {
+    bool junkPaths = false; // the call writes every file into the destination
+    std::vector<uint64_t> keys;
+    std::vector<size_t> undecoded;
+    bool hardLinks = false;
+};
+
+// Every header of an opened tar, read from its headers only, passing over a
+// damaged one as the extraction does: the raw names the charset decision
+// weighs into names, and with paths what they say of the paths. True when
+// the walk reached the end of the archive with no header damaged.
+bool walkHeaders(archive *a, archcore::RawNames &names, PathWalk *paths = nullptr) {
     archive_entry *ae;
-    while (archive_read_next_header(a, &ae) >= ARCHIVE_WARN) {
-        for (const char *p :
-             {archive_entry_pathname(ae), archive_entry_symlink(ae), archive_entry_hardlink(ae)})
+    int r;
+    bool damaged = false;
+    while ((r = archive_read_next_header(a, &ae)) != ARCHIVE_EOF && r >= ARCHIVE_WARN) {
+        if (r == ARCHIVE_RETRY) {
+            damaged = true;
+            continue;
+        }
+        const char *path = archive_entry_pathname(ae);
+        const char *hardlink = archive_entry_hardlink(ae);
+        if (paths) {
+            paths->hardLinks = paths->hardLinks || (hardlink && *hardlink);
+            const std::string_view name = path ? path : "";
+            // A name the decision does not weigh decodes as it is.
+            if (archcore::RawNames::weighs(name))
+                paths->undecoded.push_back(names.size());
+            else
+                paths->keys.push_back(archcore::writtenPathKey(name, paths->junkPaths));
+        }
+        for (const char *p : {path, archive_entry_symlink(ae), hardlink})
             if (p)
                 names.add(p);
     }
-    return names;
+    return r == ARCHIVE_EOF && !damaged;
 }
 
-// The weighed raw names of a plain tar on disk.
-archcore::RawNames headerNames(const archcore::InputFile &file) {
+// The charset of a plain tar on disk, decided from its headers, and whether
+// every path in it comes once with no hard link: then the writer need not
+// remember the names it wrote. A walk that stops short of the end (a damaged
+// header, which the extraction passes over) says nothing of the paths after it.
+bool decideFromHeaders(const archcore::InputFile &file, NameDecoder &decoder, bool junkPaths) {
     ArchivePtr a = newTarReader(false);
     std::unique_ptr<archcore::FileWindow> window;
-    if (archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) != ARCHIVE_OK)
-        return {};
-    return namesOf(a.get());
+    archcore::RawNames names;
+    PathWalk paths;
+    paths.junkPaths = junkPaths;
+    const bool whole = archcore::openFileWindow(a.get(), file.fd(), 0, file.size(), window) == ARCHIVE_OK &&
+                       walkHeaders(a.get(), names, &paths);
+    decoder.decideFrom(names, archcore::NameOrigin::Unix);
+    if (!whole || paths.hardLinks)
+        return false;
+    for (size_t index : paths.undecoded)
+        paths.keys.push_back(archcore::writtenPathKey(decoder.decode(names[index], false), junkPaths));
+    return archcore::keysComeOnce(paths.keys);
 }
 
 la_ssize_t namesRead(archive *, void *data, const void **buffer) {
@@ -239,7 +279,7 @@ std::optional<archcore::RawNames> verifiedGzipNames(const archcore::InputFile &f
     archcore::RawNames names;
     ArchivePtr a = newTarReader(false);
     if (archive_read_open(a.get(), &gzip, nullptr, namesRead, nullptr) == ARCHIVE_OK)
-        names = namesOf(a.get());
+        walkHeaders(a.get(), names);
     a.reset();
     drain(gzip);
     if (gzip.status() != 0 || gzip.produced() != declared)
@@ -311,7 +351,7 @@ class TarReader final : public archcore::FamilyReader {
     bool readHeaders(archcore::ExtractOptions &options, archcore::Outcome &outcome) override {
         compression_ = detectCompression(file_);
         if (compression_ == Compression::None) {
-            decoder_.decideFrom(headerNames(file_), archcore::NameOrigin::Unix);
+            options.namesOnce = decideFromHeaders(file_, decoder_, options.junkPaths);
             streaming_ = false;
         }
         const bool filtered = compression_ != Compression::None && compression_ != Compression::Gzip &&

@@ -261,13 +261,27 @@ TEST_F(TarLibrary, SpecialEntries) {
     EXPECT_EQ(st.st_mode & 07000, 0u) << "set-uid and set-gid dropped";
     EXPECT_EQ(st.st_mode & 0100, 0100u) << "executable bit kept";
 
-    ScratchDir links;
-    ASSERT_EQ(extractFixture("links.tar.gz", links.path()).code, 0);
-    EXPECT_EQ(fs::read_symlink(links.path() / "l"), "dir/t.txt");
-    EXPECT_EQ(readFile(links.path() / "l"), "target\n");
-    EXPECT_EQ(fs::hard_link_count(links.path() / "h"), 2u);
-    EXPECT_EQ(extractFixture("links.tar.gz", links.path()).code, 0)
-        << "a rerun finds file and links in place";
+    // Streamed, and plain, where the names are walked before anything is written.
+    for (const char *fixture : {"links.tar.gz", "links.tar"}) {
+        SCOPED_TRACE(fixture);
+        ScratchDir links;
+        ASSERT_EQ(extractFixture(fixture, links.path()).code, 0);
+        EXPECT_EQ(fs::read_symlink(links.path() / "l"), "dir/t.txt");
+        EXPECT_EQ(readFile(links.path() / "l"), "target\n");
+        EXPECT_EQ(fs::hard_link_count(links.path() / "h"), 2u);
+        EXPECT_EQ(extractFixture(fixture, links.path()).code, 0) << "a rerun finds file and links in place";
+    }
+}
+
+// "./a.txt" and then "a.txt" in a plain tar: two stored names that meet in
+// one path, found as one path by the walk over the headers; the first stays.
+TEST_F(TarLibrary, TwoStoredNamesThatMeetInOnePathKeepTheFirst) {
+    ScratchDir scratch;
+    const CallResult r = extractFixture("met_paths.tar", scratch.path());
+    EXPECT_EQ(r.code, ARC_ERROR_FILE_EXISTS) << r.output;
+    EXPECT_NE(r.output.find("another entry of the archive was written to this path"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(readFile(scratch.path() / "a.txt"), "first\n");
 }
 
 TEST_F(TarLibrary, ExistingFilesAreKeptUnlessOverwriting) {

@@ -122,6 +122,18 @@ with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
     info.type, info.linkname, info.mtime = tarfile.LNKTYPE, "dir/t.txt", MTIME
     tf.addfile(info)
 write("links.tar.gz", gz(buf.getvalue()))
+# The same plain: the walk over its headers finds the hard link, so the
+# writer still remembers the files it wrote.
+write("links.tar", buf.getvalue())
+
+# "./a.txt" and then "a.txt", two stored names that meet in one path: the
+# first stays and the second fails, as two different stored names always do
+# (the walk over a plain tar's headers sees them as one path).
+buf = io.BytesIO()
+with tarfile.open(fileobj=buf, mode="w", format=tarfile.GNU_FORMAT) as tf:
+    add(tf, "./a.txt", b"first\n")
+    add(tf, "a.txt", b"second\n")
+write("met_paths.tar", buf.getvalue())
 
 # The first non-ASCII name is CP932 that happens to be valid UTF-8 (ﾃｩ is
 # C3 A9, "é" in UTF-8); a later one is not. Decided once for the archive,
