@@ -6,9 +6,9 @@
 # Option dialog once and checks that their new places then hold across the
 # restarts. Each part also has quick restarts: the window manager is held
 # while the program starts and the program is closed the moment the manager
-# lets go and frames its window, before the frame can settle; the main window
-# must still write back the place it read, whatever Qt holds of its geometry
-# at that moment.
+# lets go and frames its window, before the frame can settle (half of them
+# with the manager held again for the close); the main window must still
+# write back the place it read, whatever Qt holds of its geometry then.
 #
 # usage: place_drift_test.sh PROGRAM
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or xprop are missing.
@@ -93,10 +93,13 @@ run() {
 
 # One quick run: openbox is stopped while the program starts, so its window
 # waits unframed; openbox resumes and the program gets SIGTERM (a close of
-# the main window) the argument's milliseconds later (0 to 15 over the
-# runs), while the frame is still arriving: the window manager's first
-# reports of the framed window then still reach the program after it has
-# asked for the settled place, and the close may come between the two.
+# the main window) the first argument's milliseconds later, while the frame
+# is still arriving: the window manager's first reports of the framed window
+# then still reach the program after it has asked for the settled place, and
+# the close may come between the two. With a second argument of 1, openbox
+# is stopped again at that moment and the close comes while it is held: the
+# program's request for the settled place then waits unanswered, as it does
+# on a loaded machine.
 quick() {
     kill -STOP $wm_pid
     (cd "$work/home" && exec "$program") > "$work/run.log" 2>&1 &
@@ -108,13 +111,21 @@ quick() {
     sleep 0.4 # in its event loop, its window waiting for openbox
     kill -CONT $wm_pid
     sleep "$(printf '0.%03d' "$1")"
-    kill -TERM $pid
+    if [ "${2:-0}" = 1 ]; then
+        kill -STOP $wm_pid
+        sleep 0.3
+        kill -TERM $pid
+        sleep 0.5 # the place is stored before the window is handed back
+        kill -CONT $wm_pid
+    else
+        kill -TERM $pid
+    fi
     ended $pid
     status=$?
     # 2: closed on the signal; 143: the signal came before the program took it
     [ $status -eq 2 ] || [ $status -eq 143 ] || { echo "a quick restart ended with $status"; return 1; }
 }
-quick_runs=16
+quick_runs=24
 
 fail=0
 check_stable() {
@@ -130,7 +141,7 @@ check_stable() {
         fi
     done
     for i in $(seq $quick_runs); do
-        quick $((i - 1)) || exit 1
+        quick $(((i - 1) / 2)) $((i % 2)) || exit 1
         now=$(places)
         if [ "$now" != "$first" ]; then
             echo "FAIL ($what): the stored places moved at quick restart $i"
