@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,15 +62,24 @@ void ExtractSession::Impl::closeSpill() {
 }
 
 void ExtractSession::Impl::openSpill() {
-    if (spillFd < 0)
+    if (spillFd >= 0)
+        return;
+    spillFd = ::openat(folders.root(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (spillFd < 0 && outOfHandles(errno)) {
+        // The folder handles are given back for it: it frees the rest.
+        folders.closeAll();
         spillFd = ::openat(folders.root(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    }
 }
 
-void ExtractSession::Impl::spillWaiting() {
+size_t ExtractSession::Impl::spillWaiting(PendingList &list, size_t from, size_t most) {
     openSpill();
     if (spillFd < 0)
-        return; // the files stay open: more handles, still nothing named
-    for (PendingOp &op : pending.ops()) {
+        return 0; // the files stay open: more handles, still nothing named
+    size_t spilled = 0;
+    // From the end: at a commit, the files committed next keep their handles.
+    for (size_t i = list.size(); i > from && spilled < most; --i) {
+        PendingOp &op = list.ops()[i - 1];
         if (op.isLink || op.spilled || op.fd < 0 || op.temp != 0)
             continue;
         struct stat st;
@@ -79,9 +89,9 @@ void ExtractSession::Impl::spillWaiting() {
             !copyFileData(op.fd, spillFd, static_cast<uint64_t>(st.st_size), &error)) {
             // A part copied before the failure is past every record: never read.
             if (error != 0)
-                outcome.failed(codeForErrno(error), pending.display(op),
+                outcome.failed(codeForErrno(error), list.display(op),
                                "cannot keep the finished file waiting: " + errnoText(error));
-            return;
+            return spilled;
         }
         op.spilled = true;
         op.spillOffset = static_cast<uint64_t>(at);
@@ -92,12 +102,17 @@ void ExtractSession::Impl::spillWaiting() {
         StagedFile staged = op.staged(staging);
         staging.release(staged);
         op.keep(staged);
+        ++spilled;
     }
+    return spilled;
 }
 
-StagedFile ExtractSession::Impl::unspill(int dirFd, const PendingOp &spilled, const std::string &display) {
+StagedFile ExtractSession::Impl::unspill(int dirFd, const PendingOp &spilled, const std::string &display,
+                                         const std::function<bool()> &makeRoom) {
     int error = 0;
     StagedFile staged = staging.create(dirFd, spilled.mode, &error);
+    while (staged.fd < 0 && outOfHandles(error) && makeRoom())
+        staged = staging.create(dirFd, spilled.mode, &error);
     if (staged.fd < 0) {
         outcome.failed(codeForErrno(error) == ARC_ERROR_FILE_EXISTS ? ARC_ERROR_INTERNAL
                                                                     : codeForErrno(error),
@@ -177,7 +192,14 @@ void ExtractSession::commitPending() {
         }
         auto [parentRel, leaf] = splitParent(rel);
         StagedFile staged = op.staged(d.staging);
+        // Short of handles, the later files held open wait in the spill file
+        // instead, one at a time from the last: each commit gives back the
+        // handle it takes, so the files committed next keep theirs. Then the
+        // folder cache gives back the handles of other folders.
+        auto makeRoom = [&] { return d.spillWaiting(list, i + 1, 1) > 0 || d.folders.giveBack(parentRel); };
         OpenFolder folder = d.folders.open(parentRel, false);
+        while (folder.fd < 0 && outOfHandles(folder.error) && makeRoom())
+            folder = d.folders.open(parentRel, false);
         if (folder.fd < 0) {
             d.discardStaged(parentRel, staged);
             op.keep(staged);
@@ -187,7 +209,7 @@ void ExtractSession::commitPending() {
             continue;
         }
         if (op.spilled) {
-            staged = d.unspill(folder.fd, op, display);
+            staged = d.unspill(folder.fd, op, display, makeRoom);
             if (staged.fd < 0 && staged.tempName.empty()) {
                 if (!op.another)
                     d.files.erase(rel);

@@ -468,6 +468,8 @@ ExtractSession::Begin ExtractSession::beginEntry(const Entry &entry) {
         return beginHardLink(entry, place);
 
     OpenFolder folder = d.folders.open(place.parentRel, true);
+    if (folder.fd < 0 && outOfHandles(folder.error) && options_.deferCommit && d.spillWaiting() > 0)
+        folder = d.folders.open(place.parentRel, true); // the waiting files made room
     if (folder.fd < 0) {
         reportFolder(outcome_, folder, place.display);
         return Begin::SkipData;
@@ -661,24 +663,36 @@ ExtractSession::Begin ExtractSession::beginFile(const Entry &entry, const Place 
         mode &= ~static_cast<mode_t>(0222);
     // Opened while handles are there (a stream of a few files never needs
     // it): it is what frees them when they run short.
-    if (options_.deferCommit && d.spillFd < 0 && d.pending.size() >= kSpillAfter)
+    // Opening the spill file may give back the folder handles: the folder
+    // is looked up again after it (no system call while it stays cached).
+    int dirFd = place.dirFd;
+    auto reopen = [&] { dirFd = d.folders.open(place.parentRel, false).fd; };
+    if (options_.deferCommit && d.spillFd < 0 && d.pending.size() >= kSpillAfter) {
         d.openSpill();
-    if (options_.deferCommit && d.staging.holdsTooMany())
+        reopen();
+    }
+    if (options_.deferCommit && d.staging.holdsTooMany()) {
         d.spillWaiting();
+        reopen();
+    }
     StagedFile staged;
     // A small file is made once its data is complete: in the background
     // when it goes to the pipeline.
     const bool unmade = d.mayQueue(entry);
     if (!unmade) {
-        int error = 0;
-        staged = d.staging.create(place.dirFd, mode, &error);
-        if (staged.fd < 0 && (error == EMFILE || error == ENFILE) && options_.deferCommit &&
-            d.pending.size() > 0) {
-            // Handles ran short before the share for waiting files was reached
-            // (the caller holds many): the waiting files make room.
-            d.spillWaiting();
-            staged = d.staging.create(place.dirFd, mode, &error);
+        int error = EMFILE; // when its folder could not be opened again
+        if (dirFd >= 0)
+            staged = d.staging.create(dirFd, mode, &error);
+        // Handles ran short before the share for waiting files was reached
+        // (the caller holds many): the waiting files make room, then the
+        // folder cache gives back the handles of other folders.
+        if (staged.fd < 0 && outOfHandles(error) && options_.deferCommit && d.spillWaiting() > 0) {
+            reopen();
+            if (dirFd >= 0)
+                staged = d.staging.create(dirFd, mode, &error);
         }
+        if (staged.fd < 0 && outOfHandles(error) && dirFd >= 0 && d.folders.giveBack(place.parentRel))
+            staged = d.staging.create(dirFd, mode, &error);
         if (staged.fd < 0) {
             outcome_.failed(writeCode(error), place.display, "cannot create the file: " + errnoText(error));
             return Begin::SkipData;

@@ -12,6 +12,7 @@
 #include "archivers/core/write_pipeline.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,13 +120,18 @@ struct ExtractSession::Impl {
                    const std::string &target);
     // Removes the waiting files; they will not get their names.
     void removePendingFiles();
-    // Moves the data of the waiting files held open into the spill file and
-    // closes them; they stay unnamed.
-    void spillWaiting();
+    // Moves the data of waiting files held open (of list from from on, the
+    // last first, at most most of them) into the spill file and closes
+    // them; they stay unnamed. Returns how many it moved. Opening the spill
+    // file may give back the folder cache's handles.
+    size_t spillWaiting(PendingList &list, size_t from = 0, size_t most = SIZE_MAX);
+    size_t spillWaiting() { return spillWaiting(pending); }
     void openSpill();
-    // A staged file in dirFd again with the data of a spilled one; the
+    // A staged file in dirFd again with the data of a spilled one; when
+    // handles run short, makeRoom() frees one (false: it cannot). The
     // failure is recorded when it cannot be made.
-    StagedFile unspill(int dirFd, const PendingOp &spilled, const std::string &display);
+    StagedFile unspill(int dirFd, const PendingOp &spilled, const std::string &display,
+                       const std::function<bool()> &makeRoom);
     void closeSpill();
 };
 

@@ -4,17 +4,33 @@
 #include "archivers/core/file_io.h"
 #include "archivers/include/archiver_api.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace archcore {
 namespace {
 
-constexpr size_t kMaxCachedFolders = 256;
+// Folder handles kept open: an eighth of the process's file handles, between
+// 4 and 256, so that the files being written always find handles.
+size_t maxCachedFolders() {
+    static const size_t limit = [] {
+        struct rlimit rl;
+        if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+            return size_t(256);
+        return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 8, 4, 256);
+    }();
+    return limit;
+}
 
 } // namespace
+
+bool outOfHandles(int error) {
+    return error == EMFILE || error == ENFILE;
+}
 
 FolderCache::~FolderCache() {
     closeAll();
@@ -30,7 +46,34 @@ void FolderCache::closeAll() {
     open_.clear();
 }
 
+bool FolderCache::giveBack(const std::string &keep) {
+    if (open_.size() <= open_.count(keep))
+        return false;
+    if (beforeClose_)
+        beforeClose_();
+    for (auto it = open_.begin(); it != open_.end();) {
+        if (it->first == keep) {
+            ++it;
+            continue;
+        }
+        ::close(it->second);
+        it = open_.erase(it);
+    }
+    return true;
+}
+
 OpenFolder FolderCache::open(const std::string &rel, bool create) {
+    OpenFolder result = walk(rel, create);
+    if (result.fd < 0 && outOfHandles(result.error) && !open_.empty()) {
+        // Handles ran short: the cached ones are given back, and the walk
+        // starts again from the destination.
+        closeAll();
+        result = walk(rel, create);
+    }
+    return result;
+}
+
+OpenFolder FolderCache::walk(const std::string &rel, bool create) {
     OpenFolder result;
     if (rel.empty()) {
         result.fd = root_;
@@ -61,6 +104,10 @@ OpenFolder FolderCache::open(const std::string &rel, bool create) {
             if (child >= 0)
                 break;
             const int error = errno;
+            if (outOfHandles(error)) {
+                result.error = error;
+                return result;
+            }
             if (error == ENOENT && create && attempt == 0) {
                 if (::mkdirat(fd, leaf.c_str(), 0777) == 0) {
                     made_.insert(rel.substr(0, end));
@@ -93,7 +140,7 @@ OpenFolder FolderCache::open(const std::string &rel, bool create) {
             return result;
         }
         // The parent's handle is no longer needed here; it stays cached.
-        if (open_.size() >= kMaxCachedFolders)
+        if (open_.size() >= maxCachedFolders())
             closeAll(); // a handle an earlier lookup gave is gone too (see open())
         open_.emplace(rel.substr(0, end), child);
         fd = child;

@@ -36,11 +36,16 @@ class FolderCache {
     // components when create is set. Never follows a symbolic link. Walks
     // down from the deepest folder already open, one component at a time.
     // The handle stays owned by the cache and is good until the next open():
-    // a caller that needs it across another lookup keeps a duplicate.
+    // a caller that needs it across another lookup keeps a duplicate. A
+    // lookup that runs out of handles (EMFILE, ENFILE) gives back the cached
+    // ones and tries once more.
     OpenFolder open(const std::string &rel, bool create);
 
     // Closes the handles kept below the destination.
     void closeAll();
+    // Closes them all but keep's (whose handle stays good), when handles run
+    // short. Returns whether it closed any.
+    bool giveBack(const std::string &keep);
     // Called before handles are closed: whoever still uses one lets go first.
     void setBeforeClose(std::function<void()> hook) { beforeClose_ = std::move(hook); }
 
@@ -50,12 +55,17 @@ class FolderCache {
     const std::unordered_set<std::string> &madeFolders() const { return made_; }
 
   private:
+    OpenFolder walk(const std::string &rel, bool create);
+
     const FileRecords &records_;
     int root_ = -1;
     std::unordered_map<std::string, int> open_; // relative folder -> fd
     std::unordered_set<std::string> made_;
     std::function<void()> beforeClose_;
 };
+
+// Whether a call failed for want of file handles (EMFILE, ENFILE).
+bool outOfHandles(int error);
 
 // Reports an entry whose folder could not be reached.
 void reportFolder(Outcome &outcome, const OpenFolder &folder, const std::string &display);

@@ -54,19 +54,26 @@ EOF
 export XDG_CONFIG_HOME=$work/config
 failures=0
 # Handles short before the share for waiting files is reached: the caller
-# holds 90 of 128 (inherited), and the waiting files make room.
-mkdir "$work/crowded"
-(
-    ulimit -n 128
-    for fd in $(seq 10 99); do eval "exec $fd<\"\$work/many.tar.gz\""; done
-    "$batch" --verbose --mode 1 --out "$work/crowded" "$work/many.tar.gz" >"$work/crowded.log" 2>&1
-) || {
-    echo "FAIL: a run with 90 of 128 handles taken; its log:"
-    grep -v '^$' "$work/crowded.log" | tail -20
-    failures=$((failures + 1))
-}
-diff -r "$work/ref" "$work/crowded" >/dev/null ||
-    { echo "FAIL: a run with 90 of 128 handles taken does not give the archive's files"; failures=$((failures + 1)); }
+# holds many of 128 (inherited), and the waiting files make room, while the
+# decoding and then the commit need handles for new files and folders. The
+# counts are those where the spilled files, the files held open and the
+# folder handles each once took the last handle.
+for taken in 80 94 97 100 115; do
+    out=$work/crowded$taken
+    mkdir "$out"
+    (
+        ulimit -n 128
+        for fd in $(seq 10 $((9 + taken))); do eval "exec $fd<\"\$work/many.tar.gz\""; done
+        "$batch" --verbose --mode 1 --out "$out" "$work/many.tar.gz" >"$out.log" 2>&1
+    ) || {
+        echo "FAIL: a run with $taken of 128 handles taken; its log:"
+        grep -v '^$' "$out.log" | tail -20
+        failures=$((failures + 1))
+    }
+    diff -r "$work/ref" "$out" >/dev/null ||
+        { echo "FAIL: a run with $taken of 128 handles taken does not give the archive's files"; failures=$((failures + 1)); }
+    rm -rf "$out"
+done
 
 for handles in 4096 128; do
     mkdir "$work/whole$handles"
