@@ -66,15 +66,13 @@ void configureReader(archive *a) {
 // Every file of the cabinet is written under a path of its own (cabinets
 // hold neither folders nor links): the writer need not remember the names.
 bool pathsComeOnce(const Cabinet &cab, const NameDecoder &decoder, const ExtractOptions &options) {
-    // The runner's check alone: a plan of one worker, never worth more.
-    constexpr ParallelTuning kCheckOnly{1, UINT64_MAX, 0};
     std::string name;
     const auto entryAt = [&](size_t i) {
         const File &f = cab.files[i];
         name = decodedName(cab, f, decoder);
         return ParallelEntry{name, EntryKind::File, f.size};
     };
-    return planParallel(cab.files.size(), entryAt, options, kCheckOnly).uniquePaths;
+    return archcore::pathsComeOnce(cab.files.size(), entryAt, options);
 }
 
 } // namespace

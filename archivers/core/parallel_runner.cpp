@@ -150,6 +150,13 @@ ParallelPlan planParallel(size_t count, const std::function<ParallelEntry(size_t
     return plan;
 }
 
+bool pathsComeOnce(size_t count, const std::function<ParallelEntry(size_t)> &entryAt,
+                   const ExtractOptions &options) {
+    // A plan of one worker, never worth more.
+    constexpr ParallelTuning kCheckOnly{1, UINT64_MAX, 0};
+    return planParallel(count, entryAt, options, kCheckOnly).uniquePaths;
+}
+
 void ParallelWorker::cut(size_t index) {
     if (outcome_ && outcome_->hasNotes())
         parts_.push_back({index, outcome_->takeNotes()});

@@ -80,6 +80,10 @@ ParallelPlan planParallel(const std::vector<ParallelEntry> &entries, const Extra
 // (its name needs to live only until the next call) rather than hold them all.
 ParallelPlan planParallel(size_t count, const std::function<ParallelEntry(size_t)> &entryAt,
                           const ExtractOptions &options, const ParallelTuning &tuning);
+// Whether every path of the entries comes once: the plan's check alone, for a
+// reader that tells its session so (then no record per name is kept).
+bool pathsComeOnce(size_t count, const std::function<ParallelEntry(size_t)> &entryAt,
+                   const ExtractOptions &options);
 
 struct ParallelRun;
 class ParallelWorker;

@@ -36,15 +36,13 @@ Entry entryFor(const Header &h, const NameDecoder &decoder) {
 }
 
 // Whether every entry's path, as the session writes it, comes once: the
-// session then need not remember the names of the files it wrote. The
-// core's plan tells, here with a tuning that never asks for workers.
+// session then need not remember the names of the files it wrote.
 bool everyPathOnce(const InputFile &file, const Directory &dir, const NameDecoder &decoder,
                    const ExtractOptions &options) {
-    constexpr ParallelTuning kOneThread{1, UINT64_MAX, 0};
     DirectoryHeaders headers(file, dir);
     Entry described; // the entry described last, whose name the plan reads
     bool changed = false;
-    const ParallelPlan plan = planParallel(
+    const bool once = pathsComeOnce(
         dir.size(),
         [&](size_t i) {
             Header h;
@@ -54,8 +52,8 @@ bool everyPathOnce(const InputFile &file, const Directory &dir, const NameDecode
                 changed = true;
             return ParallelEntry{described.name, described.kind, described.size.value_or(0)};
         },
-        options, kOneThread);
-    return plan.uniquePaths && !changed;
+        options);
+    return once && !changed;
 }
 
 } // namespace
