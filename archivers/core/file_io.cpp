@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +69,13 @@ bool sameFileContent(int a, int b) {
         if (gotA < bufA.size())
             return true;
     }
+}
+
+size_t shareOfHandles(size_t divisor, size_t low, size_t high) {
+    struct rlimit rl;
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return high;
+    return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / divisor, low, high);
 }
 
 } // namespace archcore

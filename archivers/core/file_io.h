@@ -24,4 +24,8 @@ struct timespec toTimespec(const Timestamp &t);
 
 std::string errnoText(int error);
 
+// A share of the process's file handles (its limit divided by divisor),
+// between low and high; high when there is no limit.
+size_t shareOfHandles(size_t divisor, size_t low, size_t high);
+
 } // namespace archcore

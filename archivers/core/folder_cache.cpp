@@ -4,10 +4,8 @@
 #include "archivers/core/file_io.h"
 #include "archivers/include/archiver_api.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +15,7 @@ namespace {
 // Folder handles kept open: an eighth of the process's file handles, between
 // 4 and 256, so that the files being written always find handles.
 size_t maxCachedFolders() {
-    static const size_t limit = [] {
-        struct rlimit rl;
-        if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
-            return size_t(256);
-        return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 8, 4, 256);
-    }();
+    static const size_t limit = shareOfHandles(8, 4, 256);
     return limit;
 }
 

@@ -1,12 +1,13 @@
 #include "archivers/core/staged_file.h"
 
+#include "archivers/core/file_io.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace archcore {
@@ -16,12 +17,7 @@ namespace {
 // spills their data into one unnamed file. A quarter of the process's file
 // handles, between 64 and 1024.
 size_t maxPendingUnnamed() {
-    static const size_t limit = [] {
-        struct rlimit rl;
-        if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
-            return size_t(256);
-        return std::clamp<size_t>(static_cast<size_t>(rl.rlim_cur) / 4, 64, 1024);
-    }();
+    static const size_t limit = shareOfHandles(4, 64, 1024);
     return limit;
 }
 
