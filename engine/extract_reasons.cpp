@@ -59,23 +59,15 @@ void openFlags(TarSettings &t) {
         t.*form.flag = true;
 }
 
-QString familyLabels(const QList<ExtractRoute> &routes) {
+// What name gives for each of the routes' families, each text once, in order.
+template <typename Name> QString namesOf(const QList<ExtractRoute> &routes, Name name) {
     QStringList names;
     for (const ExtractRoute &route : routes) {
-        const QLatin1String label(familyNames(route.family).label);
-        if (!names.contains(label))
-            names.append(label);
+        const QString text = name(route.family);
+        if (!names.contains(text))
+            names.append(text);
     }
     return names.join(QStringLiteral(", "));
-}
-
-// The library files of the routes' families.
-QString librariesOf(const QList<ExtractRoute> &routes) {
-    QStringList files;
-    for (const ExtractRoute &route : routes)
-        if (!files.contains(libraryFileName(route.family)))
-            files.append(libraryFileName(route.family));
-    return files.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -115,8 +107,9 @@ std::optional<ClosedGate> closedGate(const QString &e, const ExtractSettings &s)
     // their libraries was found.
     const QList<ExtractRoute> present = extractRoutes(e, librariesOn);
     if (!present.isEmpty())
-        return ClosedGate{ExtractReason::LibraryMissing, librariesOf(present)};
-    return ClosedGate{ExtractReason::FamilyOff, familyLabels(served)};
+        return ClosedGate{ExtractReason::LibraryMissing, namesOf(present, libraryFileName)};
+    const auto label = [](ArchiverFamily family) { return QString::fromLatin1(familyNames(family).label); };
+    return ClosedGate{ExtractReason::FamilyOff, namesOf(served, label)};
 }
 
 } // namespace pelimoor
