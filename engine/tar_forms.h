@@ -1,7 +1,8 @@
 // The TAR family's forms after its seven: tar in bzip2, xz and zstd, and the
 // single compressed files .bz2, .xz, .lzma and .zst. Each has its own flag
-// and option text in TarSettings, its settings keys, its row of the
-// classification and its box in the Option dialog, all from this table.
+// and option text in TarSettings; its settings keys, its row of the
+// classification and its file-list pattern come from this table (its box in
+// the Option dialog stands in that dialog's own table of boxes).
 #pragma once
 
 #include "engine/app_settings.h"
