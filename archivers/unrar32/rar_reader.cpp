@@ -12,10 +12,6 @@ namespace {
 
 constexpr size_t kMostVolumes = 1000;
 
-struct ArchiveDeleter {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-
 const char *const kEncryptedHeaders = "the archive's headers are encrypted (no passphrase is asked)";
 
 class RarReader final : public archcore::FamilyReader {
@@ -67,7 +63,7 @@ class RarReader final : public archcore::FamilyReader {
 
     void readEntries(archcore::ExtractCall &call) override {
         archcore::ScopedUtf8Locale utf8; // Unicode names are handed on as UTF-8
-        std::unique_ptr<archive, ArchiveDeleter> a(archive_read_new());
+        archcore::ArchivePtr a(archive_read_new());
         archive_read_support_format_rar(a.get());
         archive_read_support_format_rar5(a.get());
         if (volumes_.open(a.get()) != ARCHIVE_OK) {
