@@ -74,12 +74,8 @@ class SevenZipReader final : public archcore::FamilyReader {
         archcore::ScopedUtf8Locale utf8; // names are UTF-16 in the archive, handed on as UTF-8
         archcore::ArchivePtr a(archive_read_new());
         archive_read_support_format_7zip(a.get());
-        if (volumes_.open(a.get()) != ARCHIVE_OK) {
-            const char *text = archive_error_string(a.get());
-            call.outcome.failed(archcore::codeForLibarchiveError(a.get()), "",
-                                std::string("cannot read the 7z header: ") + (text ? text : "damaged"));
+        if (!volumes_.open(a.get(), call.outcome, "7z header"))
             return;
-        }
         // The names are Unicode: the decoder only composes them and reads "\".
         const archcore::NameDecoder decoder(archcore::NameCharset::Utf8);
         archcore::extractEntries(a.get(), call.session, [&](archcore::Entry &e) {

@@ -66,12 +66,8 @@ class RarReader final : public archcore::FamilyReader {
         archcore::ArchivePtr a(archive_read_new());
         archive_read_support_format_rar(a.get());
         archive_read_support_format_rar5(a.get());
-        if (volumes_.open(a.get()) != ARCHIVE_OK) {
-            const char *text = archive_error_string(a.get());
-            call.outcome.failed(archcore::codeForLibarchiveError(a.get()), "",
-                                std::string("cannot read the RAR header: ") + (text ? text : "damaged"));
+        if (!volumes_.open(a.get(), call.outcome, "RAR header"))
             return;
-        }
         // RAR 5 names are UTF-8. RAR 4 stores a Unicode name (UTF-8 here) or,
         // without one, the bytes of the writer's code page: the core decides
         // on the first name that is not plain ASCII.
