@@ -7,16 +7,16 @@ namespace pelimoor {
 
 namespace {
 
-// A family's row: its files, log texts and passphrase export (null for a
-// library that does not decrypt), then the names its list in
+// A family's row: its label, files, log texts and passphrase export (null
+// for a library that does not decrypt), then the names its list in
 // archiver_exports.h gives (a check export only where the list has one).
-#define FAMILY_NAMES_(windows, base, hasOwner, checkText, extractText, passphraseName, Version, Background,  \
-                      Running, Extract, Progress, ...)                                                       \
+#define FAMILY_NAMES_(familyLabel, windows, base, hasOwner, checkText, extractText, passphraseName, Version, \
+                      Background, Running, Extract, Progress, ...)                                           \
     {                                                                                                        \
         .windowsFile = windows, .fileBase = base, .version = #Version, .background = #Background,            \
         .running = #Running, .check = optionalName(#__VA_ARGS__), .extract = #Extract,                       \
         .extractHasOwner = hasOwner, .checkLine = checkText, .extractLine = extractText,                     \
-        .progress = #Progress, .passphrase = passphraseName                                                  \
+        .progress = #Progress, .passphrase = passphraseName, .label = familyLabel                            \
     }
 
 constexpr const char *optionalName(const char *name) {
@@ -24,21 +24,21 @@ constexpr const char *optionalName(const char *name) {
 }
 
 const FamilyNames kNames[] = {
-    ARCHIVER_EXPORTS_UNLHA32(FAMILY_NAMES_, "UNLHA32.DLL", "unlha32", true, u"　ＬＺＨ確認中です",
+    ARCHIVER_EXPORTS_UNLHA32(FAMILY_NAMES_, "LZH", "UNLHA32.DLL", "unlha32", true, u"　ＬＺＨ確認中です",
                              u"　ＬＺＨ解凍中です", nullptr),
-    ARCHIVER_EXPORTS_UNZIP32(FAMILY_NAMES_, "UNZIP32.DLL", "unzip32", true, u"　ＺＩＰ確認中です",
+    ARCHIVER_EXPORTS_UNZIP32(FAMILY_NAMES_, "ZIP", "UNZIP32.DLL", "unzip32", true, u"　ＺＩＰ確認中です",
                              u"　ＺＩＰ解凍中です", ARCHIVER_NAME_TEXT(ARCHIVER_PASSPHRASE_UNZIP32)),
-    ARCHIVER_EXPORTS_ISH32(FAMILY_NAMES_, "ISH32.DLL", "ish32", false, u"　ＩＳＨ確認中です",
+    ARCHIVER_EXPORTS_ISH32(FAMILY_NAMES_, "ISH", "ISH32.DLL", "ish32", false, u"　ＩＳＨ確認中です",
                            u"　ＩＳＨ解凍中です", nullptr),
-    ARCHIVER_EXPORTS_UNARJ32J(FAMILY_NAMES_, "UNARJ32J.DLL", "unarj32j", true, u"　ＡＲＪ確認中です",
+    ARCHIVER_EXPORTS_UNARJ32J(FAMILY_NAMES_, "ARJ", "UNARJ32J.DLL", "unarj32j", true, u"　ＡＲＪ確認中です",
                               u"　ＡＲＪ解凍中です", ARCHIVER_NAME_TEXT(ARCHIVER_PASSPHRASE_UNARJ32J)),
-    ARCHIVER_EXPORTS_TAR32(FAMILY_NAMES_, "TAR32.DLL", "tar32", true, nullptr, u"　ＴＡＲ解凍中です",
+    ARCHIVER_EXPORTS_TAR32(FAMILY_NAMES_, "TAR", "TAR32.DLL", "tar32", true, nullptr, u"　ＴＡＲ解凍中です",
                            nullptr),
-    ARCHIVER_EXPORTS_CAB32(FAMILY_NAMES_, "CAB32.DLL", "cab32", true, u"　ＣＡＢ確認中です",
+    ARCHIVER_EXPORTS_CAB32(FAMILY_NAMES_, "CAB", "CAB32.DLL", "cab32", true, u"　ＣＡＢ確認中です",
                            u"　ＣＡＢ解凍中です", nullptr),
-    ARCHIVER_EXPORTS_UN7ZIP32(FAMILY_NAMES_, "UN7ZIP32.DLL", "un7zip32", true, u"　７Ｚ確認中です",
+    ARCHIVER_EXPORTS_UN7ZIP32(FAMILY_NAMES_, "7Z", "UN7ZIP32.DLL", "un7zip32", true, u"　７Ｚ確認中です",
                               u"　７Ｚ解凍中です", nullptr),
-    ARCHIVER_EXPORTS_UNRAR32(FAMILY_NAMES_, "UNRAR32.DLL", "unrar32", true, u"　ＲＡＲ確認中です",
+    ARCHIVER_EXPORTS_UNRAR32(FAMILY_NAMES_, "RAR", "UNRAR32.DLL", "unrar32", true, u"　ＲＡＲ確認中です",
                              u"　ＲＡＲ解凍中です", nullptr),
 };
 

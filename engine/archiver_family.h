@@ -26,6 +26,7 @@ struct FamilyNames {
     const char16_t *extractLine;      // log line before the extraction call
     const char *progress;             // the optional export that registers a progress callback
     const char *passphrase = nullptr; // the optional export that registers a passphrase callback
+    const char *label = "";           // "LZH": the family as a reason names it
 };
 
 const FamilyNames &familyNames(ArchiverFamily family);

@@ -1,6 +1,7 @@
 // The reasons of the failures the engine finds itself, and which gate closed.
 #include "engine/extract_reasons.h"
 
+#include "engine/archiver_family.h"
 #include "engine/extract_routes.h"
 #include "engine/tar_forms.h"
 
@@ -41,28 +42,6 @@ constexpr ReasonText kReasons[] = {
     {ExtractReason::KeptEntries, "kept: %1 entries are not on disk, so the archive was not removed"},
 };
 
-const char *familyLabel(ArchiverFamily family) {
-    switch (family) {
-    case ArchiverFamily::Lzh:
-        return "LZH";
-    case ArchiverFamily::Zip:
-        return "ZIP";
-    case ArchiverFamily::Ish:
-        return "ISH";
-    case ArchiverFamily::Arj:
-        return "ARJ";
-    case ArchiverFamily::Tar:
-        return "TAR";
-    case ArchiverFamily::Cab:
-        return "CAB";
-    case ArchiverFamily::SevenZip:
-        return "7Z";
-    case ArchiverFamily::Rar:
-        return "RAR";
-    }
-    return "";
-}
-
 template <typename Change> ExtractSettings opened(ExtractSettings s, Change change) {
     for (FormatSettings *f : {&s.lzh, &s.zip, &s.ish, &s.arj, &s.cab, &s.sevenZip, &s.rar})
         change(*f);
@@ -82,9 +61,11 @@ void openFlags(TarSettings &t) {
 
 QString familyLabels(const QList<ExtractRoute> &routes) {
     QStringList names;
-    for (const ExtractRoute &route : routes)
-        if (!names.contains(QLatin1String(familyLabel(route.family))))
-            names.append(QLatin1String(familyLabel(route.family)));
+    for (const ExtractRoute &route : routes) {
+        const QLatin1String label(familyNames(route.family).label);
+        if (!names.contains(label))
+            names.append(label);
+    }
     return names.join(QStringLiteral(", "));
 }
 

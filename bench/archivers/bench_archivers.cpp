@@ -89,15 +89,8 @@ int main(int argc, char **argv) {
         if (!buildArchiveOnce(work, c.archive, c.source, c.buildCommand, c.tool, c.title))
             continue;
         const fs::path archive = work / c.archive;
-        std::vector<std::unique_ptr<Contender>> contenders;
-        if (auto ours = makeLibraryContender((binFolder() / c.library).string(), c.exportName, c.options))
-            contenders.push_back(std::move(ours));
-        else
-            std::printf("%s: %s is not built, ours is left out\n", c.title.c_str(), c.library.c_str());
-        if (haveProgram("bsdtar"))
-            contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
-        if (haveProgram("7z"))
-            contenders.push_back(makeCommandContender("7z", c.sevenZip));
+        std::vector<std::unique_ptr<Contender>> contenders =
+            makeContenders(c.title, c.library, c.exportName, c.options, c.sevenZip);
 
         Rounds rounds = runRounds(contenders, archive, work, runs, c.title);
         if (rounds.failed) {

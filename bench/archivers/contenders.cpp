@@ -1,5 +1,7 @@
 #include "bench/archivers/contenders.h"
 
+#include "bench/archivers/corpus.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -127,6 +129,22 @@ std::unique_ptr<Contender> makeLibraryContender(const std::string &file, const s
 
 std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate) {
     return std::make_unique<CommandContender>(name, commandTemplate);
+}
+
+std::vector<std::unique_ptr<Contender>> makeContenders(const std::string &title, const std::string &library,
+                                                       const std::string &exportName,
+                                                       const std::string &options,
+                                                       const std::string &sevenZipCommand) {
+    std::vector<std::unique_ptr<Contender>> contenders;
+    if (auto ours = makeLibraryContender((binFolder() / library).string(), exportName, options))
+        contenders.push_back(std::move(ours));
+    else
+        std::printf("%s: %s is not built, ours is left out\n", title.c_str(), library.c_str());
+    if (haveProgram("bsdtar"))
+        contenders.push_back(makeCommandContender("bsdtar", "bsdtar -xf {a} -C {o}"));
+    if (haveProgram("7z"))
+        contenders.push_back(makeCommandContender("7z", sevenZipCommand));
+    return contenders;
 }
 
 double median(std::vector<double> v) {

@@ -32,6 +32,14 @@ int runOneExtraction(const char *file, const char *exportName, const char *line)
 // A shell command; {a} is replaced by the archive, {o} by the output folder.
 std::unique_ptr<Contender> makeCommandContender(const std::string &name, const std::string &commandTemplate);
 
+// The contenders of one case: ours (library, a file in the bin folder; when it
+// is not built a line under title says so), then bsdtar and 7z (through
+// sevenZipCommand) where they are installed.
+std::vector<std::unique_ptr<Contender>> makeContenders(const std::string &title, const std::string &library,
+                                                       const std::string &exportName,
+                                                       const std::string &options,
+                                                       const std::string &sevenZipCommand);
+
 // The times and peak memory of every contender over several rounds.
 struct Rounds {
     std::map<std::string, std::vector<double>> times;

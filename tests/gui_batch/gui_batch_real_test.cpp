@@ -41,6 +41,15 @@ struct Sample {
 
 enum { Lzh, Zip, Cab, Tar };
 
+// The main window with fresh settings on the real libraries next to the
+// program, started in folder.
+std::unique_ptr<frmMain> startOnRealLibraries(const QString &folder) {
+    QDir::setCurrent(folder);
+    resetAppSettings();
+    setArchiverLibraries(nullptr);
+    return startMainWindow();
+}
+
 bool familyAvailable(int family) {
     const ExtractSettings &e = appSettings().extract;
     switch (family) {
@@ -141,10 +150,7 @@ class RealLibrariesTest : public QObject {
         const QString in = root.path() + QStringLiteral("/in");
         const QString out = root.path() + QStringLiteral("/out");
         QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
-        QDir::setCurrent(root.path());
-        resetAppSettings();
-        setArchiverLibraries(nullptr); // the real libraries next to the program
-        const std::unique_ptr<frmMain> started = startMainWindow();
+        const std::unique_ptr<frmMain> started = startOnRealLibraries(root.path());
         QVERIFY(started);
         frmMain &win = *started;
         QVERIFY(win.dlbDirOut->setPath(out));
@@ -202,10 +208,7 @@ class RealLibrariesTest : public QObject {
             std::error_code ec;
             std::filesystem::remove_all(QFile::encodeName(root.path()).toStdString(), ec);
         });
-        QDir::setCurrent(root.path());
-        resetAppSettings();
-        setArchiverLibraries(nullptr);
-        const std::unique_ptr<frmMain> started = startMainWindow();
+        const std::unique_ptr<frmMain> started = startOnRealLibraries(root.path());
         QVERIFY(started);
         frmMain &win = *started;
         if (!appSettings().extract.lzh.available || !appSettings().extract.zip.available)
@@ -285,10 +288,7 @@ class RealLibrariesTest : public QObject {
                 ::umount2(QFile::encodeName(out).constData(), MNT_DETACH);
             QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
-        QDir::setCurrent(top.path());
-        resetAppSettings();
-        setArchiverLibraries(nullptr);
-        const std::unique_ptr<frmMain> started = startMainWindow();
+        const std::unique_ptr<frmMain> started = startOnRealLibraries(top.path());
         QVERIFY(started);
         frmMain &win = *started;
         if (!appSettings().extract.lzh.available)
@@ -353,10 +353,7 @@ class RealLibrariesTest : public QObject {
         if (QProcess::execute(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image, out}) != 0)
             QSKIP("fusefat cannot mount here");
         auto unmount = qScopeGuard([&] { QProcess::execute(fusermount, {QStringLiteral("-u"), out}); });
-        QDir::setCurrent(top.path());
-        resetAppSettings();
-        setArchiverLibraries(nullptr);
-        const std::unique_ptr<frmMain> started = startMainWindow();
+        const std::unique_ptr<frmMain> started = startOnRealLibraries(top.path());
         QVERIFY(started);
         frmMain &win = *started;
         QVERIFY(win.dlbDirOut->setPath(out));
