@@ -34,6 +34,12 @@ class ScopedUtf8Locale {
     bool active_ = false;
 };
 
+// A libarchive read handle, freed with archive_read_free.
+struct ArchiveReadFree {
+    void operator()(archive *a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveReadFree>;
+
 // Kind, size, time and mode of a libarchive entry; rawName and linkTarget hold
 // the stored bytes (archive_entry_pathname / symlink / hardlink), name is left
 // empty for the reader to decode.

@@ -1,5 +1,7 @@
 #include "archivers/core/volume_set.h"
 
+#include "archivers/core/libarchive_bridge.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -85,7 +87,7 @@ uint64_t VolumeSet::bytes() const {
     return total;
 }
 
-int VolumeSet::open(archive *a) {
+bool VolumeSet::open(archive *a, Outcome &outcome, const std::string &header) {
     cursors_.clear();
     for (const InputFile *file : volumes_) {
         cursors_.push_back(std::make_unique<Cursor>());
@@ -98,7 +100,12 @@ int VolumeSet::open(archive *a) {
     archive_read_set_callback_data(a, cursors_.front().get());
     for (size_t i = 1; i < cursors_.size(); ++i)
         archive_read_append_callback_data(a, cursors_[i].get());
-    return archive_read_open1(a);
+    if (archive_read_open1(a) == ARCHIVE_OK)
+        return true;
+    const char *text = archive_error_string(a);
+    outcome.failed(codeForLibarchiveError(a), "",
+                   "cannot read the " + header + ": " + (text ? text : "damaged"));
+    return false;
 }
 
 std::string replaceTail(const std::string &path, size_t len, const std::string &tail) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "archivers/core/input_file.h"
+#include "archivers/core/outcome.h"
 
 #include <archive.h>
 
@@ -35,9 +36,10 @@ class VolumeSet {
     // The path of the first volume that was looked for and not found.
     const std::string &missing() const { return missing_; }
 
-    // Opens a (formats already set) over the volumes in order; libarchive's
-    // result of archive_read_open1.
-    int open(archive *a);
+    // Opens a (formats already set) over the volumes in order. When
+    // libarchive cannot read the archive's header the outcome fails with
+    // "cannot read the <header>: " and libarchive's text, and it is false.
+    bool open(archive *a, Outcome &outcome, const std::string &header);
 
     // Where libarchive reads in one volume (the callbacks' data).
     struct Cursor;

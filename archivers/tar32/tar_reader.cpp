@@ -29,10 +29,7 @@ using archcore::NameDecoder;
 // as raw data and read through a FilterFeed.
 enum class Compression { None, Gzip, Compress, Bzip2, Xz, Lzma, Zstd };
 
-struct ArchiveDeleter {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+using archcore::ArchivePtr;
 
 // The filters of the streams libarchive decompresses for us.
 void supportStreamFilters(archive *a) {

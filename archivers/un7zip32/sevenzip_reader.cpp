@@ -28,10 +28,6 @@ std::string partName(const std::string &first, size_t index) {
     return archcore::replaceTail(first, 3, tail);
 }
 
-struct ArchiveDeleter {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-
 class SevenZipReader final : public archcore::FamilyReader {
   public:
     explicit SevenZipReader(const archcore::InputFile &file) : volumes_(file) {}
@@ -76,14 +72,10 @@ class SevenZipReader final : public archcore::FamilyReader {
 
     void readEntries(archcore::ExtractCall &call) override {
         archcore::ScopedUtf8Locale utf8; // names are UTF-16 in the archive, handed on as UTF-8
-        std::unique_ptr<archive, ArchiveDeleter> a(archive_read_new());
+        archcore::ArchivePtr a(archive_read_new());
         archive_read_support_format_7zip(a.get());
-        if (volumes_.open(a.get()) != ARCHIVE_OK) {
-            const char *text = archive_error_string(a.get());
-            call.outcome.failed(archcore::codeForLibarchiveError(a.get()), "",
-                                std::string("cannot read the 7z header: ") + (text ? text : "damaged"));
+        if (!volumes_.open(a.get(), call.outcome, "7z header"))
             return;
-        }
         // The names are Unicode: the decoder only composes them and reads "\".
         const archcore::NameDecoder decoder(archcore::NameCharset::Utf8);
         archcore::extractEntries(a.get(), call.session, [&](archcore::Entry &e) {

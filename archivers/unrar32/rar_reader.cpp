@@ -12,10 +12,6 @@ namespace {
 
 constexpr size_t kMostVolumes = 1000;
 
-struct ArchiveDeleter {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-
 const char *const kEncryptedHeaders = "the archive's headers are encrypted (no passphrase is asked)";
 
 class RarReader final : public archcore::FamilyReader {
@@ -67,15 +63,11 @@ class RarReader final : public archcore::FamilyReader {
 
     void readEntries(archcore::ExtractCall &call) override {
         archcore::ScopedUtf8Locale utf8; // Unicode names are handed on as UTF-8
-        std::unique_ptr<archive, ArchiveDeleter> a(archive_read_new());
+        archcore::ArchivePtr a(archive_read_new());
         archive_read_support_format_rar(a.get());
         archive_read_support_format_rar5(a.get());
-        if (volumes_.open(a.get()) != ARCHIVE_OK) {
-            const char *text = archive_error_string(a.get());
-            call.outcome.failed(archcore::codeForLibarchiveError(a.get()), "",
-                                std::string("cannot read the RAR header: ") + (text ? text : "damaged"));
+        if (!volumes_.open(a.get(), call.outcome, "RAR header"))
             return;
-        }
         // RAR 5 names are UTF-8. RAR 4 stores a Unicode name (UTF-8 here) or,
         // without one, the bytes of the writer's code page: the core decides
         // on the first name that is not plain ASCII.

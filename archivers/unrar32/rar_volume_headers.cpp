@@ -14,17 +14,43 @@ namespace {
 constexpr unsigned char kRar4[7] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
 constexpr unsigned char kRar5[8] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
 // A damaged file could claim endless tiny blocks; the walk stops long before.
-
-// Whether the CRC32 of [at, at + length) of the file, cut to mask (RAR 4
-// keeps its low 16 bits), is stored. A header that runs past the file fails.
-bool headerCrcMatches(const archcore::InputFile &file, uint64_t at, uint64_t length, uint32_t stored,
-                      uint32_t mask) {
-    std::vector<uint8_t> header(length);
-    if (file.readAt(at, header.data(), header.size()) < header.size())
-        return false;
-    return (crc32(0, header.data(), static_cast<uInt>(header.size())) & mask) == stored;
-}
 constexpr int kMostBlocks = 1 << 20;
+
+// The file as the walk reads it: the block header whose CRC was checked last
+// stays in memory, and the reads of its fields are served from there rather
+// than one small read of the file each.
+class HeaderReader {
+  public:
+    explicit HeaderReader(const archcore::InputFile &file) : file_(file) {}
+
+    uint64_t size() const { return file_.size(); }
+
+    size_t readAt(uint64_t offset, void *data, size_t n) const {
+        if (offset >= base_ && n <= header_.size() && offset - base_ <= header_.size() - n) {
+            std::memcpy(data, header_.data() + (offset - base_), n);
+            return n;
+        }
+        return file_.readAt(offset, data, n);
+    }
+
+    // Whether the CRC32 of [at, at + length) of the file, cut to mask (RAR 4
+    // keeps its low 16 bits), is stored; those bytes are kept. A header that
+    // runs past the file fails.
+    bool headerCrcMatches(uint64_t at, uint64_t length, uint32_t stored, uint32_t mask) {
+        header_.resize(length);
+        base_ = at;
+        if (file_.readAt(at, header_.data(), header_.size()) < header_.size()) {
+            header_.clear();
+            return false;
+        }
+        return (crc32(0, header_.data(), static_cast<uInt>(header_.size())) & mask) == stored;
+    }
+
+  private:
+    const archcore::InputFile &file_;
+    uint64_t base_ = 0;
+    std::vector<uint8_t> header_;
+};
 
 // RAR 4 block types and flags.
 constexpr uint8_t kMainHead = 0x73, kFileHead = 0x74, kEndHead = 0x7B;
@@ -33,7 +59,7 @@ constexpr uint16_t kFileSplitBefore = 0x0001, kFileSplitAfter = 0x0002, kFileLar
 constexpr uint16_t kFileDirectory = 0x00E0;
 constexpr uint16_t kLongBlock = 0x8000, kEndNextVolume = 0x0001;
 
-void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
+void walkRar4(HeaderReader &file, RarVolumeInfo &info) {
     uint64_t pos = sizeof kRar4;
     bool firstFile = true, sawEnd = false, lastSplitAfter = false, firstSplitBefore = false;
     uint8_t newestWriter = 0; // the highest version a file header needs to be unpacked (29: RAR 3)
@@ -46,7 +72,7 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
         const uint16_t size = archcore::le16(h + 5);
         if (size < 7)
             break;
-        if (!headerCrcMatches(file, pos + 2, size - 2u, archcore::le16(h), 0xFFFF)) {
+        if (!file.headerCrcMatches(pos + 2, size - 2u, archcore::le16(h), 0xFFFF)) {
             info.damagedHeader = true;
             break;
         }
@@ -105,7 +131,7 @@ void walkRar4(const archcore::InputFile &file, RarVolumeInfo &info) {
 }
 
 // A RAR 5 variable-length integer at pos; its byte count in used.
-std::optional<uint64_t> vint(const archcore::InputFile &file, uint64_t pos, size_t &used) {
+std::optional<uint64_t> vint(const HeaderReader &file, uint64_t pos, size_t &used) {
     uint64_t value = 0;
     for (used = 0; used < 10; ++used) {
         uint8_t b;
@@ -128,7 +154,7 @@ constexpr uint64_t kFileIsFolder5 = 0x0001, kFileHasTime5 = 0x0002, kFileHasCrc5
 constexpr uint64_t kEncryptionRecord = 0x01;
 
 // Whether the extra area [at, end) of a file header holds an encryption record.
-bool hasEncryptionRecord(const archcore::InputFile &file, uint64_t at, uint64_t end) {
+bool hasEncryptionRecord(const HeaderReader &file, uint64_t at, uint64_t end) {
     while (at < end) {
         size_t used = 0;
         const auto size = vint(file, at, used);
@@ -145,7 +171,7 @@ bool hasEncryptionRecord(const archcore::InputFile &file, uint64_t at, uint64_t 
     return false;
 }
 
-void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
+void walkRar5(HeaderReader &file, RarVolumeInfo &info) {
     uint64_t pos = sizeof kRar5;
     bool lastSplitAfter = false, sawEnd = false;
     for (int n = 0; n < kMostBlocks; ++n) {
@@ -157,7 +183,7 @@ void walkRar5(const archcore::InputFile &file, RarVolumeInfo &info) {
         uint8_t stored[4];
         if (file.readAt(pos, stored, 4) < 4)
             break;
-        if (!headerCrcMatches(file, pos + 4, used + *headerSize, archcore::le32(stored), 0xFFFFFFFF)) {
+        if (!file.headerCrcMatches(pos + 4, used + *headerSize, archcore::le32(stored), 0xFFFFFFFF)) {
             info.damagedHeader = true;
             break;
         }
@@ -260,10 +286,11 @@ RarVersion rarVersion(const archcore::InputFile &file) {
 RarVolumeInfo readVolumeInfo(const archcore::InputFile &file) {
     RarVolumeInfo info;
     info.version = rarVersion(file);
+    HeaderReader reader(file);
     if (info.version == RarVersion::Rar4)
-        walkRar4(file, info);
+        walkRar4(reader, info);
     else if (info.version == RarVersion::Rar5)
-        walkRar5(file, info);
+        walkRar5(reader, info);
     return info;
 }
 

@@ -13,7 +13,7 @@
 namespace unzip32 {
 
 LocalHeaderWalk::LocalHeaderWalk(const archcore::InputFile &file, uint64_t start)
-    : file_(file), start_(start), archive_(archive_read_new(), archive_read_free) {}
+    : file_(file), start_(start), archive_(archive_read_new()) {}
 
 LocalHeaderWalk::~LocalHeaderWalk() = default;
 

@@ -31,7 +31,7 @@ class LocalHeaderWalk {
     uint64_t start_;
     archcore::PassphraseFeed passphrases_; // outlives archive_, which it feeds
     bool decrypts_ = false;
-    std::unique_ptr<archive, decltype(&archive_read_free)> archive_;
+    archcore::ArchivePtr archive_;
     std::unique_ptr<archcore::FileWindow> window_;
 };
 

@@ -10,10 +10,7 @@
 namespace unzip32 {
 namespace {
 
-struct ArchiveDeleter {
-    void operator()(archive *a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
+using archcore::ArchivePtr;
 
 // Up to four workers, for archives of 8 MB or more whose files average at
 // least 512 KB: below that, creating and naming files dominates.

@@ -22,7 +22,7 @@ namespace {
 void readArchive(const archcore::InputFile &file, const ZipLayout &layout, ZipNames &names,
                  archcore::ExtractSession &session) {
     archcore::ScopedUtf8Locale utf8; // names flagged as UTF-8 come back as UTF-8
-    std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
+    archcore::ArchivePtr a(archive_read_new());
     archive_read_support_format_zip_seekable(a.get());
     archcore::PassphraseFeed passphrases;
     const bool decrypts = archcore::passphrasesOffered();
